@@ -1,0 +1,9 @@
+#include "VDNCoreVersion.h"
+
+#include <cstdio>
+
+int main()
+{
+    std::printf("libQORVDNCore %s\n", qor::vdnCoreVersion());
+    return 0;
+}
