@@ -1,0 +1,147 @@
+#include "QORUtilities/VDNPath.h"
+
+#include <ostream>
+
+#include "QORUtilities/StringUtilities.h"
+
+namespace qor
+{
+
+namespace
+{
+const std::string s_empty;
+
+std::vector<VDNPath::Component> parseComponents(const std::string& p_path)
+{
+    std::vector<VDNPath::Component> components;
+    for (const std::string& piece : StringUtilities::stringToVector(p_path, '/')) {
+        if (StringUtilities::removeWhitespace(piece).empty())
+            continue;
+        const auto typeAndName = StringUtilities::splitObjectTypeAndName(piece);
+        components.push_back(VDNPath::Component{typeAndName.first, typeAndName.second});
+    }
+    return components;
+}
+
+// One header line of VDN text: "TYPE: name", or "TYPE:" for a singleton.
+std::string headerLine(const VDNPath::Component& p_component)
+{
+    return p_component.isSingleton() ? p_component.type + ":"
+                                     : p_component.type + ": " + p_component.name;
+}
+} // namespace
+
+VDNPath::VDNPath(const std::string& p_path) : m_components(parseComponents(p_path)) {}
+
+VDNPath::VDNPath(const char* p_path) : VDNPath(std::string(p_path ? p_path : "")) {}
+
+const VDNPath::Component& VDNPath::getComponent(std::size_t p_index) const
+{
+    return m_components.at(p_index);
+}
+
+const std::string& VDNPath::getType(std::size_t p_index) const
+{
+    return getComponent(p_index).type;
+}
+
+const std::string& VDNPath::getName(std::size_t p_index) const
+{
+    return getComponent(p_index).name;
+}
+
+bool VDNPath::isSingleton(std::size_t p_index) const
+{
+    return getComponent(p_index).isSingleton();
+}
+
+const std::string& VDNPath::getLastType() const
+{
+    return m_components.empty() ? s_empty : m_components.back().type;
+}
+
+const std::string& VDNPath::getLastName() const
+{
+    return m_components.empty() ? s_empty : m_components.back().name;
+}
+
+bool VDNPath::isSingleton() const
+{
+    return !m_components.empty() && m_components.back().isSingleton();
+}
+
+VDNPath VDNPath::getParentObject() const
+{
+    VDNPath parent(*this);
+    if (!parent.m_components.empty())
+        parent.m_components.pop_back();
+    return parent;
+}
+
+VDNPath VDNPath::getChildPath(const std::string& p_type, const std::string& p_name) const
+{
+    VDNPath child(*this);
+    child.append(p_type, p_name);
+    return child;
+}
+
+void VDNPath::append(const std::string& p_type, const std::string& p_name)
+{
+    m_components.push_back(Component{p_type, p_name});
+}
+
+bool VDNPath::isAncestorOf(const VDNPath& p_other) const
+{
+    if (m_components.size() >= p_other.m_components.size())
+        return false;
+    for (std::size_t i = 0; i < m_components.size(); ++i)
+        if (!(m_components[i] == p_other.m_components[i]))
+            return false;
+    return true;
+}
+
+std::string VDNPath::componentText(const Component& p_component)
+{
+    return p_component.isSingleton() ? p_component.type : p_component.type + ":" + p_component.name;
+}
+
+std::string VDNPath::getFullPath() const
+{
+    std::string path;
+    for (const Component& component : m_components)
+        path += "/" + componentText(component);
+    return path;
+}
+
+void VDNPath::makeVDNPathAndEnd(std::string& p_opening, std::string& p_closing, int p_indent) const
+{
+    p_opening.clear();
+    p_closing.clear();
+    const std::size_t step = p_indent > 0 ? static_cast<std::size_t>(p_indent) : 0;
+    for (std::size_t depth = 0; depth < m_components.size(); ++depth) {
+        const std::string indentation(depth * step, ' ');
+        p_opening += indentation + headerLine(m_components[depth]) + "\n";
+        p_closing.insert(0, indentation + "END\n");
+    }
+}
+
+bool VDNPath::operator<(const VDNPath& p_other) const
+{
+    const std::size_t common = std::min(m_components.size(), p_other.m_components.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const Component& mine = m_components[i];
+        const Component& theirs = p_other.m_components[i];
+        if (mine.type != theirs.type)
+            return mine.type < theirs.type;
+        if (mine.name != theirs.name)
+            return mine.name < theirs.name;
+    }
+    return m_components.size() < p_other.m_components.size();
+}
+
+std::ostream& operator<<(std::ostream& p_stream, const VDNPath& p_path)
+{
+    return p_stream << p_path.getFullPath();
+}
+
+} // namespace qor
