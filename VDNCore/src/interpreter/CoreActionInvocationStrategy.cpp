@@ -1,0 +1,102 @@
+#include "CoreActionInvocationStrategy.h"
+
+#include "ActionInvocationInterface.h"
+#include "ApplicationActionItem.h"
+#include "NewDataObjectActionItem.h"
+#include "ObjectDB.h"
+#include "ObjectFactory.h"
+#include "OutputStreamActionItem.h"
+#include "StateUpdateActionItem.h"
+#include "StatusNotificationActionItem.h"
+#include "VDNCoreAPI.h"
+#include "VDNObject.h"
+#include "WriteDataObjectActionItem.h"
+
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace qor
+{
+namespace
+{
+void appendToFile(const std::string& p_fileName, const std::string& p_text)
+{
+    std::ofstream file(p_fileName, std::ios::out | std::ios::app | std::ios::binary);
+    if (file)
+        file << p_text;
+    if (file)
+        return;
+    UserMsg msg("Unable to write the output to the file '%1'.");
+    msg.addArg(p_fileName);
+    throw file::error("CoreActionInvocationStrategy", "apply", msg.str(), 4);
+}
+} // namespace
+
+CoreActionInvocationStrategy::CoreActionInvocationStrategy(
+    VDNCoreAPI& p_facade, ObjectDB& p_database, ObjectFactory& p_factory,
+    const IGenericDataProviderContext& p_context, ActionInvocationInterface& p_application)
+    : m_facade(p_facade), m_database(p_database), m_factory(p_factory), m_context(p_context),
+      m_application(p_application)
+{
+}
+
+CoreActionInvocationStrategy::~CoreActionInvocationStrategy() = default;
+
+void CoreActionInvocationStrategy::apply(const ApplicationActionItem& p_item)
+{
+    m_application.invoke(p_item);
+}
+
+void CoreActionInvocationStrategy::apply(const OutputStreamActionItem& p_item)
+{
+    if (!p_item.hasData())
+        return;
+    switch (p_item.outputStream()) {
+    case GLOBAL_OSTREAM_STDOUT:
+        std::cout << p_item.data(m_context);
+        break;
+    case GLOBAL_OSTREAM_STDERR:
+        std::cerr << p_item.data(m_context);
+        break;
+    case GLOBAL_OSTREAM_FILE:
+        if (!p_item.outputFileStreamName().empty())
+            appendToFile(p_item.outputFileStreamName(), p_item.data(m_context));
+        break;
+    default:
+        break;
+    }
+}
+
+void CoreActionInvocationStrategy::apply(const StateUpdateActionItem& p_item)
+{
+    const std::string text = p_item.stateUpdate(m_context);
+    if (!text.empty())
+        m_facade.processVDN(text, 0);
+}
+
+void CoreActionInvocationStrategy::apply(const NewDataObjectActionItem& p_item)
+{
+    std::unique_ptr<VDNObject> object(
+        m_factory.createObject(p_item.parentPath(), p_item.objectType(), p_item.objectName()));
+    if (!object)
+        return;
+    m_database.addObject(object.get());
+    object.release(); // the database owns it now
+}
+
+void CoreActionInvocationStrategy::apply(const WriteDataObjectActionItem& p_item)
+{
+    VDNObject* object = m_facade.getObjectByPath(p_item.objectPath().getFullPath());
+    if (object != nullptr)
+        object->setValue(p_item.parameterName(), p_item.parameterValue());
+}
+
+void CoreActionInvocationStrategy::apply(const StatusNotificationActionItem& p_item)
+{
+    m_facade.notify(p_item.type());
+}
+} // namespace qor
