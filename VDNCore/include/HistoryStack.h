@@ -1,0 +1,65 @@
+#pragma once
+
+#include "VDNCoreExport.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qor
+{
+
+class ChangeListModifierIF;
+class VDNChangeList;
+
+// A stack of history entries, each a change list of inverse changes ("undoredo") that the stack
+// owns. An entry stays open until the stack is delimited: every write between two delimits goes
+// into the same entry, so that one outermost command text makes one step.
+//
+// Every entry gets a serial number when it is pushed, never reused within the stack's life
+// (topSerial()). Callers that must know whether the top is still the entry they saw earlier
+// compare serials, not addresses: a freed entry's address may be handed to a new one.
+//
+// The modifier is not owned; it is handed to the entries created after it was registered.
+class VDNCORE_EXPORT HistoryStack
+{
+public:
+    HistoryStack();
+    ~HistoryStack();
+    HistoryStack(const HistoryStack&) = delete;
+    HistoryStack& operator=(const HistoryStack&) = delete;
+
+    bool isDelimited() const;
+    void registerChangeListModifier(ChangeListModifierIF* p_modifier);
+
+    // The last entry, or null when the stack is empty.
+    const VDNChangeList* top() const;
+    // The serial of the last entry, 0 when the stack is empty.
+    std::uint64_t topSerial() const;
+    // Opens a new entry when the stack is delimited; returns the last entry.
+    VDNChangeList* writeableTop();
+    // Drops a last entry that is empty, then closes the top.
+    void delimit();
+    // Deletes the last entry (if any), then delimits.
+    void pop();
+    // Deletes every entry, then delimits.
+    void clear();
+
+    std::size_t size() const;
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<VDNChangeList> list;
+        std::uint64_t serial;
+    };
+
+    void pushNewTop();
+
+    bool m_delimited;
+    std::vector<Entry> m_entries;
+    ChangeListModifierIF* m_modifier;
+    std::uint64_t m_lastSerial;
+};
+
+} // namespace qor

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "VDNCoreExport.h"
+#include "HistoryStack.h"
+#include "VDNUpdateMode.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor
+{
+
+struct AdditionalRules;
+class BackCompatibilityFunctor;
+class ChangeListModifierIF;
+class Executive;
+class RawAction;
+class VDNAPI;
+class VDNChangeList;
+
+// The interpreter behind the facade: one parse level per command text. A level pre-parses the
+// text into lines, lets the back-compatibility hook rewrite them, hands them to the parser (which
+// records object changes and calls the action handler for every action line) and closes again.
+// Levels nest when an action starts a further text through VDNCoreAPI::processVDN.
+//
+// Across nesting it guarantees: only the first error of an outermost text is reported; an error
+// in a nested level aborts every level up to the outermost one; the outermost level, when it
+// fails, reports once and replays the failed step in reverse (error recovery). It owns the
+// parser, the three history stacks (undo, redo, recovery) and the update-mode stack.
+//
+// Singleton: instance() creates it, only the host calls destroyInstance(). The executive is not
+// owned and must be set before the first action line; an action line without it fails with an
+// internal error of that text (reported, recovered), never a crash.
+//
+// Decisions:
+// - The pending first error is cleared whenever an outermost level opens, so that an error left
+//   behind by a nested text that ran during the previous text's recovery cannot silence the
+//   next text.
+// - Whether an outermost text recorded a new undo step is decided by the serial of the undo
+//   stack's top entry (HistoryStack::topSerial), not by its address.
+class VDNCORE_EXPORT VDNInterface
+{
+public:
+    // Which stack receives the inverses of the changes being applied, and which one a replay
+    // takes its entry from.
+    enum UndoMode : std::int32_t
+    {
+        NORMAL = 0,              // into undo
+        UNDO = 1,                // from undo, into redo
+        REDO = 2,                // from redo, into undo
+        ERROR_RECOVERY = 3,      // from undo, into recovery
+        ERROR_RECOVERY_REDO = 4  // from redo, into recovery
+    };
+
+    class ActionHandler;
+    struct PendingError;
+
+    static VDNInterface* instance();
+    static void destroyInstance();
+    ~VDNInterface();
+    VDNInterface(const VDNInterface&) = delete;
+    VDNInterface& operator=(const VDNInterface&) = delete;
+
+    // Set-up by the host.
+    void setExecutive(Executive* p_executive);
+    Executive* getExecutive() const;
+    void initialize();
+    void initialize(const std::string& p_first, const std::string& p_second);
+    void processRules(const AdditionalRules& p_rules);
+    void processRules();
+    void setBackFunctor(BackCompatibilityFunctor* p_functor);
+    bool setBWC(bool p_bwc);
+    void setBWCForNextProcessVDN(bool p_bwc);
+    // Owned from now on; the previous one is destroyed. Reaches the undo stack only.
+    void registerChangeListModifier(ChangeListModifierIF* p_modifier);
+    void clearUndoStacks();
+
+    // One parse level; called by VDNCoreAPI::processVDN only.
+    void parseVDN(const std::string& p_vdn, vdnUpdateMode p_mode);
+    void forceUpdate(const std::vector<std::string>& p_names);
+    // Runs one action outside any parse level, without the catch ladder.
+    void doAction(const RawAction& p_action);
+    void undo();
+    void redo();
+    // Handles a pending error as the outermost level would, whatever the nesting.
+    void undoOnError();
+
+    // History side.
+    HistoryStack* getHistoryStack();
+    HistoryStack* getSourceHistoryStack();
+    std::string getUndoModeString() const;
+    UndoMode getUndoMode() const;
+
+    // The parser; the update, delete, session-replay and state-read commands use it directly.
+    VDNAPI* getVDNAPI() const;
+
+    // Read-only state, for commands and tests.
+    int getEntryCount() const;
+    vdnUpdateMode getUpdateModeInForce() const;
+    std::size_t getUpdateModeDepth() const;
+    bool hasPendingError() const;
+    const HistoryStack& getUndoStack() const;
+    const HistoryStack& getRedoStack() const;
+    const HistoryStack& getRecoveryStack() const;
+
+    // An action line begins with ">" once its comment is removed.
+    static bool isActionLine(const std::string& p_line);
+
+    // Owned parser; read directly by some commands (prefer getVDNAPI()).
+    std::unique_ptr<VDNAPI> m_vdnAPI;
+
+private:
+    friend class ActionHandler;
+
+    VDNInterface();
+
+    void beginNewParse(vdnUpdateMode p_mode);
+    std::vector<std::string> preParseVDN(const std::string& p_vdn) const;
+    void doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode);
+    void updateForBackwardCompatibility(std::vector<std::string>& p_lines, vdnUpdateMode p_mode);
+    void processVDN(const std::vector<std::string>& p_lines);
+    void throwIfErrorPending() const;
+    void endParse();
+    void closeOutermostLevel();
+    void handleParseException(bool p_force);
+    void attemptErrorRecovery();
+    void parseHistory(UndoMode p_mode);
+    void replayHistory();
+    void getHistoryChanges(VDNChangeList& p_list);
+    void setChangeListModifier();
+    Executive* requireExecutive(const char* p_method) const;
+
+    std::deque<vdnUpdateMode> m_updateModes;
+    std::unique_ptr<PendingError> m_pendingError;
+    std::unique_ptr<ActionHandler> m_actionHandler;
+    UndoMode m_undoMode;
+    HistoryStack m_undoStack;
+    HistoryStack m_redoStack;
+    std::unique_ptr<ChangeListModifierIF> m_changeListModifier;
+    HistoryStack m_recoveryStack;
+    int m_entryCount;
+    Executive* m_executive;
+    BackCompatibilityFunctor* m_backFunctor;
+    bool m_bwc;
+    bool m_bwcNextOnly;
+    bool m_savedBwc;
+    std::uint64_t m_parseStartTopSerial;
+
+    static VDNInterface* m_instance;
+};
+
+} // namespace qor

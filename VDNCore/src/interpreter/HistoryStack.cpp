@@ -1,0 +1,81 @@
+#include "HistoryStack.h"
+
+#include "QORVDNAPI/ChangeListModifierIF.h"
+#include "QORVDNAPI/VDNChangeList.h"
+
+namespace qor
+{
+
+namespace
+{
+const char* const HISTORY_ENTRY_NAME = "undoredo";
+}
+
+HistoryStack::HistoryStack() : m_delimited(true), m_modifier(nullptr), m_lastSerial(0)
+{
+}
+
+HistoryStack::~HistoryStack() = default;
+
+bool HistoryStack::isDelimited() const
+{
+    return m_delimited;
+}
+
+void HistoryStack::registerChangeListModifier(ChangeListModifierIF* p_modifier)
+{
+    m_modifier = p_modifier;
+}
+
+const VDNChangeList* HistoryStack::top() const
+{
+    return m_entries.empty() ? nullptr : m_entries.back().list.get();
+}
+
+std::uint64_t HistoryStack::topSerial() const
+{
+    return m_entries.empty() ? 0 : m_entries.back().serial;
+}
+
+VDNChangeList* HistoryStack::writeableTop()
+{
+    if (m_delimited || m_entries.empty())
+    {
+        pushNewTop();
+        m_delimited = false;
+    }
+    return m_entries.back().list.get();
+}
+
+void HistoryStack::delimit()
+{
+    if (!m_entries.empty() && m_entries.back().list->empty())
+        m_entries.pop_back();
+    m_delimited = true;
+}
+
+void HistoryStack::pop()
+{
+    if (!m_entries.empty())
+        m_entries.pop_back();
+    delimit();
+}
+
+void HistoryStack::clear()
+{
+    m_entries.clear();
+    delimit();
+}
+
+std::size_t HistoryStack::size() const
+{
+    return m_entries.size();
+}
+
+void HistoryStack::pushNewTop()
+{
+    auto list = std::make_unique<VDNChangeList>(HISTORY_ENTRY_NAME, m_modifier, false);
+    m_entries.push_back(Entry{std::move(list), ++m_lastSerial});
+}
+
+} // namespace qor

@@ -1,0 +1,350 @@
+#include "VDNInterface.h"
+
+#include "BackCompatibilityFunctor.h"
+#include "CommandPreParser.h"
+#include "Executive.h"
+#include "InterpreterCatchLadder.h"
+#include "ScopeExit.h"
+#include "VDNCoreAPI.h"
+
+#include "QORError/ErrorReporter.h"
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+#include "QORUtilities/RawAction.h"
+#include "QORVDNAPI/ChangeListModifierIF.h"
+#include "QORVDNAPI/VDNAPI.h"
+#include "QORVDNAPI/VDNActionHandler.h"
+
+namespace qor
+{
+
+// The first error of the current outermost text, shared by the parse levels and the action
+// handler.
+struct VDNInterface::PendingError
+{
+    bool hasError = false;
+    ErrorMsg firstError;
+
+    // Later errors of the same outermost text are dropped.
+    void keepFirst(const ErrorMsg& p_error)
+    {
+        if (hasError)
+            return;
+        firstError = p_error;
+        hasError = true;
+    }
+
+    void clear()
+    {
+        hasError = false;
+        firstError = ErrorMsg();
+    }
+};
+
+// Receives every action line the parser reads and runs it through the executive; an error is
+// kept as the text's first error (if it is the first) and the parser is told the action failed.
+class VDNInterface::ActionHandler : public VDNActionHandler
+{
+public:
+    ActionHandler(VDNInterface& p_owner, PendingError& p_pending)
+        : m_owner(p_owner), m_pending(p_pending)
+    {
+    }
+
+    bool handleAction(const RawAction& p_action) override
+    {
+        try
+        {
+            m_owner.requireExecutive("invoke")->doAction(p_action);
+            return true;
+        }
+        catch (...)
+        {
+            m_pending.keepFirst(errorMsgOfCurrentException("invoke"));
+            return false;
+        }
+    }
+
+private:
+    VDNInterface& m_owner;
+    PendingError& m_pending;
+};
+
+VDNInterface* VDNInterface::m_instance = nullptr;
+
+VDNInterface* VDNInterface::instance()
+{
+    if (!m_instance)
+        m_instance = new VDNInterface();
+    return m_instance;
+}
+
+void VDNInterface::destroyInstance()
+{
+    delete m_instance;
+    m_instance = nullptr;
+}
+
+VDNInterface::VDNInterface()
+    : m_vdnAPI(std::make_unique<VDNAPI>()),
+      m_pendingError(std::make_unique<PendingError>()),
+      m_actionHandler(std::make_unique<ActionHandler>(*this, *m_pendingError)),
+      m_undoMode(NORMAL),
+      m_entryCount(0),
+      m_executive(nullptr),
+      m_backFunctor(nullptr),
+      m_bwc(true),
+      m_bwcNextOnly(false),
+      m_savedBwc(true),
+      m_parseStartTopSerial(0)
+{
+    m_vdnAPI->registerDefaultActionHandler(m_actionHandler.get());
+    m_updateModes.push_back(VDN_UPDATE_MODE_ENCLOSING);
+}
+
+// The parser goes first, as it holds the action handler; the history entries before the
+// modifier that was handed to them.
+VDNInterface::~VDNInterface()
+{
+    m_vdnAPI.reset();
+    m_actionHandler.reset();
+    m_pendingError.reset();
+    m_undoStack.clear();
+    m_redoStack.clear();
+    m_recoveryStack.clear();
+    m_changeListModifier.reset();
+}
+
+void VDNInterface::setExecutive(Executive* p_executive)
+{
+    m_executive = p_executive;
+}
+
+Executive* VDNInterface::getExecutive() const
+{
+    return m_executive;
+}
+
+void VDNInterface::initialize()
+{
+    m_vdnAPI->readLibraries();
+}
+
+void VDNInterface::initialize(const std::string& p_first, const std::string& p_second)
+{
+    m_vdnAPI->readNamedLibraries(p_first, p_second);
+}
+
+void VDNInterface::setBackFunctor(BackCompatibilityFunctor* p_functor)
+{
+    m_backFunctor = p_functor;
+}
+
+bool VDNInterface::setBWC(bool p_bwc)
+{
+    const bool previous = m_bwc;
+    m_bwc = p_bwc;
+    return previous;
+}
+
+void VDNInterface::setBWCForNextProcessVDN(bool p_bwc)
+{
+    m_savedBwc = m_bwc;
+    m_bwc = p_bwc;
+    m_bwcNextOnly = true;
+}
+
+void VDNInterface::registerChangeListModifier(ChangeListModifierIF* p_modifier)
+{
+    m_changeListModifier.reset(p_modifier);
+    setChangeListModifier();
+}
+
+void VDNInterface::setChangeListModifier()
+{
+    m_undoStack.registerChangeListModifier(m_changeListModifier.get());
+}
+
+void VDNInterface::forceUpdate(const std::vector<std::string>& p_names)
+{
+    requireExecutive("forceUpdate")->forceUpdate(p_names);
+}
+
+void VDNInterface::doAction(const RawAction& p_action)
+{
+    requireExecutive("doAction")->doAction(p_action);
+}
+
+// An action reached before the host set the executive is the host's usage error; it fails the
+// text like any internal error instead of dereferencing null.
+Executive* VDNInterface::requireExecutive(const char* p_method) const
+{
+    if (!m_executive)
+        throw internal::nullPointer("VDNInterface", p_method,
+                                    SystemMsg("Pointer to Executive not set.").str(), 4);
+    return m_executive;
+}
+
+VDNAPI* VDNInterface::getVDNAPI() const
+{
+    return m_vdnAPI.get();
+}
+
+int VDNInterface::getEntryCount() const
+{
+    return m_entryCount;
+}
+
+vdnUpdateMode VDNInterface::getUpdateModeInForce() const
+{
+    return m_updateModes.back();
+}
+
+std::size_t VDNInterface::getUpdateModeDepth() const
+{
+    return m_updateModes.size();
+}
+
+bool VDNInterface::hasPendingError() const
+{
+    return m_pendingError->hasError;
+}
+
+bool VDNInterface::isActionLine(const std::string& p_line)
+{
+    return CommandPreParser::isActionLine(p_line);
+}
+
+// ---- parse cycle ----------------------------------------------------------------------------
+
+void VDNInterface::parseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
+{
+    beginNewParse(p_mode);
+    auto closeLevel = onScopeExit([this] { endParse(); });
+    // A text started while an error is pending belongs to a failing outermost text: skip it.
+    if (m_pendingError->hasError)
+        return;
+    try
+    {
+        doParseVDN(p_vdn, p_mode);
+    }
+    catch (...)
+    {
+        m_pendingError->keepFirst(errorMsgOfCurrentException("parseVDN"));
+        handleParseException(false);
+    }
+}
+
+void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
+{
+    m_updateModes.push_back(p_mode == VDN_UPDATE_MODE_ENCLOSING ? m_updateModes.back() : p_mode);
+    if (m_entryCount == 0)
+    {
+        // A nested text that ran during the previous text's recovery may have left an error
+        // behind; it must not silence this text.
+        m_pendingError->clear();
+        if (m_undoMode == NORMAL)
+            m_parseStartTopSerial = m_undoStack.topSerial();
+    }
+    ++m_entryCount;
+}
+
+void VDNInterface::doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
+{
+    std::vector<std::string> lines = preParseVDN(p_vdn);
+    updateForBackwardCompatibility(lines, p_mode);
+    processVDN(lines);
+    if (m_entryCount == 1)
+        VDNCoreAPI::instance()->notify(VDN_PARSE_SUCCESS);
+}
+
+std::vector<std::string> VDNInterface::preParseVDN(const std::string& p_vdn) const
+{
+    return CommandPreParser(getUpdateModeInForce()).run(p_vdn);
+}
+
+// A one-parse override is consumed by the level that reaches this step, nested or not.
+void VDNInterface::updateForBackwardCompatibility(std::vector<std::string>& p_lines,
+                                                  vdnUpdateMode p_mode)
+{
+    const bool enabled = m_bwc;
+    if (m_bwcNextOnly)
+    {
+        m_bwc = m_savedBwc;
+        m_bwcNextOnly = false;
+    }
+    if (!enabled)
+        return;
+    const bool followsEnclosing = p_mode == VDN_UPDATE_MODE_ENCLOSING;
+    if (m_backFunctor)
+    {
+        (*m_backFunctor)(p_lines, followsEnclosing);
+        return;
+    }
+    BackCompatibilityFunctor libraryFunctor;
+    libraryFunctor(p_lines, followsEnclosing);
+}
+
+void VDNInterface::processVDN(const std::vector<std::string>& p_lines)
+{
+    auto clearChanges = onScopeExit([this] { m_vdnAPI->clearVDNChangeList(); });
+    try
+    {
+        m_vdnAPI->loadVDNData(p_lines);
+    }
+    catch (...)
+    {
+        // The parser's own complaint is a consequence of the failure already pending.
+        throwIfErrorPending();
+        throw;
+    }
+    throwIfErrorPending();
+}
+
+void VDNInterface::throwIfErrorPending() const
+{
+    if (m_pendingError->hasError)
+        throw AbortException(m_pendingError->firstError);
+}
+
+void VDNInterface::undoOnError()
+{
+    if (m_pendingError->hasError)
+        handleParseException(true);
+}
+
+// A nested level passes the first error up to the command that started it; the outermost
+// level (or a forced handling) reports it once and reverts the failed step.
+void VDNInterface::handleParseException(bool p_force)
+{
+    const ErrorMsg firstError = m_pendingError->firstError;
+    if (m_entryCount != 1 && !p_force)
+        throw AbortException(firstError);
+    m_pendingError->clear();
+    ErrorReporter::instance()->report(firstError);
+    attemptErrorRecovery();
+}
+
+void VDNInterface::endParse()
+{
+    --m_entryCount;
+    if (m_entryCount == 0)
+        closeOutermostLevel();
+    m_updateModes.pop_back();
+}
+
+// Closes the text's history entry as one undo step. The undo and redo stacks are delimited too:
+// a failed step can leave an empty open entry in a stack that is not the current one, and a
+// later text must not write into it as if it were its own.
+void VDNInterface::closeOutermostLevel()
+{
+    getHistoryStack()->delimit();
+    m_undoStack.delimit();
+    m_redoStack.delimit();
+    if (m_undoMode == NORMAL && m_undoStack.topSerial() != m_parseStartTopSerial)
+        m_redoStack.clear();
+    m_recoveryStack.clear();
+    m_undoMode = NORMAL;
+}
+
+} // namespace qor

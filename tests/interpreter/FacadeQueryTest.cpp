@@ -1,0 +1,97 @@
+// The facade's read queries: refused empty arguments and what an absent object gives.
+
+#include "InterpreterTestSupport.h"
+
+namespace qor
+{
+namespace test
+{
+namespace
+{
+
+struct EmptyArgumentCase
+{
+    const char* method;
+    const char* argument;
+    std::function<void(VDNCoreAPI&)> call;
+};
+
+class FacadeEmptyArgument : public InterpreterTest,
+                            public ::testing::WithParamInterface<EmptyArgumentCase>
+{
+};
+
+TEST_P(FacadeEmptyArgument, IsRefusedWithTheArgumentsName)
+{
+    const EmptyArgumentCase& row = GetParam();
+    try
+    {
+        row.call(*m_facade);
+        FAIL() << "expected data::invalid";
+    }
+    catch (const data::invalid& error)
+    {
+        EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())),
+                  Report("VDNCoreAPI", row.method,
+                         std::string("Input parameter ") + row.argument + " is empty.", 4));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FacadeEmptyArgument,
+    ::testing::Values(
+        EmptyArgumentCase{"hasObject", "p_path", [](VDNCoreAPI& p_api) { p_api.hasObject(""); }},
+        EmptyArgumentCase{"hasObjectGotParam", "p_path",
+                          [](VDNCoreAPI& p_api) { p_api.hasObjectGotParam("", "x"); }},
+        EmptyArgumentCase{"hasObjectGotParam", "p_param",
+                          [](VDNCoreAPI& p_api) { p_api.hasObjectGotParam("/A:a", ""); }},
+        EmptyArgumentCase{"getObjectVDN", "p_path", [](VDNCoreAPI& p_api) { p_api.getObjectVDN(""); }},
+        EmptyArgumentCase{"getObjectExternalVDN", "p_path",
+                          [](VDNCoreAPI& p_api) { p_api.getObjectExternalVDN(""); }},
+        EmptyArgumentCase{"getParamsForObjectType", "p_type",
+                          [](VDNCoreAPI& p_api) { p_api.getParamsForObjectType("", 1); }},
+        EmptyArgumentCase{"getObjectParamsByPath", "p_path",
+                          [](VDNCoreAPI& p_api) { p_api.getObjectParamsByPath("", 1, false); }},
+        EmptyArgumentCase{"getObjectParams", "p_name",
+                          [](VDNCoreAPI& p_api) { p_api.getObjectParams("", 1, false); }},
+        EmptyArgumentCase{"getObjectInternalParamsByPath", "p_path",
+                          [](VDNCoreAPI& p_api) { p_api.getObjectInternalParamsByPath("", 1, false); }},
+        EmptyArgumentCase{"getObjectInternalParams", "p_name",
+                          [](VDNCoreAPI& p_api) { p_api.getObjectInternalParams("", 1, false); }}),
+    [](const ::testing::TestParamInfo<EmptyArgumentCase>& p_info) {
+        return std::string(p_info.param.method) + "_" + p_info.param.argument;
+    });
+
+TEST_F(InterpreterTest, AbsentObjectsAreNotErrors)
+{
+    EXPECT_EQ(m_facade->getObjectByPath("/A:a"), nullptr);
+    EXPECT_FALSE(m_facade->hasObject("/A:a"));
+    EXPECT_FALSE(m_facade->hasObjectGotParam("/A:a", "x"));
+    EXPECT_EQ(m_facade->getObjectVDN("/A:a"), "");
+    EXPECT_EQ(m_facade->getObjectExternalVDN("/A:a"), "");
+    EXPECT_TRUE(m_facade->getObjectParamsByPath("/A:a", 1, false).empty());
+    EXPECT_TRUE(m_facade->getObjectInternalParams("nothing", 1, false).empty());
+    std::string text = "nothing";
+    EXPECT_FALSE(m_facade->toValidatedPath(text));
+    EXPECT_EQ(text, "nothing");
+    std::string empty;
+    EXPECT_FALSE(m_facade->toValidatedPath(empty));
+    EXPECT_TRUE(m_facade->getTopObjectsByType("A").empty());
+    EXPECT_TRUE(m_facade->getTopObjectPathsByType("A").empty());
+}
+
+TEST_F(InterpreterTest, ExternalUpdateModeIsKeptAndUsed)
+{
+    EXPECT_EQ(m_facade->getExternalVdnUpdateMode(), 1);
+    m_facade->setExternalVdnUpdateMode(2);
+    std::vector<vdnUpdateMode> seen;
+    m_executive.commands["mode"] = [&](const RawAction&) {
+        seen.push_back(VDNInterface::instance()->getUpdateModeInForce());
+    };
+    m_facade->externalProcessVDN("> mode");
+    EXPECT_EQ(seen, (std::vector<vdnUpdateMode>{2}));
+}
+
+} // namespace
+} // namespace test
+} // namespace qor
