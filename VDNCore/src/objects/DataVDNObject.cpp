@@ -1,0 +1,164 @@
+#include "DataVDNObject.h"
+
+#include "ObjectFactory.h"
+#include "ParamDefinition.h"
+
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+
+#include <memory>
+
+namespace qor
+{
+
+namespace
+{
+
+const char* const s_className = "DataVDNObject";
+const char* const s_logicalType = "Logical";
+
+} // namespace
+
+DataVDNObject::DataVDNObject() = default;
+
+DataVDNObject::~DataVDNObject() = default;
+
+std::string DataVDNObject::getSchedulerInfo() const
+{
+    return "\nScheduler list for " + getType() + ":" + getName() + "\n";
+}
+
+void DataVDNObject::calculate(const std::string&) {}
+
+void DataVDNObject::update() {}
+
+void DataVDNObject::setPending() {}
+
+bool DataVDNObject::hasPending() const
+{
+    return false;
+}
+
+SchedulerObject* DataVDNObject::getSchedulerObject(const std::string& p_schedulerType)
+{
+    throw data::notFound(s_className, "getSchedulerObject",
+                         SystemMsg("Scheduler type '%1' for object type '%2' not found.")
+                             .addArg(p_schedulerType)
+                             .addArg(getType()),
+                         4);
+}
+
+VDNObject* DataVDNObject::clone() const
+{
+    std::unique_ptr<DataVDNObject> copy(new DataVDNObject());
+    copy->setType(getType(), isSingleton());
+    copyInternals(copy.get());
+    return copy.release();
+}
+
+void DataVDNObject::initialize(const std::string& p_parentPath, const std::string& p_name)
+{
+    setPath(p_parentPath, p_name);
+}
+
+void DataVDNObject::initialize(const std::string& p_name)
+{
+    initialize("", p_name);
+}
+
+ParamDefinition* DataVDNObject::requireParam(const std::string& p_name, bool p_nameObject)
+{
+    ParamDefinition* param = findParam(p_name);
+    if (param == nullptr) {
+        SystemMsg message(p_nameObject ? "Parameter '%1' is not recognized on object '%2'."
+                                       : "Parameter '%1' is not recognized.");
+        message.addArg(p_name);
+        if (p_nameObject) {
+            message.addArg(getName());
+        }
+        throw data::notFound(s_className, "setValue", message, 4);
+    }
+    return param;
+}
+
+// Whether a "Logical" parameter keeps its meaning under the new text. The new text must be a
+// boolean (its error leaves everything unchanged); a current value that is none (a parameter
+// whose default is empty) counts as a change, so that such a parameter can be set at all.
+bool DataVDNObject::keepsLogicalMeaning(const ParamDefinition& p_param, const std::string& p_value)
+{
+    if (!p_param.typeIs(s_logicalType)) {
+        return false;
+    }
+    const bool newMeaning = p_param.getBoolValue(p_value);
+    bool oldMeaning = false;
+    return ParamDefinition::readBoolean(p_param.getExpression(), oldMeaning) &&
+           oldMeaning == newMeaning;
+}
+
+// A "Logical" value that keeps its meaning is stored without going through setValueInternal,
+// so it starts no update of the object (nothing that depends on it changes).
+std::string DataVDNObject::setValue(const std::string& p_name, const std::string& p_value)
+{
+    ParamDefinition* param = requireParam(p_name, true);
+    std::string undoValue;
+    if (keepsLogicalMeaning(*param, p_value)) {
+        param->setValue(p_value);
+        undoValue = p_value;
+    } else {
+        undoValue = setValueInternal(param, p_value);
+    }
+    return getPath() + "/" + p_name + " = " + undoValue;
+}
+
+std::string DataVDNObject::setValueWithoutPending(const std::string& p_name,
+                                                  const std::string& p_value)
+{
+    ParamDefinition* param = requireParam(p_name, false);
+    std::string previous = param->getExpression();
+    param->setValue(p_value);
+    return previous;
+}
+
+std::string DataVDNObject::setValueInternal(ParamDefinition* p_param, const std::string& p_value)
+{
+    if (p_param == nullptr) {
+        throw internal::nullPointer(
+            s_className, "setValue",
+            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_param"), 4);
+    }
+    std::string previous = p_param->getExpression();
+    p_param->setValue(p_value);
+    return previous;
+}
+
+void DataVDNObject::addScheduler(const std::string&)
+{
+    throw data::invalid(s_className, "addScheduler",
+                        SystemMsg("Cannot add scheduler to type DataVDNObject."), 4);
+}
+
+void DataVDNObject::addSchedulerLink(const std::string&, const std::string&)
+{
+    throw data::invalid(s_className, "addScheduler",
+                        SystemMsg("Cannot add scheduler to type DataVDNObject."), 4);
+}
+
+void DataVDNObject::addFunction(const std::string&, const std::string&, const std::string&)
+{
+    throw data::invalid(s_className, "addScheduler",
+                        SystemMsg("Cannot add function to type DataVDNObject."), 4);
+}
+
+void DataVDNObject::setCategory(const std::string& p_name)
+{
+    m_cat.setCategory(p_name);
+}
+
+void DataVDNObject::registerBaseType()
+{
+    std::unique_ptr<DataVDNObject> prototype(new DataVDNObject());
+    ObjectFactory::instance()->registerBaseType("DataVDNObject", prototype.get());
+    prototype.release();
+}
+
+} // namespace qor

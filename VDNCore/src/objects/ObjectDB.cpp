@@ -1,0 +1,727 @@
+#include "ObjectDB.h"
+
+#include "ObjectHolder.h"
+#include "ObjectSearchCache.h"
+#include "RootVDNObject.h"
+#include "VDNObject.h"
+
+#include "QORError/ErrorMsg.h"
+#include "QORError/ErrorReporter.h"
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+#include "QORUtilities/PathUtils.h"
+#include "QORUtilities/StringUtilities.h"
+
+#include <iterator>
+#include <new>
+
+namespace qor
+{
+
+namespace
+{
+
+const char* const s_className = "ObjectDB";
+const char* const s_allObjects = "ALL OBJECTS";
+const std::string s_stateSeparator = "\n" + std::string(51, '-') + "\n";
+
+std::string identityPath(const std::string& p_path)
+{
+    return p_path;
+}
+
+[[noreturn]] void throwEmptyInput(const char* p_method, const char* p_argument)
+{
+    throw data::invalid(s_className, p_method,
+                        SystemMsg("Input parameter %1 is empty.").addArg(p_argument), 4);
+}
+
+[[noreturn]] void throwInvalidObject(const char* p_field)
+{
+    throw data::invalid(s_className, "addObject",
+                        SystemMsg("Invalid VDNObject. %1 field is empty.").addArg(p_field), 4);
+}
+
+std::vector<std::string> namesOf(const std::vector<VDNObject*>& p_objects)
+{
+    std::vector<std::string> names;
+    names.reserve(p_objects.size());
+    for (const VDNObject* object : p_objects) {
+        names.push_back(object->getName());
+    }
+    return names;
+}
+
+// Runs a step whose errors are reported rather than thrown: the removal of one object (the
+// deletion goes on, the object being out of the index and the cache whatever happens here) and
+// the listener's calls made where the database's change is already complete. p_operation names
+// what failed in the messages of errors that are not the library's own.
+template <typename Step>
+void runReportingErrors(const char* p_method, const char* p_operation, Step p_step)
+{
+    auto reportFailure = [p_method](const std::string& p_message) {
+        ErrorReporter::instance()->report(ErrorMsg(s_className, p_method, p_message, 1));
+    };
+    try {
+        p_step();
+    } catch (const Error& error) {
+        ErrorReporter::instance()->report(error);
+    } catch (const std::bad_alloc&) {
+        reportFailure(SystemMsg("Operation '%1' failed. Insufficient memory.").addArg(p_operation));
+    } catch (const std::exception& error) {
+        reportFailure(SystemMsg("Operation '%1' failed (system exception: %2).")
+                          .addArg(p_operation)
+                          .addArg(error.what()));
+    } catch (...) {
+        reportFailure(SystemMsg("Operation '%1' failed (system exception: %2).")
+                          .addArg(p_operation)
+                          .addArg("unknown exception"));
+    }
+}
+
+} // namespace
+
+ObjectDB* ObjectDB::m_instance = nullptr;
+ObjectDB::PathNormaliseFun ObjectDB::m_pathNormaliseFun = &identityPath;
+ObjectSearchIF* ObjectDB::s_searchIF = nullptr;
+
+ObjectChangeNotify::~ObjectChangeNotify() = default;
+ObjectSearchIF::~ObjectSearchIF() = default;
+
+// Remembers, for one object being deleted, the listener registered when its deletion began and
+// the object's path; on leaving (normally or by an error) it clears the pending flag of whatever
+// object the path names now and tells that listener the deletion ended.
+class ObjectDB::ObjectDeletionScope
+{
+public:
+    explicit ObjectDeletionScope(const ObjectDB& p_db) : m_db(p_db), m_listener(p_db.m_listener) {}
+    ObjectDeletionScope(const ObjectDeletionScope&) = delete;
+    ObjectDeletionScope& operator=(const ObjectDeletionScope&) = delete;
+
+    void setPath(const std::string& p_path)
+    {
+        m_path = p_path;
+        m_hasPath = true;
+    }
+
+    ~ObjectDeletionScope()
+    {
+        if (!m_hasPath) {
+            return;
+        }
+        // A destructor must not throw: a listener's error is reported instead.
+        runReportingErrors("deleteObject", "delete", [this] { close(); });
+    }
+
+private:
+    void close()
+    {
+        ObjectHolder* holder = m_db.findObjectHolder(m_path);
+        VDNObject* nowAtPath = holder != nullptr ? holder->getObject() : nullptr;
+        if (nowAtPath != nullptr) {
+            nowAtPath->setPendingDelete(false);
+        }
+        if (m_listener != nullptr) {
+            m_listener->objectDeleteEnd(m_path, nowAtPath);
+        }
+    }
+
+    const ObjectDB& m_db;
+    DBChangeNotify* m_listener;
+    std::string m_path;
+    bool m_hasPath = false;
+};
+
+// --- lifecycle and settings ---------------------------------------------------------------
+
+ObjectDB* ObjectDB::instance()
+{
+    if (m_instance == nullptr) {
+        m_instance = new ObjectDB();
+    }
+    return m_instance;
+}
+
+void ObjectDB::destroyInstance()
+{
+    delete m_instance;
+    m_instance = nullptr;
+}
+
+ObjectDB::ObjectDB() : m_searchCache(std::make_unique<ObjectSearchCache>())
+{
+    std::unique_ptr<RootVDNObject> root(new RootVDNObject());
+    m_rootHolder = createObjectHolder(nullptr, root.get());
+    root.release();
+}
+
+// Descendants go before their ancestors (reverse path order), each taken out of the index and
+// its parent's holder first, so that an object's destructor that looks at the database or at its
+// parent never meets an object or holder that is already gone. No notification is sent.
+ObjectDB::~ObjectDB()
+{
+    while (!m_pathIndex.empty()) {
+        auto last = std::prev(m_pathIndex.end());
+        ObjectHolder* holder = last->second;
+        m_pathIndex.erase(last);
+        VDNObject* object = holder->getObject();
+        if (ObjectHolder* parent = holder->getParentHolder()) {
+            runReportingErrors("deleteObject", "delete",
+                               [parent, object] { parent->removeChildObject(object); });
+        }
+        delete object;
+        ObjectHolder::destroy(holder);
+    }
+    delete m_rootHolder->getObject();
+    ObjectHolder::destroy(m_rootHolder);
+}
+
+VDNObject* ObjectDB::getRoot() const
+{
+    return m_rootHolder->getObject();
+}
+
+std::int32_t ObjectDB::getSize() const
+{
+    return static_cast<std::int32_t>(m_pathIndex.size());
+}
+
+void ObjectDB::supportOldStylePaths()
+{
+    m_pathNormaliseFun = &PathUtils::normalisePathBwdComp;
+}
+
+void ObjectDB::registerSearchIF(ObjectSearchIF* p_search)
+{
+    s_searchIF = p_search;
+}
+
+bool ObjectDB::hasSearchIF()
+{
+    return s_searchIF != nullptr;
+}
+
+ObjectSearchIF* ObjectDB::getSearchIF()
+{
+    return s_searchIF;
+}
+
+void ObjectDB::registerChangeNotify(DBChangeNotify* p_listener)
+{
+    if (m_listener == nullptr) {
+        m_listener = p_listener;
+        return;
+    }
+    if (p_listener != nullptr) {
+        throw internal::error(
+            s_className, "registerChangeNotify",
+            SystemMsg("Attempt to register DBChangeNotify when one is already registered."), 4);
+    }
+    for (auto& entry : m_pathIndex) {
+        entry.second->getObject()->registerObjectChangeNotify(nullptr);
+    }
+    m_listener = nullptr;
+}
+
+// --- path resolution ------------------------------------------------------------------------
+
+std::string ObjectDB::normalisePath(const std::string& p_path)
+{
+    return m_pathNormaliseFun(StringUtilities::simplifyPath(p_path));
+}
+
+// "" and "/" both name the root; the root is never in the index.
+ObjectHolder* ObjectDB::findObjectHolder(const std::string& p_path) const
+{
+    const std::string key = normalisePath(p_path);
+    if (key.empty() || key == "/") {
+        return m_rootHolder;
+    }
+    auto found = m_pathIndex.find(key);
+    return found != m_pathIndex.end() ? found->second : nullptr;
+}
+
+ObjectHolder* ObjectDB::findParentHolder(const std::string& p_path) const
+{
+    const std::string::size_type lastSlash = p_path.rfind('/');
+    if (lastSlash == std::string::npos || lastSlash == 0) {
+        return m_rootHolder;
+    }
+    return findObjectHolder(p_path.substr(0, lastSlash));
+}
+
+// --- adding ---------------------------------------------------------------------------------
+
+// The holder is registered with its parent before the object gets it as navigator, so that a
+// refused child keeps its previous navigator.
+ObjectHolder* ObjectDB::createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object)
+{
+    std::unique_ptr<ObjectHolder> holder(ObjectHolder::create(p_parent, p_object));
+    if (p_parent != nullptr) {
+        p_parent->addChildObject(p_object);
+    }
+    p_object->setParentChildInfo(holder.get());
+    return holder.release();
+}
+
+// The six checks of addObject, in order; gives the parent's holder.
+ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object) const
+{
+    if (p_object == nullptr) {
+        throw internal::badParam(s_className, "addObject",
+                                 SystemMsg("Null pointer to %1.").addArg("VDNObject"), 4);
+    }
+    if (p_object->getType().empty()) {
+        throwInvalidObject("Type");
+    }
+    if (p_object->getName().empty()) {
+        throwInvalidObject("name");
+    }
+    if (p_object->getPath().empty()) {
+        throwInvalidObject("path");
+    }
+    if (hasObject(p_object->getPath())) {
+        throw data::duplicate(s_className, "addObject",
+                              SystemMsg("VDNObject '%1' (path '%2') already exists.")
+                                  .addArg(p_object->getName())
+                                  .addArg(p_object->getPath()),
+                              4);
+    }
+    ObjectHolder* parent = findParentHolder(p_object->getPath());
+    if (parent == nullptr) {
+        throw data::invalid(s_className, "addObject",
+                            SystemMsg("Parent of new object ('%1') does not exist in the database.")
+                                .addArg(p_object->getPath()),
+                            4);
+    }
+    return parent;
+}
+
+void ObjectDB::addObject(VDNObject* p_object)
+{
+    ObjectHolder* parent = checkNewObject(p_object);
+    const ParentChildInfo* previousNavigator = p_object->getParentChildInfo();
+    ObjectHolder* holder = createObjectHolder(parent, p_object);
+    try {
+        linkNewObject(p_object, holder);
+    } catch (...) {
+        // Nothing of the object may stay behind: the caller still owns it.
+        parent->removeChildObject(p_object);
+        p_object->setParentChildInfo(previousNavigator);
+        ObjectHolder::destroy(holder);
+        throw;
+    }
+    if (m_listener != nullptr) {
+        // The object is the database's now; a listener's error must not make the caller believe
+        // it still owns it.
+        runReportingErrors("addObject", "add",
+                           [this, p_object] { m_listener->objectAdded(p_object); });
+    }
+}
+
+// The steps of addObject after the holder exists; on an error each undoes what it did, so the
+// caller only unlinks the holder.
+void ObjectDB::linkNewObject(VDNObject* p_object, ObjectHolder* p_holder)
+{
+    const bool observed = m_listener != nullptr;
+    if (observed) {
+        p_object->registerObjectChangeNotify(m_listener);
+    }
+    try {
+        auto inserted = m_pathIndex.emplace(p_object->getPath(), p_holder).first;
+        try {
+            m_searchCache->addObject(p_object);
+        } catch (...) {
+            m_searchCache->removeObject(p_object);
+            m_pathIndex.erase(inserted);
+            throw;
+        }
+    } catch (...) {
+        if (observed) {
+            p_object->registerObjectChangeNotify(nullptr);
+        }
+        throw;
+    }
+}
+
+// --- deleting -------------------------------------------------------------------------------
+
+void ObjectDB::deleteObject(const std::string& p_path)
+{
+    if (p_path.empty()) {
+        throwEmptyInput("deleteObject", "p_path");
+    }
+    const std::string key = normalisePath(p_path);
+    auto entry = m_pathIndex.find(key);
+    if (entry == m_pathIndex.end()) {
+        throw data::notFound(s_className, "deleteObject",
+                             SystemMsg("%1 '%2' does not exist.").addArg("VDNObject").addArg(key),
+                             4);
+    }
+    if (entry->second->getParentObject() == nullptr) {
+        throw internal::error(
+            s_className, "deleteObject",
+            SystemMsg("Attempt to delete object that has no parent object ('%1')").addArg(key), 4);
+    }
+    doDeleteObject(entry);
+}
+
+// Children first; the listener sees begin of a parent before its children and end after them.
+void ObjectDB::doDeleteObject(PathIndex::iterator p_entry)
+{
+    ObjectHolder* holder = p_entry->second;
+    VDNObject* object = holder->getObject();
+    ObjectDeletionScope scope(*this);
+    if (object != nullptr) {
+        object->setPendingDelete(true);
+        scope.setPath(object->getPath());
+        if (m_listener != nullptr) {
+            m_listener->objectDeleteBegin(object);
+        }
+        deleteChildren(object);
+    }
+    m_searchCache->removeObject(object);
+    destroyHolderAndObject(holder);
+    m_pathIndex.erase(p_entry);
+}
+
+void ObjectDB::deleteChildren(const VDNObject* p_object)
+{
+    for (const VDNObject* child : p_object->getChildObjects()) {
+        auto entry = m_pathIndex.find(child->getPath());
+        if (entry == m_pathIndex.end()) {
+            throw internal::error(
+                s_className, "doDeleteObject",
+                SystemMsg("%1 '%2' does not exist.").addArg("VDNObject").addArg(child->getPath()),
+                4);
+        }
+        doDeleteObject(entry);
+    }
+}
+
+// A holder that its parent refuses to give up is still destroyed with its object: both are out
+// of the index already, and keeping them would only leak them.
+void ObjectDB::destroyHolderAndObject(ObjectHolder* p_holder)
+{
+    VDNObject* object = p_holder->getObject();
+    if (ObjectHolder* parent = p_holder->getParentHolder()) {
+        runReportingErrors("deleteObject", "delete",
+                           [parent, object] { parent->removeChildObject(object); });
+    }
+    runReportingErrors("deleteObject", "delete", [object] { delete object; });
+    ObjectHolder::destroy(p_holder);
+}
+
+// --- lookups --------------------------------------------------------------------------------
+
+VDNObject* ObjectDB::getObjectByPath(const std::string& p_path) const
+{
+    ObjectHolder* holder = findObjectHolder(p_path);
+    return holder != nullptr ? holder->getObject() : nullptr;
+}
+
+bool ObjectDB::hasObject(const std::string& p_path) const
+{
+    const std::string key = normalisePath(p_path);
+    if (key.empty()) {
+        throwEmptyInput("hasObject", "path");
+    }
+    if (key[0] == '/') {
+        return m_pathIndex.count(key) != 0;
+    }
+    return getObjectByName(key) != nullptr;
+}
+
+// The one child of that name of p_parent; null when none, an error when several.
+VDNObject* ObjectDB::findChildObject(const std::string& p_parentPath,
+                                     const std::string& p_name) const
+{
+    const VDNObject* parent = getObjectByPath(p_parentPath);
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    const std::vector<VDNObject*> children = parent->getChildObjectsByName(p_name);
+    if (children.size() > 1) {
+        throw data::invalid(s_className, "getObjectByName",
+                            SystemMsg("Object name %1 is ambiguous.").addArg(p_name), 4);
+    }
+    return children.empty() ? nullptr : children.front();
+}
+
+VDNObject* ObjectDB::getObjectByName(const std::string& p_name) const
+{
+    if (p_name.empty()) {
+        return nullptr;
+    }
+    if (p_name[0] == '/') {
+        return getObjectByPath(p_name);
+    }
+    return findChildObject("", p_name);
+}
+
+VDNObject* ObjectDB::getObjectByName(const std::string& p_parentPath,
+                                     const std::string& p_name) const
+{
+    return p_name.empty() ? nullptr : findChildObject(p_parentPath, p_name);
+}
+
+std::vector<VDNObject*> ObjectDB::getObjectsByType(const std::string& p_parentPath,
+                                                   const std::string& p_type) const
+{
+    if (p_type.empty()) {
+        throwEmptyInput("getObjectsByType", "p_type");
+    }
+    const VDNObject* parent = getObjectByPath(p_parentPath);
+    return parent != nullptr ? parent->getChildObjectsByType(p_type) : std::vector<VDNObject*>();
+}
+
+std::vector<VDNObject*> ObjectDB::getObjectsByType(const std::string& p_type) const
+{
+    return getObjectsByType("", p_type);
+}
+
+std::vector<VDNObject*> ObjectDB::getObjectsByCategory(const std::string& p_parentPath,
+                                                       const std::string& p_category) const
+{
+    if (p_category.empty()) {
+        throwEmptyInput("getObjectsByCategory", "p_cat");
+    }
+    const VDNObject* parent = getObjectByPath(p_parentPath);
+    return parent != nullptr ? parent->getChildObjectsByCategory(p_category)
+                             : std::vector<VDNObject*>();
+}
+
+std::vector<VDNObject*> ObjectDB::getObjectsByCategory(const std::string& p_category) const
+{
+    return getObjectsByCategory("", p_category);
+}
+
+std::vector<std::string> ObjectDB::getNamesByType(const std::string& p_parentPath,
+                                                  const std::string& p_type) const
+{
+    if (p_type.empty()) {
+        throwEmptyInput("getNamesByType", "p_type");
+    }
+    return namesOf(getObjectsByType(p_parentPath, p_type));
+}
+
+std::vector<std::string> ObjectDB::getNamesByType(const std::string& p_type) const
+{
+    return getNamesByType("", p_type);
+}
+
+std::vector<std::string> ObjectDB::getNamesByCategory(const std::string& p_parentPath,
+                                                      const std::string& p_category) const
+{
+    if (p_category.empty()) {
+        throwEmptyInput("getNamesByCategory", "p_cat");
+    }
+    return namesOf(getObjectsByCategory(p_parentPath, p_category));
+}
+
+std::vector<std::string> ObjectDB::getNamesByCategory(const std::string& p_category) const
+{
+    return getNamesByCategory("", p_category);
+}
+
+std::vector<std::string> ObjectDB::getNamesPendingDeletion(const std::string& p_parentPath,
+                                                           const std::string& p_type) const
+{
+    std::vector<std::string> names;
+    const VDNObject* parent = getObjectByPath(p_parentPath);
+    if (parent == nullptr) {
+        return names;
+    }
+    const std::vector<VDNObject*> children =
+        p_type == s_allObjects ? parent->getChildObjects() : parent->getChildObjectsByType(p_type);
+    for (const VDNObject* child : children) {
+        if (child->isPendingDelete()) {
+            names.push_back(child->getName());
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> ObjectDB::getNamesPendingDeletion(const std::string& p_type) const
+{
+    return getNamesPendingDeletion("", p_type);
+}
+
+std::vector<std::string> ObjectDB::getPathsPendingDeletion() const
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : m_pathIndex) {
+        if (entry.second->getObject()->isPendingDelete()) {
+            paths.push_back(entry.first);
+        }
+    }
+    return paths;
+}
+
+std::vector<std::string> ObjectDB::getAllObjectPaths() const
+{
+    std::vector<std::string> paths;
+    paths.reserve(m_pathIndex.size());
+    for (const auto& entry : m_pathIndex) {
+        paths.push_back(entry.first);
+    }
+    return paths;
+}
+
+std::vector<VDNObject*> ObjectDB::getAllObjects() const
+{
+    std::vector<VDNObject*> objects;
+    objects.reserve(m_pathIndex.size());
+    for (const auto& entry : m_pathIndex) {
+        objects.push_back(entry.second->getObject());
+    }
+    return objects;
+}
+
+// --- cached lookups ---------------------------------------------------------------------------
+
+// The key's list; its first query fills it with one scan of the index in path order.
+template <typename Matches>
+const CachedObjectList& ObjectDB::cachedObjects(const std::string& p_key, int p_cacheType,
+                                                Matches p_matches) const
+{
+    const bool filled = m_searchCache->hasData(p_key, p_cacheType);
+    CachedObjectList& list = m_searchCache->getObjectList(p_key, p_cacheType);
+    if (!filled) {
+        for (const auto& entry : m_pathIndex) {
+            VDNObject* object = entry.second->getObject();
+            if (p_matches(*object)) {
+                list.append(object, object);
+            }
+        }
+    }
+    return list;
+}
+
+template <typename Matches>
+const CachedPathList& ObjectDB::cachedPaths(const std::string& p_key, int p_cacheType,
+                                            Matches p_matches) const
+{
+    const bool filled = m_searchCache->hasData(p_key, p_cacheType);
+    CachedPathList& list = m_searchCache->getObjectPathList(p_key, p_cacheType);
+    if (!filled) {
+        for (const auto& entry : m_pathIndex) {
+            const VDNObject* object = entry.second->getObject();
+            if (p_matches(*object)) {
+                list.append(object, entry.first);
+            }
+        }
+    }
+    return list;
+}
+
+const CachedObjectList& ObjectDB::getAllObjectsByName(const std::string& p_name) const
+{
+    return cachedObjects(p_name, ObjectSearchCache::OBJECTS_BY_NAME,
+                         [&p_name](const VDNObject& p_object) { return p_object.nameIs(p_name); });
+}
+
+const CachedObjectList& ObjectDB::getAllObjectsByType(const std::string& p_type) const
+{
+    return cachedObjects(p_type, ObjectSearchCache::OBJECTS_BY_TYPE,
+                         [&p_type](const VDNObject& p_object) { return p_object.typeIs(p_type); });
+}
+
+const CachedObjectList& ObjectDB::getAllObjectsByCategory(const std::string& p_category) const
+{
+    return cachedObjects(
+        p_category, ObjectSearchCache::OBJECTS_BY_CATEGORY,
+        [&p_category](const VDNObject& p_object) { return p_object.isA(p_category); });
+}
+
+const CachedPathList& ObjectDB::getAllObjectPathsByType(const std::string& p_type) const
+{
+    return cachedPaths(p_type, ObjectSearchCache::PATHS_BY_TYPE,
+                       [&p_type](const VDNObject& p_object) { return p_object.typeIs(p_type); });
+}
+
+const CachedPathList& ObjectDB::getAllObjectPathsByCategory(const std::string& p_category) const
+{
+    return cachedPaths(
+        p_category, ObjectSearchCache::PATHS_BY_CATEGORY,
+        [&p_category](const VDNObject& p_object) { return p_object.isA(p_category); });
+}
+
+VDNObject* ObjectDB::getOneObjectByName(const std::string& p_name) const
+{
+    if (s_searchIF != nullptr) {
+        return s_searchIF->findOneObjectByName(p_name);
+    }
+    if (VDNObject* topLevel = getObjectByName(p_name)) {
+        return topLevel;
+    }
+    const CachedObjectList& named = getAllObjectsByName(p_name);
+    return named.empty() ? nullptr : named.front();
+}
+
+std::string ObjectDB::getOneObjectPathByName(const std::string& p_name) const
+{
+    const VDNObject* object = getOneObjectByName(p_name);
+    return object != nullptr ? object->getPath() : std::string();
+}
+
+void ObjectDB::getObjectsWithParameter(const std::string& p_name, PathValueList& p_out) const
+{
+    p_out.clear();
+    for (const auto& entry : m_pathIndex) {
+        const VDNObject* object = entry.second->getObject();
+        if (object->hasParam(p_name)) {
+            p_out.emplace_back(entry.first, object->getValue(p_name));
+        }
+    }
+}
+
+// --- state ------------------------------------------------------------------------------------
+
+std::string ObjectDB::getState(const std::vector<std::string>& p_names) const
+{
+    if (m_pathIndex.empty() || p_names.empty()) {
+        return std::string();
+    }
+    std::vector<const VDNObject*> objects = collectStateObjects(p_names);
+    std::string state;
+    for (const VDNObject* object : objects) {
+        state += s_stateSeparator;
+        state += object->getState(VDNObject::ALL_PARAMS);
+        // The root refuses scheduler information; it has none to give.
+        if (object != getRoot()) {
+            state += object->getSchedulerInfo();
+        }
+    }
+    return state;
+}
+
+// The objects the names give, in order (the same object may come more than once); a name that
+// gives none is reported as missing (type 16) and the others are still served.
+std::vector<const VDNObject*>
+ObjectDB::collectStateObjects(const std::vector<std::string>& p_names) const
+{
+    std::vector<const VDNObject*> objects;
+    for (const std::string& name : p_names) {
+        if (name.empty()) {
+            continue;
+        }
+        const std::size_t before = objects.size();
+        if (name[0] == '/') {
+            if (const VDNObject* object = getObjectByPath(name)) {
+                objects.push_back(object);
+            }
+        } else {
+            const CachedObjectList& named = getAllObjectsByName(name);
+            objects.insert(objects.end(), named.begin(), named.end());
+        }
+        if (objects.size() == before) {
+            ErrorReporter::instance()->report(
+                ErrorMsg(s_className, "getState",
+                         SystemMsg("Object '%1' does not exist.").addArg(name), 16));
+        }
+    }
+    return objects;
+}
+
+} // namespace qor

@@ -1,0 +1,158 @@
+#include "ObjectHolder.h"
+
+#include "VDNObject.h"
+
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace qor
+{
+
+namespace
+{
+
+// The holder of the database. Hosts keep very many children under one parent and delete them
+// one by one, so every child operation is logarithmic: the name index is an ordered map keyed by
+// (name, order of adding), the type index a map from type to an ordered map keyed by the order
+// of adding, and a hash from the child pointer finds its keys without a scan. The order of
+// adding is kept by a per-holder counter.
+class ObjectHolderImpl final : public ObjectHolder
+{
+public:
+    ObjectHolderImpl(ObjectHolder* p_parent, VDNObject* p_object)
+        : m_parent(p_parent), m_object(p_object)
+    {
+    }
+
+    std::vector<VDNObject*> getChildObjects() const override
+    {
+        std::vector<VDNObject*> children;
+        children.reserve(m_places.size());
+        for (const auto& type : m_byType) {
+            for (const auto& entry : type.second) {
+                children.push_back(entry.second);
+            }
+        }
+        return children;
+    }
+
+    std::vector<VDNObject*> getChildObjectsByName(const std::string& p_name) const override
+    {
+        return childrenWithKey(m_byName, p_name);
+    }
+
+    std::vector<VDNObject*> getChildObjectsByType(const std::string& p_type) const override
+    {
+        std::vector<VDNObject*> children;
+        auto type = m_byType.find(p_type);
+        if (type != m_byType.end()) {
+            children.reserve(type->second.size());
+            for (const auto& entry : type->second) {
+                children.push_back(entry.second);
+            }
+        }
+        return children;
+    }
+
+    VDNObject* getParentObject() const override
+    {
+        return m_parent != nullptr ? m_parent->getObject() : nullptr;
+    }
+
+    VDNObject* getObject() const override { return m_object; }
+    ObjectHolder* getParentHolder() const override { return m_parent; }
+
+    void addChildObject(VDNObject* p_child) override
+    {
+        if (m_places.count(p_child) != 0) {
+            fail("addChildObject", "Attempt to add child to object '%1' more than once.",
+                 m_object != nullptr ? m_object->getPath() : std::string());
+        }
+        const std::uint64_t order = m_nextOrder++;
+        const Key nameKey(p_child->getName(), order);
+        m_byName.emplace(nameKey, p_child);
+        try {
+            OfOneType& ofType = m_byType[p_child->getType()];
+            ofType.emplace(order, p_child);
+            m_places.emplace(p_child, Place{order, p_child->getName(), p_child->getType()});
+        } catch (...) {
+            m_byName.erase(nameKey);
+            auto type = m_byType.find(p_child->getType());
+            if (type != m_byType.end()) {
+                type->second.erase(order);
+            }
+            throw;
+        }
+    }
+
+    // The child is found by identity; its index keys are the name and type it had when it was
+    // added, so the two indexes always stay in step.
+    void removeChildObject(VDNObject* p_child) override
+    {
+        auto found = m_places.find(p_child);
+        if (found == m_places.end()) {
+            fail("removeChildObject", "Error removing of object '%1'.", p_child->getPath());
+        }
+        const Place& place = found->second;
+        m_byName.erase(Key(place.name, place.order));
+        // The type's entry stays, also when it becomes empty.
+        m_byType[place.type].erase(place.order);
+        m_places.erase(found);
+    }
+
+private:
+    using Key = std::pair<std::string, std::uint64_t>;
+    using Index = std::map<Key, VDNObject*>;
+    using OfOneType = std::map<std::uint64_t, VDNObject*>;
+    struct Place
+    {
+        std::uint64_t order;
+        std::string name;
+        std::string type;
+    };
+
+    static std::vector<VDNObject*> childrenWithKey(const Index& p_index, const std::string& p_key)
+    {
+        std::vector<VDNObject*> children;
+        for (auto it = p_index.lower_bound(Key(p_key, 0));
+             it != p_index.end() && it->first.first == p_key; ++it) {
+            children.push_back(it->second);
+        }
+        return children;
+    }
+
+    [[noreturn]] static void fail(const char* p_method, const char* p_message,
+                                  const std::string& p_path)
+    {
+        throw internal::error("ObjectHolderImpl", p_method, SystemMsg(p_message).addArg(p_path), 4);
+    }
+
+    // Few types and many children per type: one search by type text, then by order.
+    std::map<std::string, OfOneType> m_byType;
+    Index m_byName;
+    std::unordered_map<const VDNObject*, Place> m_places;
+    ObjectHolder* m_parent;
+    VDNObject* m_object;
+    std::uint64_t m_nextOrder = 0;
+};
+
+} // namespace
+
+ObjectHolder::~ObjectHolder() = default;
+
+ObjectHolder* ObjectHolder::create(ObjectHolder* p_parent, VDNObject* p_object)
+{
+    return new ObjectHolderImpl(p_parent, p_object);
+}
+
+void ObjectHolder::destroy(ObjectHolder* p_holder)
+{
+    delete p_holder;
+}
+
+} // namespace qor

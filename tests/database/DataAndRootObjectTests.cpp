@@ -1,0 +1,206 @@
+#include "DatabaseTestSupport.h"
+
+#include "RootVDNObject.h"
+
+#include "QORException/Errors.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <sstream>
+
+using namespace qor;
+using namespace qor::dbtest;
+
+namespace
+{
+
+// Counts the changes that go through setValueInternal (those that start an update).
+class CountingObject : public TestObject
+{
+public:
+    using DataVDNObject::addFunction;
+    using DataVDNObject::addScheduler;
+    using DataVDNObject::addSchedulerLink;
+    using DataVDNObject::setValueInternal;
+    using TestObject::TestObject;
+
+    std::string setValueInternal(ParamDefinition* p_param, const std::string& p_value) override
+    {
+        ++internalSets;
+        return DataVDNObject::setValueInternal(p_param, p_value);
+    }
+    int internalSets = 0;
+};
+
+class DataVDNObjectTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        m_object.initialize("", "View 1");
+        m_object.addParam("Visibility", "true", "Logical");
+        m_object.addParam("Flag", "", "Logical");
+        m_object.addParam("Colour", "red");
+    }
+    CountingObject m_object{"VIEW"};
+};
+
+TEST_F(DataVDNObjectTest, ALogicalValueOfTheSameMeaningStartsNoUpdate)
+{
+    struct Row
+    {
+        const char* value;
+        const char* undoLine;
+        int internalSets;
+    };
+    const std::vector<Row> rows = {
+        {"true", "/VIEW:View 1/Visibility = true", 0},
+        {"yes", "/VIEW:View 1/Visibility = yes", 0},
+        {"false", "/VIEW:View 1/Visibility = yes", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        m_object.internalSets = 0;
+        EXPECT_EQ(row.undoLine, m_object.setValue("Visibility", row.value));
+        EXPECT_EQ(row.internalSets, m_object.internalSets);
+        EXPECT_EQ(row.value, m_object.getValue("Visibility"));
+    }
+}
+
+TEST_F(DataVDNObjectTest, ALogicalParameterRefusesANonBooleanAndKeepsItsValue)
+{
+    EXPECT_EQ("Parameter 'Visibility' (of type boolean) cannot have value 'maybe'.",
+              errorOf([&] { m_object.setValue("Visibility", "maybe"); }, "ParamDefinition",
+                      "getBoolValue"));
+    EXPECT_EQ("true", m_object.getValue("Visibility"));
+    EXPECT_EQ(0, m_object.internalSets);
+}
+
+// A Logical parameter whose default is empty must still be settable.
+TEST_F(DataVDNObjectTest, ALogicalParameterWithoutValueCanBeSet)
+{
+    EXPECT_EQ("/VIEW:View 1/Flag = ", m_object.setValue("Flag", "on"));
+    EXPECT_EQ(1, m_object.internalSets);
+    EXPECT_EQ("on", m_object.getValue("Flag"));
+}
+
+TEST_F(DataVDNObjectTest, SettingValuesAndTheirErrors)
+{
+    EXPECT_EQ("/VIEW:View 1/Colour = red", m_object.setValue("Colour", "blue"));
+    EXPECT_EQ("blue", m_object.setValueWithoutPending("Colour", "green"));
+    EXPECT_EQ(1, m_object.internalSets);
+    EXPECT_EQ("green", m_object.getValue("Colour"));
+
+    EXPECT_EQ("Parameter 'Nope' is not recognized on object 'View 1'.",
+              errorOf([&] { m_object.setValue("Nope", "1"); }, "DataVDNObject", "setValue"));
+    EXPECT_EQ("Parameter 'Nope' is not recognized.",
+              errorOf([&] { m_object.setValueWithoutPending("Nope", "1"); }, "DataVDNObject",
+                      "setValue"));
+    EXPECT_EQ(
+        "Input parameter p_param is a null pointer.",
+        errorOf([&] { m_object.setValueInternal(nullptr, "1"); }, "DataVDNObject", "setValue"));
+    EXPECT_THROW(m_object.setValueInternal(nullptr, "1"), internal::nullPointer);
+    EXPECT_THROW(m_object.setValue("Nope", "1"), data::notFound);
+}
+
+TEST_F(DataVDNObjectTest, SchedulersAndFunctionsAreRefused)
+{
+    EXPECT_EQ("\nScheduler list for VIEW:View 1\n", m_object.getSchedulerInfo());
+    EXPECT_FALSE(m_object.hasPending());
+    EXPECT_EQ("Scheduler type 'top' for object type 'VIEW' not found.",
+              errorOf([&] { m_object.getSchedulerObject("top"); }, "DataVDNObject",
+                      "getSchedulerObject"));
+    EXPECT_EQ("Cannot add scheduler to type DataVDNObject.",
+              errorOf([&] { m_object.addScheduler("top"); }, "DataVDNObject", "addScheduler"));
+    EXPECT_EQ(
+        "Cannot add scheduler to type DataVDNObject.",
+        errorOf([&] { m_object.addSchedulerLink("a", "b"); }, "DataVDNObject", "addScheduler"));
+    EXPECT_EQ(
+        "Cannot add function to type DataVDNObject.",
+        errorOf([&] { m_object.addFunction("top", "lib", "f"); }, "DataVDNObject", "addScheduler"));
+}
+
+TEST_F(DataVDNObjectTest, ACloneHasTypeCategoriesAndDefaultsButNoNameOrPath)
+{
+    Category::addCategories({"deletable", "graphic"});
+    m_object.setCategory("graphic");
+    m_object.setValue("Colour", "blue");
+    std::unique_ptr<VDNObject> copy(m_object.clone());
+
+    EXPECT_NE(nullptr, dynamic_cast<DataVDNObject*>(copy.get()));
+    EXPECT_EQ("VIEW", copy->getType());
+    EXPECT_FALSE(copy->isSingleton());
+    EXPECT_TRUE(copy->isA("graphic"));
+    EXPECT_EQ("", copy->getName());
+    EXPECT_EQ("", copy->getPath());
+    EXPECT_EQ("red", copy->getValue("Colour"));
+    EXPECT_EQ("true", copy->getValue("Visibility"));
+}
+
+TEST_F(DataVDNObjectTest, ASingletonIsInitialisedAtTopLevelByItsType)
+{
+    TestObject session("SESSION", true);
+    session.initialize("SESSION");
+    EXPECT_EQ("/SESSION", session.getPath());
+    std::unique_ptr<VDNObject> copy(session.clone());
+    EXPECT_TRUE(copy->isSingleton());
+}
+
+using RootVDNObjectTest = DatabaseTest;
+
+TEST_F(RootVDNObjectTest, RefusesWhatOnlyARealObjectCanDo)
+{
+    auto* root = dynamic_cast<RootVDNObject*>(db()->getRoot());
+    ASSERT_NE(nullptr, root);
+    struct Row
+    {
+        const char* method;
+        std::function<void()> call;
+    };
+    const std::vector<Row> rows = {
+        {"getSchedulerInfo", [root] { root->getSchedulerInfo(); }},
+        {"calculate", [root] { root->calculate("top"); }},
+        {"update", [root] { root->update(); }},
+        {"addDependent", [root] { root->addDependent(nullptr, nullptr); }},
+        {"delDependent", [root] { root->delDependent(nullptr, nullptr); }},
+        {"clone", [root] { root->clone(); }},
+        {"initialize", [root] { root->initialize("", "x"); }},
+        {"initialize", [root] { root->initialize("x"); }},
+        {"setValue", [root] { root->setValue("a", "b"); }},
+        {"setValueWithoutPending", [root] { root->setValueWithoutPending("a", "b"); }},
+        {"getParam", [root] { root->getParam("a"); }},
+        {"setPending", [root] { root->setPending(); }},
+        {"getDependentVDN", [root] { root->getDependentVDN(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.method);
+        EXPECT_EQ("This function should never be called for this object.",
+                  errorOf(row.call, "RootVDNObject", row.method));
+        EXPECT_THROW(row.call(), internal::error);
+    }
+    EXPECT_EQ("This function should never be called for this object. (Scheduler type "
+              "requested: 'top'.)",
+              errorOf([root] { root->getSchedulerObject("top"); }, "RootVDNObject",
+                      "getSchedulerObject"));
+    EXPECT_TRUE(root->getDependents().empty());
+    EXPECT_EQ("", root->getPath());
+    EXPECT_EQ("", root->getName());
+}
+
+TEST_F(RootVDNObjectTest, AnswersWhatEveryObjectAnswers)
+{
+    VDNObject* root = db()->getRoot();
+    std::ostringstream dump;
+    root->write(dump);
+    EXPECT_EQ("", dump.str());
+    EXPECT_FALSE(root->hasPending());
+    EXPECT_TRUE(root->isSingleton());
+    EXPECT_EQ("ROOT:", root->getTypeNameString());
+    EXPECT_TRUE(root->getSchedulerParentObjects().empty());
+    VDNObject* top = addObject("", "VIEW", "v");
+    EXPECT_EQ(top, root->getRelativeObject("VIEW:v"));
+}
+
+} // namespace

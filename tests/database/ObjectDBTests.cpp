@@ -1,0 +1,421 @@
+#include "DatabaseTestSupport.h"
+
+#include "ParamDefinition.h"
+#include "ParentChildInfo.h"
+#include "RootVDNObject.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+using namespace qor;
+using namespace qor::dbtest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace
+{
+
+// Records every call as one line of text.
+class RecordingListener : public DBChangeNotify
+{
+public:
+    void paramChanged(const VDNObject* p_object, const ParamDefinition* p_param) override
+    {
+        events.push_back("changed " + p_object->getPath() + " " + p_param->getName());
+    }
+    void paramDeleted(const VDNObject* p_object, const std::string& p_name) override
+    {
+        events.push_back("deleted " + p_object->getPath() + " " + p_name);
+    }
+    void objectAdded(const VDNObject* p_object) override
+    {
+        events.push_back("added " + p_object->getPath());
+    }
+    void objectDeleteBegin(const VDNObject* p_object) override
+    {
+        events.push_back("begin " + p_object->getPath());
+        if (onBegin) {
+            onBegin(p_object);
+        }
+    }
+    void objectDeleteEnd(const std::string& p_path, const VDNObject* p_nowAtPath) override
+    {
+        events.push_back("end " + p_path + (p_nowAtPath != nullptr ? " (still there)" : ""));
+    }
+
+    std::vector<std::string> events;
+    std::function<void(const VDNObject*)> onBegin;
+};
+
+// A notify an object may already hold when it is offered to the database.
+class SilentNotify : public ObjectChangeNotify
+{
+public:
+    void paramChanged(const VDNObject*, const ParamDefinition*) override {}
+    void paramDeleted(const VDNObject*, const std::string&) override {}
+};
+
+using ObjectDBTest = DatabaseTest;
+
+TEST_F(ObjectDBTest, TheRootIsFoundByEmptyPathAndSlashButIsNotIndexed)
+{
+    VDNObject* root = db()->getRoot();
+    ASSERT_NE(nullptr, dynamic_cast<RootVDNObject*>(root));
+    EXPECT_EQ("ROOT", root->getType());
+    EXPECT_EQ(root, db()->getObjectByPath(""));
+    EXPECT_EQ(root, db()->getObjectByPath("/"));
+    EXPECT_EQ(root, root->getParentObject());
+    EXPECT_EQ(0, db()->getSize());
+    EXPECT_FALSE(db()->hasObject("/"));
+    EXPECT_EQ("Input parameter path is empty.",
+              errorOf([&] { db()->hasObject(""); }, "ObjectDB", "hasObject"));
+    EXPECT_THAT(db()->getAllObjects(), IsEmpty());
+}
+
+struct AddCheckRow
+{
+    const char* label;
+    std::function<std::unique_ptr<TestObject>()> make;
+    const char* message;
+};
+
+// The six checks of addObject, in their order: each row fails the first check it reaches.
+TEST_F(ObjectDBTest, AddObjectRunsItsSixChecksInOrder)
+{
+    addObject("", "VIEW", "v");
+    const std::vector<AddCheckRow> rows = {
+        {"empty type", [] { return std::make_unique<TestObject>(""); },
+         "Invalid VDNObject. Type field is empty."},
+        {"empty name", [] { return std::make_unique<TestObject>("VIEW"); },
+         "Invalid VDNObject. name field is empty."},
+        {"duplicate", [] { return makeObject("", "VIEW", "v"); },
+         "VDNObject 'v' (path '/VIEW:v') already exists."},
+        {"no parent", [] { return makeObject("/VIEW:none", "LEGEND", "l"); },
+         "Parent of new object ('/VIEW:none/LEGEND:l') does not exist in the database."},
+    };
+    for (const AddCheckRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::unique_ptr<TestObject> object = row.make();
+        EXPECT_EQ(row.message,
+                  errorOf([&] { db()->addObject(object.get()); }, "ObjectDB", "addObject"));
+        EXPECT_EQ(NullParentChildInfo::instance(), object->getParentChildInfo());
+    }
+    EXPECT_EQ("Null pointer to VDNObject.",
+              errorOf([&] { db()->addObject(nullptr); }, "ObjectDB", "addObject"));
+    EXPECT_EQ(1, db()->getSize());
+    EXPECT_THAT(pathsOf(db()->getRoot()->getChildObjects()), ElementsAre("/VIEW:v"));
+}
+
+// An object that cannot take the listener as its observer must leave nothing behind: the caller
+// still owns it and deletes it.
+TEST_F(ObjectDBTest, AFailedAddLeavesTheDatabaseAndTheObjectAsTheyWere)
+{
+    RecordingListener listener;
+    db()->registerChangeNotify(&listener);
+    db()->getAllObjectsByType("VIEW");
+    SilentNotify otherNotify;
+    std::unique_ptr<TestObject> object = makeObject("", "VIEW", "v");
+    object->registerObjectChangeNotify(&otherNotify);
+
+    EXPECT_EQ(
+        "Attempt to register ObjectChangeNotify when one is already registered.",
+        errorOf([&] { db()->addObject(object.get()); }, "VDNObject", "registerObjectChangeNotify"));
+
+    EXPECT_EQ(nullptr, db()->getObjectByPath("/VIEW:v"));
+    EXPECT_THAT(db()->getRoot()->getChildObjects(), IsEmpty());
+    EXPECT_THAT(db()->getAllObjectsByType("VIEW"), IsEmpty());
+    EXPECT_EQ(NullParentChildInfo::instance(), object->getParentChildInfo());
+    EXPECT_EQ(&otherNotify, object->getObjectChangeNotify());
+    EXPECT_THAT(listener.events, IsEmpty());
+
+    object->registerObjectChangeNotify(nullptr);
+    db()->addObject(object.get());
+    EXPECT_EQ(object.release(), db()->getObjectByPath("/VIEW:v"));
+}
+
+TEST_F(ObjectDBTest, TheListenerHearsAdditionsParameterChangesAndDeletions)
+{
+    RecordingListener listener;
+    db()->registerChangeNotify(&listener);
+    std::unique_ptr<TestObject> object = makeObject("", "VIEW", "v");
+    object->addParam("Colour", "red");
+    db()->addObject(object.get());
+    TestObject* view = object.release();
+    view->addParam("Size", "1");
+    view->setValue("Colour", "blue");
+    view->unsetParam("Size");
+    db()->deleteObject("/VIEW:v");
+
+    EXPECT_THAT(listener.events,
+                ElementsAre("added /VIEW:v", "changed /VIEW:v Size", "changed /VIEW:v Colour",
+                            "changed /VIEW:v Size", "changed /VIEW:v Size", "begin /VIEW:v",
+                            "end /VIEW:v"));
+}
+
+TEST_F(ObjectDBTest, OnlyOneListenerAtATimeAndUnregisteringReachesEveryObject)
+{
+    RecordingListener first;
+    RecordingListener second;
+    db()->registerChangeNotify(&first);
+    VDNObject* view = addObject("", "VIEW", "v");
+
+    EXPECT_EQ(
+        "Attempt to register DBChangeNotify when one is already registered.",
+        errorOf([&] { db()->registerChangeNotify(&second); }, "ObjectDB", "registerChangeNotify"));
+    EXPECT_EQ(&first, view->getObjectChangeNotify());
+
+    db()->registerChangeNotify(nullptr);
+    EXPECT_EQ(nullptr, view->getObjectChangeNotify());
+    db()->registerChangeNotify(&second);
+    addObject("", "VIEW", "w");
+    EXPECT_THAT(first.events, ElementsAre("added /VIEW:v"));
+    EXPECT_THAT(second.events, ElementsAre("added /VIEW:w"));
+}
+
+// Begin of a parent comes before its children, end after them; children in type order.
+TEST_F(ObjectDBTest, DeletionRemovesTheSubtreeChildrenFirst)
+{
+    addObject("", "X", "x");
+    addObject("/X:x", "D", "c2");
+    addObject("/X:x", "B", "c1");
+    addObject("/X:x/B:c1", "G", "g");
+    addObject("", "Y", "keep");
+    RecordingListener listener;
+    db()->registerChangeNotify(&listener);
+    std::vector<std::vector<std::string>> pendingSeen;
+    listener.onBegin = [&](const VDNObject*) {
+        pendingSeen.push_back(db()->getNamesPendingDeletion("ALL OBJECTS"));
+    };
+
+    db()->deleteObject("/X:x");
+
+    EXPECT_THAT(listener.events, ElementsAre("begin /X:x", "begin /X:x/B:c1", "begin /X:x/B:c1/G:g",
+                                             "end /X:x/B:c1/G:g", "end /X:x/B:c1",
+                                             "begin /X:x/D:c2", "end /X:x/D:c2", "end /X:x"));
+    ASSERT_EQ(4u, pendingSeen.size());
+    EXPECT_THAT(pendingSeen.front(), ElementsAre("x"));
+    EXPECT_THAT(db()->getNamesPendingDeletion("ALL OBJECTS"), IsEmpty());
+    EXPECT_THAT(db()->getAllObjectPaths(), ElementsAre("/Y:keep"));
+    EXPECT_THAT(pathsOf(db()->getRoot()->getChildObjects()), ElementsAre("/Y:keep"));
+}
+
+TEST_F(ObjectDBTest, RefusedDeletionsChangeNothing)
+{
+    addObject("", "VIEW", "v");
+    EXPECT_EQ("Input parameter p_path is empty.",
+              errorOf([&] { db()->deleteObject(""); }, "ObjectDB", "deleteObject"));
+    EXPECT_EQ("VDNObject '/VIEW:w' does not exist.",
+              errorOf([&] { db()->deleteObject("//VIEW:w/"); }, "ObjectDB", "deleteObject"));
+    EXPECT_EQ("VDNObject '/' does not exist.",
+              errorOf([&] { db()->deleteObject("/"); }, "ObjectDB", "deleteObject"));
+    EXPECT_EQ(1, db()->getSize());
+    EXPECT_NE(nullptr, db()->getObjectByPath("/VIEW:v"));
+}
+
+TEST_F(ObjectDBTest, NamesAreFoundAmongTopLevelObjectsAndAmbiguityIsAnError)
+{
+    VDNObject* a = addObject("", "A", "x");
+    addObject("", "B", "x");
+    VDNObject* child = addObject("/A:x", "C", "only");
+    addObject("/A:x", "C", "twin");
+    addObject("/A:x", "D", "twin");
+
+    EXPECT_EQ("Object name x is ambiguous.",
+              errorOf([&] { db()->getObjectByName("x"); }, "ObjectDB", "getObjectByName"));
+    EXPECT_EQ("Object name x is ambiguous.",
+              errorOf([&] { db()->hasObject("x"); }, "ObjectDB", "getObjectByName"));
+    EXPECT_EQ(
+        "Object name twin is ambiguous.",
+        errorOf([&] { db()->getObjectByName("/A:x", "twin"); }, "ObjectDB", "getObjectByName"));
+    EXPECT_EQ(nullptr, db()->getObjectByName("only"));
+    EXPECT_EQ(child, db()->getOneObjectByName("only"));
+    EXPECT_EQ("/A:x/C:only", db()->getOneObjectPathByName("only"));
+    EXPECT_EQ("", db()->getOneObjectPathByName("nothing"));
+    EXPECT_EQ(child, db()->getObjectByName("/A:x", "only"));
+    EXPECT_EQ(a, db()->getObjectByName("/A:x"));
+    EXPECT_EQ(nullptr, db()->getObjectByName(""));
+    EXPECT_EQ(nullptr, db()->getObjectByName("/NO:such", "only"));
+    EXPECT_TRUE(db()->hasObject("/A:x/C:only"));
+    EXPECT_FALSE(db()->hasObject("only"));
+}
+
+class FixedSearch : public ObjectSearchIF
+{
+public:
+    VDNObject* findOneObjectByName(const std::string& p_name) override
+    {
+        asked.push_back(p_name);
+        return nullptr;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(ObjectDBTest, ARegisteredSearchIsTheOnlyAnswerOfGetOneObjectByName)
+{
+    addObject("", "A", "x");
+    FixedSearch search;
+    ObjectDB::registerSearchIF(&search);
+    EXPECT_TRUE(ObjectDB::hasSearchIF());
+    VDNObject* found = db()->getOneObjectByName("x");
+    ObjectDB::registerSearchIF(nullptr);
+
+    EXPECT_EQ(nullptr, found);
+    EXPECT_THAT(search.asked, ElementsAre("x"));
+    EXPECT_NE(nullptr, db()->getOneObjectByName("x"));
+}
+
+// Host scripts pass unresolved text as a parent path: every such query is simply empty.
+TEST_F(ObjectDBTest, QueriesUnderAMissingParentAreEmpty)
+{
+    Category::addCategory("deletable");
+    addObject("", "A", "x");
+    EXPECT_THAT(db()->getObjectsByType("/NO:such", "A"), IsEmpty());
+    EXPECT_THAT(db()->getObjectsByCategory("/NO:such", "deletable"), IsEmpty());
+    EXPECT_THAT(db()->getNamesByType("/NO:such", "A"), IsEmpty());
+    EXPECT_THAT(db()->getNamesByCategory("/NO:such", "deletable"), IsEmpty());
+    EXPECT_THAT(db()->getNamesPendingDeletion("/NO:such", "ALL OBJECTS"), IsEmpty());
+}
+
+TEST_F(ObjectDBTest, EmptyTypesAndCategoriesAreRefusedNamingTheArgument)
+{
+    struct Row
+    {
+        const char* method;
+        const char* argument;
+        std::function<void()> call;
+    };
+    const std::vector<Row> rows = {
+        {"getObjectsByType", "p_type", [this] { db()->getObjectsByType(""); }},
+        {"getObjectsByCategory", "p_cat", [this] { db()->getObjectsByCategory("/NO:such", ""); }},
+        {"getNamesByType", "p_type", [this] { db()->getNamesByType(""); }},
+        {"getNamesByCategory", "p_cat", [this] { db()->getNamesByCategory(""); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.method);
+        EXPECT_EQ(std::string("Input parameter ") + row.argument + " is empty.",
+                  errorOf(row.call, "ObjectDB", row.method));
+    }
+}
+
+TEST_F(ObjectDBTest, ChildQueriesByTypeCategoryAndName)
+{
+    Category::addCategories({"deletable", "graphic"});
+    auto view = makeObject("", "VIEW", "v1");
+    view->setCategory("graphic");
+    db()->addObject(view.release());
+    auto other = makeObject("", "VIEW", "v2");
+    other->setCategory("deletable");
+    db()->addObject(other.release());
+    addObject("", "CAMERA", "c");
+    addObject("/VIEW:v1", "LEGEND", "l");
+
+    EXPECT_THAT(db()->getNamesByType("VIEW"), ElementsAre("v1", "v2"));
+    EXPECT_THAT(db()->getNamesByType("/VIEW:v1", "LEGEND"), ElementsAre("l"));
+    EXPECT_THAT(db()->getNamesByCategory("graphic"), ElementsAre("v1"));
+    EXPECT_THAT(pathsOf(db()->getObjectsByCategory("deletable")), ElementsAre("/VIEW:v2"));
+    EXPECT_THAT(pathsOf(db()->getObjectsByType("/", "CAMERA")), ElementsAre("/CAMERA:c"));
+    EXPECT_THAT(db()->getAllObjectPaths(),
+                ElementsAre("/CAMERA:c", "/VIEW:v1", "/VIEW:v1/LEGEND:l", "/VIEW:v2"));
+}
+
+TEST_F(ObjectDBTest, CachedListsStayCorrectThroughAdditionsAndDeletions)
+{
+    Category::addCategory("deletable");
+    addObject("", "VIEW", "b");
+    addObject("", "VIEW", "a");
+    addObject("/VIEW:a", "VIEW", "b");
+    const CachedObjectList& byName = db()->getAllObjectsByName("b");
+    const CachedObjectList& byType = db()->getAllObjectsByType("VIEW");
+    const CachedPathList& pathsByType = db()->getAllObjectPathsByType("VIEW");
+    const CachedPathList& pathsByCategory = db()->getAllObjectPathsByCategory("deletable");
+    const CachedObjectList& byCategory = db()->getAllObjectsByCategory("deletable");
+    EXPECT_THAT(pathsOf(byName), ElementsAre("/VIEW:a/VIEW:b", "/VIEW:b"));
+    EXPECT_THAT(pathsByType.toVector(), ElementsAre("/VIEW:a", "/VIEW:a/VIEW:b", "/VIEW:b"));
+    EXPECT_THAT(pathsByCategory, IsEmpty());
+
+    auto deletable = makeObject("", "VIEW", "c");
+    deletable->setCategory("deletable");
+    db()->addObject(deletable.release());
+    db()->deleteObject("/VIEW:a");
+
+    EXPECT_THAT(pathsOf(byName), ElementsAre("/VIEW:b"));
+    EXPECT_THAT(pathsOf(byType), ElementsAre("/VIEW:b", "/VIEW:c"));
+    EXPECT_THAT(pathsByType.toVector(), ElementsAre("/VIEW:b", "/VIEW:c"));
+    EXPECT_THAT(pathsByCategory.toVector(), ElementsAre("/VIEW:c"));
+    EXPECT_THAT(pathsOf(byCategory), ElementsAre("/VIEW:c"));
+    EXPECT_EQ(&byType, &db()->getAllObjectsByType("VIEW"));
+}
+
+// Deleting while walking a cached list: the caller walks a copy, and the list follows.
+TEST_F(ObjectDBTest, DeletingEveryObjectOfACachedListThroughACopy)
+{
+    for (const char* name : {"a", "b", "c"}) {
+        addObject("", "VIEW", name);
+    }
+    const CachedPathList& paths = db()->getAllObjectPathsByType("VIEW");
+    for (const std::string& path : paths.toVector()) {
+        db()->deleteObject(path);
+    }
+    EXPECT_THAT(paths, IsEmpty());
+    EXPECT_EQ(0, db()->getSize());
+}
+
+TEST_F(ObjectDBTest, ObjectsWithAParameterAndPendingDeletionAreListedInPathOrder)
+{
+    auto second = makeObject("", "VIEW", "z");
+    second->addParam("Colour", "red");
+    db()->addObject(second.release());
+    auto first = makeObject("", "VIEW", "a");
+    first->addParam("Colour", "blue");
+    db()->addObject(first.release());
+    addObject("", "VIEW", "none");
+
+    ObjectDB::PathValueList found = {{"stale", "entry"}};
+    db()->getObjectsWithParameter("Colour", found);
+    EXPECT_THAT(found, ElementsAre(std::make_pair(std::string("/VIEW:a"), std::string("blue")),
+                                   std::make_pair(std::string("/VIEW:z"), std::string("red"))));
+
+    db()->getObjectByPath("/VIEW:z")->setPendingDelete(true);
+    EXPECT_THAT(db()->getPathsPendingDeletion(), ElementsAre("/VIEW:z"));
+    EXPECT_THAT(db()->getNamesPendingDeletion("VIEW"), ElementsAre("z"));
+    EXPECT_THAT(db()->getNamesPendingDeletion("CAMERA"), IsEmpty());
+}
+
+std::string stateEntry(const VDNObject* p_object)
+{
+    return "\n" + std::string(51, '-') + "\n" + p_object->getState(VDNObject::ALL_PARAMS) +
+           p_object->getSchedulerInfo();
+}
+
+TEST_F(ObjectDBTest, StateListsEveryNamedObjectAndReportsTheMissingOnes)
+{
+    EXPECT_EQ("", db()->getState({"x", "/A:x"}));
+    EXPECT_THAT(reports(), IsEmpty()) << "an empty database reports nothing";
+
+    VDNObject* first = addObject("", "A", "x");
+    VDNObject* second = addObject("", "B", "x");
+    VDNObject* other = addObject("", "C", "y");
+    const std::string state = db()->getState({"x", "", "/NO:such", "/C:y", "nobody"});
+
+    EXPECT_EQ(stateEntry(first) + stateEntry(second) + stateEntry(other), state);
+    ASSERT_EQ(2u, reports().size());
+    EXPECT_EQ("Object '/NO:such' does not exist.", reports()[0].message());
+    EXPECT_EQ(16, reports()[0].errorType());
+    EXPECT_EQ("getState", reports()[0].methodName());
+    EXPECT_EQ("ObjectDB", reports()[0].className());
+    EXPECT_EQ("Object 'nobody' does not exist.", reports()[1].message());
+    EXPECT_EQ("", db()->getState({}));
+}
+
+TEST_F(ObjectDBTest, StateOfTheRootNeedsNoSchedulerInformation)
+{
+    VDNObject* top = addObject("", "A", "x");
+    const std::string state = db()->getState({"/"});
+    EXPECT_EQ("\n" + std::string(51, '-') + "\n" + db()->getRoot()->getState(VDNObject::ALL_PARAMS),
+              state);
+    EXPECT_NE(std::string::npos, state.find(top->getTypeNameString()));
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
+} // namespace
