@@ -1,0 +1,490 @@
+#include "GenericVDNObject.h"
+
+#include "ObjectFactory.h"
+#include "ParamDefinition.h"
+#include "SchedulerObject.h"
+
+#include "QORDynamicLoader/CalcBase.h"
+#include "QORDynamicLoader/SharedLibrary.h"
+#include "QORError/ErrorReporter.h"
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <set>
+#include <tuple>
+
+namespace qor
+{
+namespace
+{
+const char* const s_className = "GenericVDNObject";
+
+// Order of text output: by path, then scheduler type, so listings do not depend on addresses.
+bool byPathAndType(const std::pair<SchedulerObject*, std::uint32_t>& p_a,
+                   const std::pair<SchedulerObject*, std::uint32_t>& p_b)
+{
+    return std::make_tuple(p_a.first->getPath(), p_a.first->getType()) <
+           std::make_tuple(p_b.first->getPath(), p_b.first->getType());
+}
+} // namespace
+
+GenericVDNObject::RelatedObjectFinderIF* GenericVDNObject::s_objectFinder = nullptr;
+GenericVDNObject::ExpressionLinkFinder* GenericVDNObject::s_linkFinder = nullptr;
+
+GenericVDNObject::RelatedObjectFinderIF::~RelatedObjectFinderIF() = default;
+
+GenericVDNObject::GenericVDNObject() = default;
+
+GenericVDNObject::~GenericVDNObject()
+{
+    try
+    {
+        // Taken before the schedulers go: the owners of parent schedulers are alive (a deleted
+        // scheduler unlinks itself), which a lookup by the parameters' values cannot promise
+        // while the database itself is being torn down.
+        const std::vector<VDNObject*> linked = getSchedulerParentObjects();
+        deleteSchedulers();
+        releaseReferences(linked);
+        m_funcMap.clear();
+    }
+    catch (const Error& e)
+    {
+        ErrorReporter::instance()->report(e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ErrorReporter::instance()->report(internal::error(
+            s_className, "~GenericVDNObject",
+            SystemMsg("Operation '%1' failed. Insufficient memory.").addArg("delete"), 1));
+    }
+    catch (const std::exception& e)
+    {
+        ErrorReporter::instance()->report(internal::error(
+            s_className, "~GenericVDNObject",
+            SystemMsg("Operation '%1' failed (system exception: %2).").addArg("delete").addArg(e.what()),
+            1));
+    }
+    catch (...)
+    {
+        ErrorReporter::instance()->report(internal::error(
+            s_className, "~GenericVDNObject",
+            SystemMsg("Operation '%1' failed with unrecognized exception.").addArg("delete"), 1));
+    }
+}
+
+// Deleting a scheduler unlinks it from its parents and children, the links of expression
+// parameters included.
+void GenericVDNObject::deleteSchedulers()
+{
+    for (auto& entry : m_schedMap)
+    {
+        delete entry.second;
+        entry.second = nullptr;
+    }
+    m_schedMap.clear();
+}
+
+// Every object a reference parameter is linked to forgets this object as a dependent; then the
+// parameter goes. A reference link is made together with its dependent record, so the objects
+// owning parent schedulers are the objects whose records can name this one.
+void GenericVDNObject::releaseReferences(const std::vector<VDNObject*>& p_linked)
+{
+    for (const std::string& name : getParamNames(ALL_PARAMS))
+    {
+        ParamDefinition* param = findParam(name);
+        const std::string& remoteType = param->getRemoteType();
+        if (!remoteType.empty() && remoteType != "expression" && !param->getExpression().empty())
+        {
+            for (VDNObject* object : p_linked)
+                object->delDependent(this, param);
+        }
+        removeParameter(name);
+    }
+}
+
+void GenericVDNObject::registerBaseType()
+{
+    std::unique_ptr<GenericVDNObject> prototype(new GenericVDNObject());
+    ObjectFactory::instance()->registerBaseType("GenericVDNObject", prototype.get());
+    prototype.release(); // the factory owns it now
+}
+
+VDNObject* GenericVDNObject::clone() const
+{
+    std::unique_ptr<GenericVDNObject> copy(new GenericVDNObject());
+    copy->setType(getType(), isSingleton());
+    copyInternals(copy.get());
+    return copy.release();
+}
+
+void GenericVDNObject::copyInternals(GenericVDNObject* p_target) const
+{
+    VDNObject::copyInternals(static_cast<VDNObject*>(p_target));
+    for (const auto& entry : m_schedMap)
+        p_target->m_schedMap.emplace(entry.first, nullptr); // an existing entry stays
+    if (p_target != this)
+        p_target->m_schedLinkMap = m_schedLinkMap;
+    for (const auto& entry : m_funcMap)
+        p_target->m_funcMap.emplace(entry.first, entry.second);
+}
+
+// The scheduler objects are checked before anything changes, so a second call fails with the
+// scheduler message and leaves the object as it was.
+void GenericVDNObject::initialize(const std::string& p_parentPath, const std::string& p_name)
+{
+    for (const auto& entry : m_schedMap)
+    {
+        if (entry.second != nullptr)
+            throw data::invalid(
+                s_className, "initialize",
+                SystemMsg("Scheduler object of type '%1' in object '%2' is not null.")
+                    .addArg(entry.first)
+                    .addArg(p_name),
+                4);
+    }
+    DataVDNObject::initialize(p_parentPath, p_name);
+    createSchedulerObjects(p_name);
+    linkOwnSchedulers();
+    delayReferenceParams();
+    setPending();
+}
+
+void GenericVDNObject::initialize(const std::string& p_name)
+{
+    initialize("", p_name);
+}
+
+void GenericVDNObject::createSchedulerObjects(const std::string& p_name)
+{
+    for (auto& entry : m_schedMap)
+        entry.second = new SchedulerObject(p_name, this, entry.first);
+}
+
+void GenericVDNObject::linkOwnSchedulers()
+{
+    for (const auto& link : m_schedLinkMap)
+        findScheduler(link.first)->addChild(findScheduler(link.second), true);
+}
+
+void GenericVDNObject::delayReferenceParams()
+{
+    for (const std::string& name : getParamNames(ALL_PARAMS))
+    {
+        if (!findParam(name)->getRemoteType().empty())
+            m_delayedParams.insert(name);
+    }
+}
+
+void GenericVDNObject::update()
+{
+    createDelayedParamLinks();
+    runSchedulers(false);
+}
+
+void GenericVDNObject::updateTree()
+{
+    createDelayedParamLinks();
+    runSchedulers(true);
+}
+
+// A calculation may remove schedulers of this object: each type is looked up again in turn.
+void GenericVDNObject::runSchedulers(bool p_force)
+{
+    std::vector<std::string> types;
+    types.reserve(m_schedMap.size());
+    for (const auto& entry : m_schedMap)
+        types.push_back(entry.first);
+    for (const std::string& type : types)
+    {
+        const auto entry = m_schedMap.find(type);
+        if (entry != m_schedMap.end() && entry->second != nullptr)
+            entry->second->update(p_force);
+    }
+}
+
+void GenericVDNObject::calculate(const std::string& p_schedulerType)
+{
+    const auto function = m_funcMap.find(p_schedulerType);
+    if (function == m_funcMap.end())
+        return;
+    const std::string& library = function->second.first;
+    const std::string& name = function->second.second;
+    std::unique_ptr<CalcBase> instance(SharedLibrary::instance()->getInstance(library, name));
+    if (!instance)
+        throw data::notFound(
+            s_className, "calculate",
+            SystemMsg("Calculate function '%1' in library '%2' for object type '%3' was not found.")
+                .addArg(name)
+                .addArg(library)
+                .addArg(getType()),
+            4);
+    instance->calculate(this, p_schedulerType);
+}
+
+SchedulerObject* GenericVDNObject::getSchedulerObject(const std::string& p_schedulerType)
+{
+    const auto entry = m_schedMap.find(p_schedulerType);
+    if (entry == m_schedMap.end())
+        throw data::notFound(s_className, "getSchedulerObject",
+                             SystemMsg("Scheduler type '%1' for object type '%2' not found.")
+                                 .addArg(p_schedulerType)
+                                 .addArg(getType()),
+                             4);
+    return entry->second;
+}
+
+const SchedulerObject* GenericVDNObject::findScheduler(const std::string& p_schedulerType) const
+{
+    const auto entry = m_schedMap.find(p_schedulerType);
+    if (entry == m_schedMap.end())
+        throw data::notFound(
+            s_className, "findScheduler",
+            SystemMsg("Scheduler type '%1' is not recognized.").addArg(p_schedulerType), 4);
+    return entry->second;
+}
+
+SchedulerObject* GenericVDNObject::findScheduler(const std::string& p_schedulerType)
+{
+    return const_cast<SchedulerObject*>(
+        static_cast<const GenericVDNObject*>(this)->findScheduler(p_schedulerType));
+}
+
+bool GenericVDNObject::hasScheduler(const std::string& p_schedulerType) const
+{
+    return m_schedMap.count(p_schedulerType) != 0;
+}
+
+namespace
+{
+data::duplicate duplicateScheduler(const std::string& p_schedulerType)
+{
+    return data::duplicate(
+        s_className, "addSchedulerObject",
+        SystemMsg("Duplicate data: Scheduler type '%1' already exists.").addArg(p_schedulerType), 4);
+}
+} // namespace
+
+void GenericVDNObject::addScheduler(const std::string& p_schedulerType)
+{
+    if (!m_schedMap.emplace(p_schedulerType, nullptr).second)
+        throw duplicateScheduler(p_schedulerType);
+}
+
+void GenericVDNObject::addCompleteScheduler(const std::string& p_schedulerType)
+{
+    std::unique_ptr<SchedulerObject> scheduler(new SchedulerObject(getName(), this, p_schedulerType));
+    if (!m_schedMap.emplace(p_schedulerType, scheduler.get()).second)
+        throw duplicateScheduler(p_schedulerType);
+    scheduler.release();
+}
+
+void GenericVDNObject::removeScheduler(const std::string& p_schedulerType)
+{
+    const auto entry = m_schedMap.find(p_schedulerType);
+    if (entry == m_schedMap.end())
+        throw data::notFound(s_className, "removeScheduler",
+                             SystemMsg("%1 '%2' does not exist.").addArg("Scheduler").addArg(p_schedulerType),
+                             4);
+    delete entry->second;
+    m_schedMap.erase(entry);
+}
+
+void GenericVDNObject::addSchedulerLink(const std::string& p_from, const std::string& p_to)
+{
+    const auto range = m_schedLinkMap.equal_range(p_from);
+    for (auto link = range.first; link != range.second; ++link)
+    {
+        if (link->second == p_to)
+            throw data::duplicate(s_className, "addSchedulerLink",
+                                  SystemMsg("Duplicate scheduler link between '%1:%2' and '%1:%3'.")
+                                      .addArg(getName())
+                                      .addArg(p_from)
+                                      .addArg(p_to),
+                                  4);
+    }
+    m_schedLinkMap.emplace(p_from, p_to); // after the pairs with the same "from"
+}
+
+void GenericVDNObject::addFunction(const std::string& p_schedulerType, const std::string& p_library,
+                                   const std::string& p_function)
+{
+    if (m_schedMap.count(p_schedulerType) == 0)
+        throw data::notFound(s_className, "addFunction",
+                             SystemMsg("Scheduler type '%1' for object type '%2' not found.")
+                                 .addArg(p_schedulerType)
+                                 .addArg(getType()),
+                             4);
+    if (!m_funcMap.emplace(p_schedulerType, std::make_pair(p_library, p_function)).second)
+        throw data::duplicate(
+            s_className, "addFunction",
+            SystemMsg("Duplicate data: Scheduler type '%1' for object type '%2' already exists.")
+                .addArg(p_schedulerType)
+                .addArg(getType()),
+            4);
+}
+
+void GenericVDNObject::setPending()
+{
+    for (const auto& entry : m_schedMap)
+    {
+        if (entry.second != nullptr)
+            entry.second->setPending();
+    }
+}
+
+bool GenericVDNObject::hasPending() const
+{
+    return std::any_of(m_schedMap.begin(), m_schedMap.end(), [](const SchedMap::value_type& p_entry) {
+        return p_entry.second != nullptr && p_entry.second->isPending();
+    });
+}
+
+std::uint8_t GenericVDNObject::getAllUpdateModes() const
+{
+    std::uint8_t highest = SchedulerObject::UPDATE_NORMAL;
+    for (const auto& entry : m_schedMap)
+    {
+        if (entry.second != nullptr)
+            highest = std::max(highest, entry.second->getUpdateMode());
+    }
+    return highest;
+}
+
+std::uint8_t GenericVDNObject::getUpdateMode() const
+{
+    const std::uint8_t highest = getAllUpdateModes();
+    if ((highest & SchedulerObject::UPDATE_SUSPENDED) != 0)
+        return SchedulerObject::UPDATE_SUSPENDED;
+    if ((highest & SchedulerObject::UPDATE_SUSPEND_CHILDREN) != 0)
+        return SchedulerObject::UPDATE_SUSPEND_CHILDREN;
+    if ((highest & SchedulerObject::UPDATE_SUSPENDED_BY_PARENT) != 0)
+        return SchedulerObject::UPDATE_SUSPENDED_BY_PARENT;
+    return highest;
+}
+
+// Suspending the children of an object suspends the schedulers of other objects that depend on
+// it; its own child schedulers follow the mode of their parents.
+void GenericVDNObject::setUpdateMode(std::uint8_t p_mode)
+{
+    const std::uint8_t previous = getAllUpdateModes();
+    for (const auto& entry : m_schedMap)
+    {
+        if (entry.second != nullptr)
+            entry.second->setUpdateMode(p_mode, previous);
+    }
+    std::uint8_t forDependents = 0;
+    if (p_mode == SchedulerObject::UPDATE_SUSPEND_CHILDREN)
+        forDependents = previous | SchedulerObject::UPDATE_SUSPENDED;
+    else if (p_mode != SchedulerObject::UPDATE_NORMAL)
+        return;
+    for (const auto& entry : m_schedMap)
+    {
+        if (entry.second == nullptr)
+            continue;
+        for (const auto& child : entry.second->getChildren())
+        {
+            if (child.first->getVDNObject() != this)
+                child.first->setUpdateMode(forDependents, previous);
+        }
+    }
+}
+
+std::string GenericVDNObject::describeLinks(const std::map<SchedulerObject*, std::uint32_t>& p_links)
+{
+    if (p_links.empty())
+        return "       none\n";
+    std::vector<std::pair<SchedulerObject*, std::uint32_t>> sorted(p_links.begin(), p_links.end());
+    std::stable_sort(sorted.begin(), sorted.end(), byPathAndType);
+    std::string text;
+    for (const auto& link : sorted)
+        text += "       " + link.first->getPath() + "::" + link.first->getType() + " (" +
+                std::to_string(link.second) + ")\n";
+    return text;
+}
+
+std::string GenericVDNObject::getSchedulerInfo() const
+{
+    std::string text = "\nScheduler list for " + getType() + ":" + getName() + "\n";
+    for (const auto& entry : m_schedMap)
+    {
+        static const SchedulerObject::LinkMap s_noLinks;
+        const SchedulerObject* scheduler = entry.second;
+        text += "  " + entry.first + "\n";
+        text += "    Parents:\n" + describeLinks(scheduler ? scheduler->getParents() : s_noLinks);
+        text += "    Children:\n" + describeLinks(scheduler ? scheduler->getChildren() : s_noLinks);
+    }
+    return text;
+}
+
+std::vector<VDNObject*> GenericVDNObject::getSchedulerParentObjects() const
+{
+    std::set<VDNObject*> owners;
+    for (const auto& entry : m_schedMap)
+    {
+        if (entry.second == nullptr)
+            continue;
+        for (const auto& parent : entry.second->getParents())
+        {
+            VDNObject* owner = parent.first->getVDNObject();
+            if (owner != nullptr && owner != this)
+                owners.insert(owner);
+        }
+    }
+    std::vector<VDNObject*> result(owners.begin(), owners.end());
+    std::stable_sort(result.begin(), result.end(), [](const VDNObject* p_a, const VDNObject* p_b) {
+        return p_a->getPath() < p_b->getPath();
+    });
+    return result;
+}
+
+void GenericVDNObject::write(std::ostream& p_os) const
+{
+    VDNObject::write(p_os);
+    p_os << "m_schedMap=" << '"' << "{";
+    for (const auto& entry : m_schedMap)
+        p_os << '"' << entry.first << " \"," << static_cast<const void*>(entry.second) << ";"
+             << std::endl;
+    p_os << "}" << std::endl;
+    p_os << "m_schedLinkMap=" << '"' << "{";
+    for (const auto& link : m_schedLinkMap)
+        p_os << '"' << link.first << " \",\"" << link.second << "\";" << std::endl;
+    p_os << "}" << std::endl;
+    p_os << "m_funcMap=" << '"' << "{";
+    for (const auto& function : m_funcMap)
+        p_os << '"' << function.first << " \",\"" << function.second.first << " \",\""
+             << function.second.second << ";" << std::endl;
+    p_os << "}" << std::endl;
+    p_os << "m_delayedParams=" << '"' << "{";
+    for (const std::string& name : m_delayedParams)
+        p_os << '"' << name << " \"," << std::endl;
+    p_os << "}" << std::endl;
+}
+
+bool GenericVDNObject::getBoundingBox(TripletBase<float>&, TripletBase<float>&)
+{
+    return false;
+}
+
+void GenericVDNObject::setObjectFinder(RelatedObjectFinderIF* p_finder)
+{
+    if (p_finder == s_objectFinder)
+        return;
+    delete s_objectFinder;
+    s_objectFinder = p_finder;
+}
+
+void GenericVDNObject::setExpressionLinkFinder(ExpressionLinkFinder* p_finder)
+{
+    s_linkFinder = p_finder;
+}
+
+std::ostream& operator<<(std::ostream& p_os, const GenericVDNObject& p_object)
+{
+    p_object.write(p_os);
+    return p_os;
+}
+
+} // namespace qor

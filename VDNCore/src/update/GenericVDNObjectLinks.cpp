@@ -1,0 +1,255 @@
+// The links that reference parameters make between GenericVDNObjects: storing a value unlinks
+// what the previous value named and delays the parameter; the next update links what the new
+// value names.
+
+#include "GenericVDNObject.h"
+
+#include "ObjectDB.h"
+#include "ParamDefinition.h"
+#include "SchedulerObject.h"
+
+#include "QORError/ErrorReporter.h"
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+
+#include <cctype>
+
+namespace qor
+{
+namespace
+{
+const char* const s_className = "GenericVDNObject";
+const char* const s_expression = "expression";
+
+// Items that cannot name an object (numbers, empty items) are passed over.
+bool mayNameObject(const std::string& p_item)
+{
+    if (p_item.empty())
+        return false;
+    const unsigned char first = static_cast<unsigned char>(p_item[0]);
+    return std::isalpha(first) != 0 || first == '.' || first == '/';
+}
+
+std::string joinNames(const std::vector<std::string>& p_names)
+{
+    std::string joined;
+    for (const std::string& name : p_names)
+        joined += (joined.empty() ? "" : ",") + name;
+    return joined;
+}
+} // namespace
+
+std::string GenericVDNObject::setValueInternal(ParamDefinition* p_param, const std::string& p_value)
+{
+    if (p_param == nullptr || p_param->getLocalType().empty())
+        return DataVDNObject::setValueInternal(p_param, p_value);
+    const std::string previous = p_param->getExpression();
+    SchedulerObject* local = getSchedulerObject(p_param->getLocalType());
+    if (!p_param->getRemoteType().empty() && m_delayedParams.count(p_param->getName()) == 0)
+    {
+        removeParentLinks(p_param, previous, local);
+        m_delayedParams.insert(p_param->getName());
+    }
+    if (local != nullptr)
+        local->setPending();
+    p_param->setValue(p_value);
+    return previous;
+}
+
+void GenericVDNObject::removeParentLinks(ParamDefinition* p_param, const std::string& p_previous,
+                                         SchedulerObject* p_local)
+{
+    const std::string& remoteType = p_param->getRemoteType();
+    if (remoteType == s_expression)
+    {
+        removeExpressionParamLinks(p_param, p_previous, p_local);
+        return;
+    }
+    if (p_previous.empty())
+        return;
+    std::vector<std::string> missing;
+    for (VDNObject* object :
+         getRelatedObjects(p_param->getName(), p_previous, p_param->getRemotePath(), missing))
+    {
+        if (object == nullptr)
+            continue;
+        if (SchedulerObject* remote = object->getSchedulerObject(remoteType))
+            remote->deleteChild(p_local);
+        object->delDependent(this, p_param);
+    }
+}
+
+void GenericVDNObject::createDelayedParamLinks()
+{
+    if (m_delayedParams.empty())
+        return;
+    const std::vector<std::string> names(m_delayedParams.begin(), m_delayedParams.end());
+    for (const std::string& name : names)
+    {
+        ParamDefinition* param = findParam(name);
+        if (param == nullptr)
+        {
+            ErrorReporter::instance()->report(
+                vdn::error(s_className, "update",
+                           SystemMsg("Parameter '%1' is not recognized.").addArg(name), 4),
+                32);
+            continue;
+        }
+        try
+        {
+            makeParentLinks(param);
+        }
+        catch (const vdn::cyclicRef&)
+        {
+            throw; // the update pass decides; every name stays delayed
+        }
+        catch (const Error& e)
+        {
+            ErrorReporter::instance()->report(e);
+        }
+    }
+    m_delayedParams.clear();
+}
+
+void GenericVDNObject::makeParentLinks(ParamDefinition* p_param)
+{
+    if (p_param->getLocalType().empty())
+        return;
+    SchedulerObject* local = getSchedulerObject(p_param->getLocalType());
+    const std::string& remoteType = p_param->getRemoteType();
+    if (remoteType.empty())
+        return;
+    if (remoteType == s_expression)
+    {
+        makeExpressionParamLinks(p_param, local);
+        return;
+    }
+    if (p_param->getExpression().empty())
+        return;
+    std::vector<std::string> missing;
+    for (VDNObject* object : getRelatedObjects(p_param, missing))
+    {
+        if (object == nullptr)
+            continue;
+        try
+        {
+            linkToRelatedObject(object, p_param, local);
+        }
+        catch (const data::duplicate& e)
+        {
+            ErrorReporter::instance()->report(e, 8);
+        }
+    }
+    if (!missing.empty() && !isA("has-local-variable"))
+        reportMissingReferences(p_param, missing);
+}
+
+void GenericVDNObject::linkToRelatedObject(VDNObject* p_object, ParamDefinition* p_param,
+                                           SchedulerObject* p_local)
+{
+    if (SchedulerObject* remote = p_object->getSchedulerObject(p_param->getRemoteType()))
+        remote->addChild(p_local, true);
+    p_object->addDependent(this, p_param);
+}
+
+void GenericVDNObject::reportMissingReferences(const ParamDefinition* p_param,
+                                               const std::vector<std::string>& p_missing) const
+{
+    const vdn::error notice(
+        s_className, "makeParentLinks",
+        UserMsg("Object(s) '%1' referenced in object '%2' either do not exist or have a scheduler type.")
+            .addArg(joinNames(p_missing))
+            .addArg(getName() + "/" + p_param->getName()),
+        4);
+    ErrorReporter::instance()->report(notice, 8);
+}
+
+std::vector<VDNObject*> GenericVDNObject::getRelatedObjects(const std::string& /*p_name*/,
+                                                            const std::string& p_value,
+                                                            const std::string& p_remotePath,
+                                                            std::vector<std::string>& p_missing) const
+{
+    std::vector<VDNObject*> result;
+    if (p_value.empty())
+        return result;
+    for (const std::string& item : ParamDefinition::splitValue(p_value))
+    {
+        if (!mayNameObject(item))
+            continue;
+        bool resolved = false;
+        if (s_objectFinder != nullptr)
+        {
+            resolved = s_objectFinder->findRelatedObjects(item, const_cast<GenericVDNObject*>(this),
+                                                          p_remotePath, result);
+        }
+        else
+        {
+            const std::string path = item[0] == '/' ? item : p_remotePath + item;
+            try
+            {
+                result.push_back(getRelativeObject(path));
+                resolved = true;
+            }
+            catch (const Error&)
+            {
+                resolved = false;
+            }
+        }
+        if (!resolved)
+            p_missing.push_back(item);
+    }
+    return result;
+}
+
+std::vector<VDNObject*> GenericVDNObject::getRelatedObjects(const ParamDefinition* p_param,
+                                                            std::vector<std::string>& p_missing) const
+{
+    return getRelatedObjects(p_param->getName(), p_param->getExpression(), p_param->getRemotePath(),
+                             p_missing);
+}
+
+VDNObject* GenericVDNObject::getValueAsObject(const std::string& p_name) const
+{
+    const std::string value = getValue(p_name);
+    if (value.empty())
+        return nullptr;
+    const std::vector<std::string> items = ParamDefinition::splitValue(value);
+    return ObjectDB::instance()->getOneObjectByName(items.size() > 1 ? items.front() : value);
+}
+
+// A name that no single top-level object answers (absent or ambiguous) stands for every object
+// of that name in the tree.
+std::vector<VDNObject*> GenericVDNObject::getValueAsObjects(const std::string& p_name,
+                                                            std::vector<std::string>& p_missing) const
+{
+    std::vector<VDNObject*> result;
+    const std::string value = getValue(p_name);
+    if (value.empty())
+        return result;
+    ObjectDB* database = ObjectDB::instance();
+    for (const std::string& item : ParamDefinition::splitValue(value))
+    {
+        VDNObject* object = nullptr;
+        try
+        {
+            object = database->getObjectByName(item);
+        }
+        catch (const Error&)
+        {
+            object = nullptr;
+        }
+        if (object != nullptr)
+        {
+            result.push_back(object);
+            continue;
+        }
+        const auto& all = database->getAllObjectsByName(item);
+        if (all.size() == 0)
+            p_missing.push_back(item);
+        for (VDNObject* named : all)
+            result.push_back(named);
+    }
+    return result;
+}
+
+} // namespace qor
