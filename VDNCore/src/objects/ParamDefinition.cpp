@@ -1,0 +1,398 @@
+#include "ParamDefinition.h"
+
+#include "EngineUnitSystemHandler.h"
+#include "NumberText.h"
+#include "ParamChangeObserver.h"
+
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+#include "QORExpressions/ExpressionEvaluator.h"
+#include "QORUnits/UnitsConverter.h"
+#include "QORUtilities/StringUtilities.h"
+
+
+namespace qor
+{
+namespace
+{
+const char* const s_className = "ParamDefinition";
+const int s_errorType = 4;
+
+[[noreturn]] void throwInvalid(const char* p_method, const std::string& p_message)
+{
+    throw data::invalid(s_className, p_method, p_message, s_errorType);
+}
+} // namespace
+
+ParamDefinition::ParamDefinition() : m_rules(new ParamDefRules()) {}
+
+ParamDefinition::ParamDefinition(const std::string& p_name, const std::string& p_localType,
+                                 const std::string& p_remoteType, const std::string& p_type,
+                                 const std::string& p_default, const std::string& p_category)
+    : m_value(p_default), m_rules(new ParamDefRules(p_name, p_localType, p_remoteType, p_type,
+                                                    p_default, p_category))
+{
+}
+
+ParamDefinition::ParamDefinition(const RulesPtr& p_rules) : m_rules(p_rules)
+{
+    if (!m_rules)
+        throw internal::nullPointer(
+            s_className, "ParamDefinition",
+            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_rules"), s_errorType);
+    m_value = m_rules->m_default;
+}
+
+ParamDefinition::ParamDefinition(const ParamDefinition& p_other) = default;
+ParamDefinition& ParamDefinition::operator=(const ParamDefinition& p_other) = default;
+ParamDefinition::~ParamDefinition() = default;
+
+ParamDefinition* ParamDefinition::clone() const
+{
+    auto* copy = new ParamDefinition(m_rules);
+    copy->m_internal = m_internal;
+    copy->m_hasBeenSet = m_hasBeenSet;
+    return copy;
+}
+
+void ParamDefinition::setRules(const RulesPtr& p_rules)
+{
+    if (!p_rules)
+        throw internal::nullPointer(
+            s_className, "setRules",
+            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_rules"), s_errorType);
+    m_rules = p_rules;
+}
+
+// --- reads of the rules ---------------------------------------------------------------------
+
+const std::string& ParamDefinition::getName() const { return m_rules->m_name; }
+const std::string& ParamDefinition::getType() const { return m_rules->m_type; }
+bool ParamDefinition::typeIs(const std::string& p_type) const { return m_rules->m_type == p_type; }
+const std::string& ParamDefinition::getDefaultValue() const { return m_rules->m_default; }
+const std::set<std::string>& ParamDefinition::getAllowedValues() const
+{
+    return m_rules->m_allowedValues;
+}
+const std::string& ParamDefinition::getCategory() const { return m_rules->m_category; }
+bool ParamDefinition::categoryIs(const std::string& p_category) const
+{
+    return m_rules->m_category == p_category;
+}
+const std::string& ParamDefinition::getLocalType() const { return m_rules->m_localType; }
+const std::string& ParamDefinition::getRemoteType() const { return m_rules->m_remoteType; }
+const std::string& ParamDefinition::getRemotePath() const { return m_rules->m_remotePath; }
+
+bool ParamDefinition::hasExtraRule(const std::string& p_key, int p_type) const
+{
+    if (p_type == EXTRA_SINGLE_VALUE_RULE)
+        return m_rules->m_extraRules.count(p_key) != 0;
+    if (p_type == EXTRA_LIST_RULE)
+        return m_rules->m_extraListRules.count(p_key) != 0;
+    return false;
+}
+
+std::string ParamDefinition::getExtraRulesString(const std::string& p_key) const
+{
+    auto found = m_rules->m_extraRules.find(p_key);
+    return found == m_rules->m_extraRules.end() ? std::string() : found->second;
+}
+
+std::vector<std::string> ParamDefinition::getExtraRulesStrList(const std::string& p_key) const
+{
+    auto found = m_rules->m_extraListRules.find(p_key);
+    return found == m_rules->m_extraListRules.end() ? std::vector<std::string>() : found->second;
+}
+
+// --- observer and value ---------------------------------------------------------------------
+
+void ParamDefinition::registerChangeObserver(ParamChangeObserver* p_observer)
+{
+    if (m_observer && p_observer)
+        throw internal::error(
+            s_className, "registerChangeObserver",
+            SystemMsg("Attempt to register observer when one is already registered."),
+            s_errorType);
+    m_observer = p_observer;
+}
+
+std::string ParamDefinition::setValue(const std::string& p_value)
+{
+    if (!isAllowedValue(p_value))
+        throwInvalid("setValue", UserMsg("Parameter '%1' cannot have value '%2'.")
+                                     .addArg(getName())
+                                     .addArg(p_value));
+    std::string previous = m_value;
+    m_value = p_value;
+    m_hasBeenSet = true;
+    m_changed = true;
+    if (m_observer)
+        m_observer->paramChanged(this);
+    return previous;
+}
+
+void ParamDefinition::unset()
+{
+    m_hasBeenSet = false;
+    if (m_observer)
+        m_observer->paramChanged(this);
+}
+
+bool ParamDefinition::isAllowedValue(const std::string& p_value) const
+{
+    const std::set<std::string>& allowed = m_rules->m_allowedValues;
+    if (allowed.empty())
+        return true;
+    if (!typeIs("String List"))
+        return allowed.count(p_value) != 0;
+    for (const std::string& item : splitValue(p_value))
+    {
+        if (allowed.count(item) == 0)
+            return false;
+    }
+    return true;
+}
+
+std::string ParamDefinition::getValue(bool p_convert, const std::string& p_units,
+                                      bool p_flag) const
+{
+    if (!p_convert && p_units.empty())
+        return m_value;
+    std::vector<std::string> items = splitValue(m_value);
+    if (items.size() == 1)
+        return isQuantity(m_value) ? convertValues(m_value, p_units, p_flag) : m_value;
+    std::vector<std::string> converted;
+    converted.reserve(items.size());
+    for (const std::string& item : items)
+        converted.push_back(isQuantity(item) ? convertValues(item, p_units, p_flag) : item);
+    return StringUtilities::vectorToString(converted, ",");
+}
+
+std::string ParamDefinition::convertValues(const std::string& p_text, const std::string& p_units,
+                                           bool p_flag) const
+{
+    Quantity quantity;
+    if (!isQuantity(p_text, quantity))
+        return p_text;
+    float number = static_cast<float>(quantity.getValue());
+    const std::string& from = quantity.getUnits();
+    if (from.empty())
+        return number_text::floatToText(number);
+    std::string target =
+        p_units.empty() ? EngineUnitSystemHandler::instance()->getPreferredUnitsFromUnits(from, "")
+                        : p_units;
+    float convertedNumber = 0.0f;
+    // A refused conversion keeps the literal as written: a bare number here would look like a
+    // value in the target units.
+    if (!UnitsConverter::instance()->convertUnits(from, target, number, convertedNumber, p_flag))
+        return p_text;
+    return number_text::floatToText(convertedNumber);
+}
+
+// --- literals --------------------------------------------------------------------------------
+
+bool ParamDefinition::isInteger(const std::string& p_text, int& p_value)
+{
+    switch (number_text::parseIntegerLiteral(p_text, p_value))
+    {
+    case number_text::IntegerLiteral::Valid:
+        return true;
+    case number_text::IntegerLiteral::OutOfRange:
+        throwInvalid("getIntValue",
+                     UserMsg("Integer parameter value %1 is out of range.").addArg(p_text));
+    case number_text::IntegerLiteral::NotInteger:
+        break;
+    }
+    return false;
+}
+
+bool ParamDefinition::isInteger(const std::string& p_text)
+{
+    int value = 0;
+    return isInteger(p_text, value);
+}
+
+bool ParamDefinition::isQuantity(const std::string& p_text, Quantity& p_quantity)
+{
+    Quantity literal;
+    if (!Quantity::parseLiteral(p_text, literal))
+        return false;
+    // Literal numbers are single precision.
+    p_quantity.set(static_cast<float>(literal.getValue()), literal.getUnits(), "");
+    return true;
+}
+
+bool ParamDefinition::isQuantity(const std::string& p_text)
+{
+    Quantity quantity;
+    return isQuantity(p_text, quantity);
+}
+
+// --- typed reads -----------------------------------------------------------------------------
+
+int ParamDefinition::getIntValueInternal(const std::string& p_text) const
+{
+    if (p_text.empty())
+        throwInvalid("getIntValueInternal",
+                     SystemMsg("No value for parameter %1.").addArg(getName()));
+    int value = 0;
+    if (isInteger(p_text, value))
+        return value;
+    Quantity result = ExpressionEvaluator::evalSingleValue(p_text, getName());
+    if (!result.getUnits().empty())
+        throwInvalid("getIntValue",
+                     UserMsg("Integer parameter value %1 must be Dimensionless.").addArg(p_text));
+    return toInt(result.getValue(), p_text);
+}
+
+int ParamDefinition::toInt(double p_number, const std::string& p_text) const
+{
+    // Truncation toward zero of a single-precision number; anything that does not fit an int
+    // (NaN included) is refused rather than left to undefined behaviour.
+    double number = static_cast<float>(p_number);
+    if (!(number > -2147483649.0 && number < 2147483648.0))
+        throwInvalid("getIntValue",
+                     UserMsg("Integer parameter value %1 is out of range.").addArg(p_text));
+    return static_cast<int>(number);
+}
+
+Quantity ParamDefinition::getQuantityValueInternal(const std::string& p_text) const
+{
+    if (p_text.empty())
+        throwInvalid("getQuantityValueInternal",
+                     UserMsg("Value for parameter '%1' is empty.").addArg(getName()));
+    Quantity quantity;
+    if (isQuantity(p_text, quantity))
+        return quantity;
+    return ExpressionEvaluator::evalSingleValue(p_text, getName());
+}
+
+float ParamDefinition::convertedNumber(const std::string& p_text,
+                                       const std::string& p_units) const
+{
+    Quantity quantity = getQuantityValueInternal(p_text);
+    quantity.convertTo(p_units);
+    return static_cast<float>(quantity.getValue());
+}
+
+int ParamDefinition::getIntValue() const
+{
+    return getIntValueInternal(m_value);
+}
+
+float ParamDefinition::getFloatValue() const
+{
+    return static_cast<float>(getQuantityValue().getValue());
+}
+
+float ParamDefinition::getFloatValue(const std::string& p_units) const
+{
+    return convertedNumber(m_value, p_units);
+}
+
+Quantity ParamDefinition::getQuantityValue() const
+{
+    return getQuantityValueInternal(m_value);
+}
+
+bool ParamDefinition::readBoolean(const std::string& p_text, bool& p_value)
+{
+    bool recognised = false;
+    bool value = StringUtilities::isTrue(p_text, &recognised);
+    if (recognised)
+        p_value = value;
+    return recognised;
+}
+
+bool ParamDefinition::getBoolValue(const std::string& p_text) const
+{
+    bool value = false;
+    if (!readBoolean(p_text, value))
+        throwInvalid("getBoolValue",
+                     UserMsg("Parameter '%1' (of type boolean) cannot have value '%2'.")
+                         .addArg(getName())
+                         .addArg(p_text));
+    return value;
+}
+
+bool ParamDefinition::getBoolValue() const
+{
+    return getBoolValue(m_value);
+}
+
+std::vector<int> ParamDefinition::getIntArray() const
+{
+    std::vector<int> numbers;
+    for (const std::string& item : splitValue())
+        numbers.push_back(getIntValueInternal(item));
+    return numbers;
+}
+
+std::vector<float> ParamDefinition::getFloatArray() const
+{
+    return getFloatArray("");
+}
+
+std::vector<float> ParamDefinition::getFloatArray(const std::string& p_units) const
+{
+    std::vector<float> numbers;
+    for (const std::string& item : splitValue())
+        numbers.push_back(convertedNumber(item, p_units));
+    return numbers;
+}
+
+TripletBase<float> ParamDefinition::getTripletValue() const
+{
+    return getTripletValue("");
+}
+
+TripletBase<float> ParamDefinition::getTripletValue(const std::string& p_units) const
+{
+    if (splitValue().size() != 3)
+        throwInvalid("getTripletValue",
+                     UserMsg("Parameter %1 must have exactly three values.").addArg(getName()));
+    std::vector<float> numbers = getFloatArray(p_units);
+    return TripletBase<float>(numbers[0], numbers[1], numbers[2]);
+}
+
+std::vector<std::string> ParamDefinition::splitValue() const
+{
+    return splitValue(m_value);
+}
+
+std::vector<std::string> ParamDefinition::getExpressionArray() const
+{
+    return splitValue(m_value);
+}
+
+bool ParamDefinition::isPureNumeric() const
+{
+    for (const std::string& item : splitValue())
+    {
+        if (!isQuantity(item))
+            return false;
+    }
+    return true;
+}
+
+// --- utilities on texts ----------------------------------------------------------------------
+
+std::vector<std::string> ParamDefinition::splitValue(const std::string& p_text)
+{
+    return StringUtilities::splitValue(p_text, ',');
+}
+
+std::pair<std::string, std::string> ParamDefinition::splitNameValue(const std::string& p_text)
+{
+    return StringUtilities::splitNameValue(p_text);
+}
+
+std::map<std::string, std::string>
+ParamDefinition::createNameValueMap(const std::vector<std::string>& p_texts)
+{
+    std::map<std::string, std::string> result;
+    for (const std::string& text : p_texts)
+        result.emplace(splitNameValue(text));
+    return result;
+}
+} // namespace qor

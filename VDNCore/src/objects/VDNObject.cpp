@@ -1,0 +1,485 @@
+#include "VDNObject.h"
+
+#include "DependentUpdates.h"
+#include "ObjectDB.h"
+#include "ObjectFactory.h"
+#include "ParamDefinition.h"
+#include "ParentChildInfo.h"
+
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+#include "QORUtilities/StringUtilities.h"
+
+#include <algorithm>
+
+namespace qor
+{
+namespace
+{
+const char* const s_className = "VDNObject";
+const int s_errorType = 4;
+
+[[noreturn]] void throwNullPointer(const char* p_method, const char* p_argument)
+{
+    throw internal::nullPointer(
+        s_className, p_method,
+        SystemMsg("Input parameter %1 is a null pointer.").addArg(p_argument), s_errorType);
+}
+} // namespace
+
+VDNObject::VDNObject() : m_parentChildInfo(NullParentChildInfo::instance()) {}
+
+VDNObject::~VDNObject()
+{
+    for (auto& entry : m_paramMap)
+        delete entry.second;
+}
+
+// --- navigation ------------------------------------------------------------------------------
+
+std::vector<VDNObject*> VDNObject::getChildObjects() const
+{
+    return m_parentChildInfo->getChildObjects();
+}
+
+std::vector<VDNObject*> VDNObject::getChildObjectsByName(const std::string& p_name) const
+{
+    return m_parentChildInfo->getChildObjectsByName(p_name);
+}
+
+std::vector<VDNObject*> VDNObject::getChildObjectsByType(const std::string& p_type) const
+{
+    return m_parentChildInfo->getChildObjectsByType(p_type);
+}
+
+std::vector<VDNObject*> VDNObject::getChildObjectsByCategory(const std::string& p_category) const
+{
+    std::vector<VDNObject*> children = getChildObjects();
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [&](const VDNObject* p_child)
+                                  { return !p_child->isA(p_category); }),
+                   children.end());
+    return children;
+}
+
+VDNObject* VDNObject::getParentObject() const
+{
+    VDNObject* parent = m_parentChildInfo->getParentObject();
+    return parent ? parent : ObjectDB::instance()->getRoot();
+}
+
+void VDNObject::setParentChildInfo(const ParentChildInfo* p_info)
+{
+    m_parentChildInfo = p_info ? p_info : NullParentChildInfo::instance();
+}
+
+// --- schedulers, dependents, defaults -------------------------------------------------------
+
+std::vector<VDNObject*> VDNObject::getSchedulerParentObjects() const
+{
+    return std::vector<VDNObject*>();
+}
+
+void VDNObject::addDependent(VDNObject* p_object, ParamDefinition* p_param)
+{
+    m_dependents.insert(Dependent(p_object, p_param));
+}
+
+void VDNObject::delDependent(VDNObject* p_object, ParamDefinition* p_param)
+{
+    m_dependents.erase(Dependent(p_object, p_param));
+}
+
+void VDNObject::deleteAllDependent()
+{
+    m_dependents.clear();
+}
+
+bool VDNObject::hasValidData() const
+{
+    return m_validData;
+}
+
+bool VDNObject::getBoundingBox(TripletBase<float>&, TripletBase<float>&)
+{
+    return false;
+}
+
+void VDNObject::setObjectRules(const refcnt_ptr<const ObjectRules>& p_rules)
+{
+    m_objectRules = p_rules;
+}
+
+const ObjectRules* VDNObject::getObjectRules() const
+{
+    return m_objectRules.get();
+}
+
+void VDNObject::registerBaseTypeWithFactory(const std::string& p_className,
+                                            VDNObject* p_prototype)
+{
+    ObjectFactory::instance()->registerBaseType(p_className, p_prototype);
+}
+
+void VDNObject::copyInternals(VDNObject* p_target) const
+{
+    if (!p_target)
+        throwNullPointer("copyInternals", "p_target");
+    for (const auto& entry : m_paramMap)
+    {
+        // The target owns a clone only once it has accepted it; a refused one is ours to free.
+        std::unique_ptr<ParamDefinition> clone(entry.second->clone());
+        p_target->addParameter(clone.get());
+        clone.release();
+    }
+    p_target->m_isSingleton = m_isSingleton;
+    p_target->m_cat = m_cat;
+    p_target->m_type = m_type;
+    p_target->m_objectRules = m_objectRules;
+}
+
+// --- parameters ------------------------------------------------------------------------------
+
+bool VDNObject::hasParam(const std::string& p_name) const
+{
+    return m_paramMap.count(p_name) != 0;
+}
+
+ParamDefinition* VDNObject::findParam(const std::string& p_name)
+{
+    auto found = m_paramMap.find(p_name);
+    return found == m_paramMap.end() ? nullptr : found->second;
+}
+
+const ParamDefinition* VDNObject::findParam(const std::string& p_name) const
+{
+    auto found = m_paramMap.find(p_name);
+    return found == m_paramMap.end() ? nullptr : found->second;
+}
+
+const ParamDefinition* VDNObject::getParam(const std::string& p_name) const
+{
+    const ParamDefinition* param = findParam(p_name);
+    if (!param)
+        throw data::notFound(s_className, "getParam",
+                             SystemMsg("Parameter '%1' does not exist on object %2.")
+                                 .addArg(p_name)
+                                 .addArg(m_path),
+                             s_errorType);
+    return param;
+}
+
+std::string VDNObject::getValue(const std::string& p_name) const
+{
+    return getParam(p_name)->getValue(false, "", false);
+}
+
+int VDNObject::getIntValue(const std::string& p_name) const
+{
+    return getParam(p_name)->getIntValue();
+}
+
+float VDNObject::getFloatValue(const std::string& p_name) const
+{
+    return getParam(p_name)->getFloatValue();
+}
+
+float VDNObject::getFloatValue(const std::string& p_name, const std::string& p_units) const
+{
+    return getParam(p_name)->getFloatValue(p_units);
+}
+
+Quantity VDNObject::getQuantityValue(const std::string& p_name) const
+{
+    return getParam(p_name)->getQuantityValue();
+}
+
+bool VDNObject::getBoolValue(const std::string& p_name) const
+{
+    return getParam(p_name)->getBoolValue();
+}
+
+TripletBase<float> VDNObject::getTripletValue(const std::string& p_name) const
+{
+    return getParam(p_name)->getTripletValue();
+}
+
+TripletBase<float> VDNObject::getTripletValue(const std::string& p_name,
+                                              const std::string& p_units) const
+{
+    return getParam(p_name)->getTripletValue(p_units);
+}
+
+std::vector<int> VDNObject::getIntArray(const std::string& p_name) const
+{
+    return getParam(p_name)->getIntArray();
+}
+
+std::vector<float> VDNObject::getFloatArray(const std::string& p_name) const
+{
+    return getParam(p_name)->getFloatArray();
+}
+
+std::vector<float> VDNObject::getFloatArray(const std::string& p_name,
+                                            const std::string& p_units) const
+{
+    return getParam(p_name)->getFloatArray(p_units);
+}
+
+bool VDNObject::isParamChanged(const std::string& p_name) const
+{
+    return getParam(p_name)->isChanged();
+}
+
+void VDNObject::clearChangedParameters(const std::string& p_localType)
+{
+    for (auto& entry : m_paramMap)
+    {
+        if (p_localType.empty() || entry.second->getLocalType() == p_localType)
+            entry.second->clearChanged();
+    }
+}
+
+std::vector<std::string> VDNObject::getParamNames(ParamFilter p_filter) const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : m_paramMap)
+    {
+        int selector = entry.second->isInternal() ? INTERNAL_PARAMS : EXTERNAL_PARAMS;
+        if (p_filter & selector)
+            names.push_back(entry.first);
+    }
+    return names;
+}
+
+void VDNObject::unsetParam(const std::string& p_name)
+{
+    ParamDefinition* param = findParam(p_name);
+    if (!param)
+        return;
+    // A copy: the set below may switch the parameter's rules, or remove the parameter.
+    std::string defaultValue = param->getDefaultValue();
+    if (param->isAllowedValue(defaultValue))
+    {
+        setValue(p_name, defaultValue);
+        // Looked up again whatever the default: a subclass's setValue may have removed it.
+        param = findParam(p_name);
+        if (!param)
+            return;
+    }
+    param->unset();
+}
+
+void VDNObject::addParameter(ParamDefinition* p_param)
+{
+    if (!p_param)
+        throwNullPointer("addParameter", "p_param");
+    const std::string name = p_param->getName();
+    if (hasParam(name))
+        throw data::duplicate(s_className, "addParameter",
+                              SystemMsg("Duplicate data: Parameter '%1' already exists.")
+                                  .addArg(name),
+                              s_errorType);
+    if (!m_notify)
+    {
+        m_paramMap.emplace(name, p_param);
+        return;
+    }
+    // Refused here (it has an observer already) before anything is stored.
+    p_param->registerChangeObserver(this);
+    m_paramMap.emplace(name, p_param);
+    try
+    {
+        m_notify->paramChanged(this, p_param);
+    }
+    catch (...)
+    {
+        // The caller keeps a parameter that the addition threw for.
+        m_paramMap.erase(name);
+        p_param->registerChangeObserver(nullptr);
+        throw;
+    }
+}
+
+void VDNObject::addParameter(ParamDefinition* p_param, const ContextRules& p_rulesByContext)
+{
+    if (!p_param)
+        throwNullPointer("addParameter", "p_param");
+    // Checked before the rules are recorded: rules kept for a refused duplicate would later
+    // switch the rules of the parameter that was already there.
+    if (!hasParam(p_param->getName()))
+    {
+        if (!m_contextRules)
+            m_contextRules = std::make_unique<ContextRulesList>();
+        m_contextRules->emplace_back(p_param->getName(), p_rulesByContext);
+    }
+    try
+    {
+        addParameter(p_param);
+    }
+    catch (...)
+    {
+        if (m_contextRules && !hasParam(p_param->getName()))
+            m_contextRules->pop_back();
+        throw;
+    }
+}
+
+void VDNObject::removeParameter(const std::string& p_name)
+{
+    // A copy: p_name may be the parameter's own name, which goes with it.
+    const std::string name = p_name;
+    auto found = m_paramMap.find(name);
+    if (found == m_paramMap.end())
+        throw data::notFound(s_className, "removeParameter",
+                             SystemMsg("%1 '%2' does not exist.").addArg("Parameter").addArg(name),
+                             s_errorType);
+    delete found->second;
+    m_paramMap.erase(found);
+    if (m_notify)
+        m_notify->paramDeleted(this, name);
+}
+
+// --- change notification ---------------------------------------------------------------------
+
+void VDNObject::registerObjectChangeNotify(ObjectChangeNotify* p_notify)
+{
+    if (m_notify && p_notify)
+        throw internal::error(
+            s_className, "registerObjectChangeNotify",
+            SystemMsg("Attempt to register ObjectChangeNotify when one is already registered."),
+            s_errorType);
+    if (!p_notify)
+    {
+        for (auto& entry : m_paramMap)
+            entry.second->registerChangeObserver(nullptr);
+        m_notify = nullptr;
+        return;
+    }
+    // Every parameter or none: a parameter that refuses us undoes the ones already done.
+    std::vector<ParamDefinition*> observed;
+    try
+    {
+        for (auto& entry : m_paramMap)
+        {
+            entry.second->registerChangeObserver(this);
+            observed.push_back(entry.second);
+        }
+    }
+    catch (...)
+    {
+        for (ParamDefinition* param : observed)
+            param->registerChangeObserver(nullptr);
+        throw;
+    }
+    m_notify = p_notify;
+}
+
+void VDNObject::paramChanged(const ParamDefinition* p_param)
+{
+    notifyParamChanged(p_param);
+    switchContextRules(p_param);
+}
+
+void VDNObject::notifyParamChanged(const ParamDefinition* p_param) const
+{
+    if (!m_notify)
+        return;
+    if (!p_param->hasBeenSet() && p_param->getExpression().empty())
+        m_notify->paramDeleted(this, p_param->getName());
+    else
+        m_notify->paramChanged(this, p_param);
+}
+
+void VDNObject::switchContextRules(const ParamDefinition* p_param)
+{
+    if (!m_contextRules || !m_objectRules)
+        return;
+    const std::string& contextName = m_objectRules->getContextRuleName();
+    if (contextName.empty() || findParam(contextName) != p_param)
+        return;
+    const std::string context = p_param->getExpression();
+    for (const auto& entry : *m_contextRules)
+    {
+        ParamDefinition* param = findParam(entry.first);
+        auto rules = entry.second.find(context);
+        if (param && rules != entry.second.end())
+            param->setRules(rules->second);
+    }
+}
+
+// --- dependents of a deleted object ----------------------------------------------------------
+
+bool VDNObject::withoutReferencesToThis(const VDNObject* p_referrer, const std::string& p_value,
+                                        std::vector<std::string>& p_kept) const
+{
+    std::vector<std::string> items = ParamDefinition::splitValue(p_value);
+    bool emptied = false;
+    for (std::string& item : items)
+    {
+        // An empty item refers to nothing (resolved, it would name the referrer's parent).
+        if (item.empty())
+            continue;
+        try
+        {
+            if (p_referrer->getRelativeObject(item) == this)
+            {
+                item.clear();
+                emptied = true;
+            }
+        }
+        catch (const data::notFound&)
+        {
+            // Not a reference to an existing object: left alone.
+        }
+    }
+    items.erase(std::remove(items.begin(), items.end(), std::string()), items.end());
+    p_kept = std::move(items);
+    return emptied;
+}
+
+void VDNObject::addToDependentUpdates(DependentUpdates* p_updates) const
+{
+    if (!p_updates)
+        throwNullPointer("addToDependentUpdates", "p_updates");
+    for (const Dependent& dependent : m_dependents)
+    {
+        VDNObject* referrer = dependent.getObject();
+        const ParamDefinition* param = dependent.getParam();
+        std::vector<std::string> kept;
+        if (!referrer || !param || !withoutReferencesToThis(referrer, param->getExpression(), kept))
+            continue;
+        p_updates->setModifiedParam(referrer->getPath(), param->getName(),
+                                    StringUtilities::vectorToString(kept, ","),
+                                    param->isInternal());
+    }
+    for (const VDNObject* child : getChildObjects())
+        child->addToDependentUpdates(p_updates);
+}
+
+// --- debug dump ------------------------------------------------------------------------------
+
+void VDNObject::write(std::ostream& p_os) const
+{
+    p_os << "m_name=\"" << m_name << "\"" << std::endl;
+    p_os << "m_type=\"" << m_type << "\"" << std::endl;
+    p_os << "m_paramMap={" << std::endl;
+    for (const auto& entry : m_paramMap)
+        p_os << "\"" << entry.first << " \"," << static_cast<const void*>(entry.second) << ";"
+             << std::endl;
+    p_os << "}" << std::endl;
+    p_os << "m_cat=not yet implemented." << std::endl;
+    p_os << "m_isSingleton=" << m_isSingleton << std::endl;
+    p_os << "m_dependents={" << std::endl;
+    for (const Dependent& dependent : m_dependents)
+        p_os << "\"" << dependent.getObjPath() << "\",\"" << dependent.getParamName() << "\";"
+             << std::endl;
+    p_os << "}" << std::endl;
+}
+
+std::ostream& operator<<(std::ostream& p_os, const VDNObject& p_object)
+{
+    p_object.write(p_os);
+    return p_os;
+}
+} // namespace qor

@@ -1,0 +1,151 @@
+// The identity and path routines of VDNObject: setting the path once, the header text, and the
+// walk that resolves a path seen from an object.
+
+#include "VDNObject.h"
+
+#include "ObjectDB.h"
+
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+#include "QORUtilities/PathUtils.h"
+#include "QORUtilities/StringUtilities.h"
+
+namespace qor
+{
+namespace
+{
+const char* const s_className = "VDNObject";
+const int s_errorType = 4;
+
+std::string identityPath(const std::string& p_path)
+{
+    return p_path;
+}
+
+[[noreturn]] void throwNotFound(const char* p_method, const std::string& p_message)
+{
+    throw data::notFound(s_className, p_method, p_message, s_errorType);
+}
+
+[[noreturn]] void throwInvalidPath(const char* p_method, const std::string& p_message)
+{
+    throw data::invalid(s_className, p_method, p_message, s_errorType);
+}
+} // namespace
+
+VDNObject::PathNormaliseFun VDNObject::m_pathNormaliseFun = &identityPath;
+
+void VDNObject::supportOldStylePaths()
+{
+    m_pathNormaliseFun = &PathUtils::normalisePathBwdComp;
+}
+
+void VDNObject::setType(const std::string& p_type, bool p_isSingleton)
+{
+    m_type = p_type;
+    m_isSingleton = p_isSingleton;
+}
+
+void VDNObject::setPath(const std::string& p_parentPath, const std::string& p_name)
+{
+    if (m_type.empty())
+        throwInvalidPath("setPath", SystemMsg("Attempt to set object path from parent '%1' and "
+                                              "name '%2' before type is known.")
+                                        .addArg(p_parentPath)
+                                        .addArg(p_name));
+    if (!m_name.empty())
+        throwInvalidPath("setPath",
+                         SystemMsg("Object '%1' already initialized.").addArg(m_name));
+    if (p_name.empty())
+        throwInvalidPath("setPath", SystemMsg("Input parameter %1 is empty.").addArg("p_name"));
+    if (m_isSingleton && p_name != m_type)
+        throwInvalidPath("initialize",
+                         SystemMsg("'%1' is a singleton object, but name '%2' does not equal type.")
+                             .addArg(m_type)
+                             .addArg(p_name));
+    std::string path = m_pathNormaliseFun(p_parentPath) + "/" + m_type;
+    if (!m_isSingleton)
+        path += ":" + p_name;
+    m_name = p_name;
+    m_path = path;
+}
+
+std::string VDNObject::getTypeNameString() const
+{
+    return m_type + ":" + (m_isSingleton ? std::string() : m_name);
+}
+
+std::pair<std::string, std::string> VDNObject::splitObjectTypeAndName(const std::string& p_text)
+{
+    std::string header = StringUtilities::removeComment(p_text, '#');
+    std::size_t colon = header.find(':');
+    if (colon == std::string::npos)
+        throw vdn::invalid(s_className, "splitObjectTypeAndName",
+                           SystemMsg("Invalid object definition, expected: '%1', received: '%2'")
+                               .addArg("<objectType>:<objectName>")
+                               .addArg(p_text),
+                           s_errorType);
+    std::string type = StringUtilities::removeWhitespace(header.substr(0, colon));
+    std::string name = StringUtilities::removeWhitespace(header.substr(colon + 1));
+    if (name.empty())
+        name = type;
+    return std::make_pair(type, name);
+}
+
+VDNObject* VDNObject::getChildObjectByNameAndType(const std::string& p_typeAndName) const
+{
+    std::pair<std::string, std::string> typeAndName =
+        StringUtilities::splitObjectTypeAndName(p_typeAndName);
+    for (VDNObject* child : getChildObjectsByName(typeAndName.second))
+    {
+        if (child->typeIs(typeAndName.first))
+            return child;
+    }
+    throwNotFound("getChildObjectByNameAndType",
+                  SystemMsg("Object '%1' does not exist.").addArg(p_typeAndName));
+}
+
+VDNObject* VDNObject::getRelativeObject(const std::string& p_path) const
+{
+    // Read from where this object stands among its siblings: its parent walks the path.
+    std::string path = m_pathNormaliseFun(StringUtilities::simplifyPath(p_path));
+    return getParentObject()->getRelativeObjectInternal(path);
+}
+
+VDNObject* VDNObject::getRelativeObjectInternal(const std::string& p_path) const
+{
+    if (p_path.empty())
+        return const_cast<VDNObject*>(this);
+    if (p_path[0] == '/')
+        return ObjectDB::instance()->getRoot()->getRelativeObjectInternal(p_path.substr(1));
+
+    std::size_t slash = p_path.find('/');
+    std::string component = p_path.substr(0, slash);
+    std::string rest = slash == std::string::npos ? std::string() : p_path.substr(slash + 1);
+    if (component == ".")
+        return getRelativeObjectInternal(rest);
+    if (component == "..")
+        return getParentObject()->getRelativeObjectInternal(rest);
+    if (component.find(':') != std::string::npos)
+        return getChildObjectByNameAndType(component)->getRelativeObjectInternal(rest);
+    return walkBareName(component, rest, p_path);
+}
+
+VDNObject* VDNObject::walkBareName(const std::string& p_component, const std::string& p_rest,
+                                   const std::string& p_fullPath) const
+{
+    std::vector<VDNObject*> children = getChildObjectsByName(p_component);
+    if (children.size() == 1)
+        return children.front()->getRelativeObjectInternal(p_rest);
+    if (children.size() > 1)
+        throwNotFound("getRelativeObjectInternal",
+                      SystemMsg("More than one object with name '%1' exists.")
+                          .addArg(p_component));
+    // Searching up goes on from this object's parent with the same path, for as long as each
+    // object reached has its flag set; the root ends it.
+    if (m_searchUp && this != ObjectDB::instance()->getRoot())
+        return getRelativeObject(p_fullPath);
+    throwNotFound("getRelativeObjectInternal",
+                  SystemMsg("No object with name '%1' exists.").addArg(p_component));
+}
+} // namespace qor

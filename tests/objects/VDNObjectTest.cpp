@@ -1,0 +1,471 @@
+#include "ObjectTestSupport.h"
+
+#include "DependentUpdates.h"
+#include "ObjectDB.h"
+#include "ObjectRules.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+using namespace qor;
+using namespace qor::test;
+
+namespace
+{
+class VDNObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ObjectDB::destroyInstance(); }
+    void TearDown() override { ObjectDB::destroyInstance(); }
+};
+
+TEST_F(VDNObjectTest, NewObjectIsEmpty)
+{
+    TestObject object("");
+    EXPECT_EQ(object.getType(), "");
+    EXPECT_EQ(object.getName(), "");
+    EXPECT_EQ(object.getPath(), "");
+    EXPECT_FALSE(object.isSingleton());
+    EXPECT_TRUE(object.getParamNames(VDNObject::ALL_PARAMS).empty());
+    EXPECT_TRUE(object.getDependents().empty());
+    EXPECT_TRUE(object.hasValidData());
+    EXPECT_FALSE(object.isPendingDelete());
+    EXPECT_EQ(object.getObjectRules(), nullptr);
+    EXPECT_EQ(object.getObjectChangeNotify(), nullptr);
+    EXPECT_EQ(object.getParentObject(), ObjectDB::instance()->getRoot());
+    TripletBase<float> min(1, 2, 3);
+    TripletBase<float> max(4, 5, 6);
+    EXPECT_FALSE(object.getBoundingBox(min, max));
+    EXPECT_EQ(min, TripletBase<float>(1, 2, 3));
+}
+
+TEST_F(VDNObjectTest, DuplicateParameterIsRefusedAndStaysTheCallers)
+{
+    TestObject object("VIEW");
+    object.initialize("View 1");
+    RecordingNotify notify;
+    object.registerObjectChangeNotify(&notify);
+    ParamDefinition* first = addParam(object, {"Size", "1"});
+    std::unique_ptr<ParamDefinition> second = makeParam({"Size", "2"});
+    try
+    {
+        object.addParameter(second.get());
+        ADD_FAILURE() << "duplicate accepted";
+    }
+    catch (const data::duplicate& error)
+    {
+        EXPECT_EQ(error.getMessage(), "Duplicate data: Parameter 'Size' already exists.");
+        EXPECT_EQ(error.methodName(), "addParameter");
+    }
+    EXPECT_EQ(object.getParam("Size"), first);
+    EXPECT_EQ(object.getValue("Size"), "1");
+    EXPECT_EQ(second->getChangeObserver(), nullptr) << "the refused one was not touched";
+    EXPECT_EQ(notify.m_events, (std::vector<std::string>{"changed VIEW Size=1"}));
+}
+
+TEST_F(VDNObjectTest, ParameterWithAnObserverIsRefusedBeforeItIsStored)
+{
+    TestObject object("VIEW");
+    RecordingNotify notify;
+    object.registerObjectChangeNotify(&notify);
+    TestObject other("OTHER");
+    std::unique_ptr<ParamDefinition> param = makeParam({"Size", "1"});
+    param->registerChangeObserver(&other);
+    EXPECT_THROW(object.addParameter(param.get()), internal::error);
+    EXPECT_FALSE(object.hasParam("Size"));
+    EXPECT_EQ(param->getChangeObserver(), &other);
+    EXPECT_TRUE(notify.m_events.empty());
+}
+
+TEST_F(VDNObjectTest, GetParamNamesTheObjectsPath)
+{
+    TestObject object("VIEW");
+    object.initialize("View 1");
+    for (auto read : std::vector<std::function<void()>>{
+             [&] { object.getParam("Missing"); }, [&] { object.getValue("Missing"); },
+             [&] { object.getIntValue("Missing"); }, [&] { object.isParamChanged("Missing"); }})
+        EXPECT_EQ(thrownMessage<data::notFound>(read),
+                  "Parameter 'Missing' does not exist on object /VIEW:View 1.");
+}
+
+// --- change notifications ------------------------------------------------------------------
+
+struct NotifyRow
+{
+    std::string what;
+    std::function<void(TestObject&)> action;
+    std::vector<std::string> events;
+};
+
+TEST_F(VDNObjectTest, ChangeNotifications)
+{
+    const std::vector<NotifyRow> rows = {
+        {"add", [](TestObject& o) { addParam(o, {"New", "n"}); }, {"changed T New=n"}},
+        {"remove", [](TestObject& o) { o.removeParameter("Full"); }, {"deleted T Full"}},
+        {"set", [](TestObject& o) { o.setValue("Full", "v"); }, {"changed T Full=v"}},
+        {"unset, non-empty default", [](TestObject& o) { o.unsetParam("Full"); },
+         {"changed T Full=dflt", "changed T Full=dflt"}},
+        {"unset, empty default", [](TestObject& o) { o.unsetParam("Empty"); },
+         {"changed T Empty=", "deleted T Empty"}},
+        {"unset of an unknown name", [](TestObject& o) { o.unsetParam("None"); }, {}},
+        {"unset, default not allowed", [](TestObject& o) { o.unsetParam("Choice"); },
+         {"changed T Choice=A"}},
+    };
+    for (const NotifyRow& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        TestObject object("T");
+        addParam(object, {"Full", "dflt"});
+        addParam(object, {"Empty", ""});
+        addParam(object, {"Choice", "Z", "", {"A", "B"}});
+        object.setValue("Empty", "x");
+        object.setValue("Choice", "A");
+        RecordingNotify notify;
+        object.registerObjectChangeNotify(&notify);
+        EXPECT_TRUE(notify.m_events.empty()) << "registering tells nothing";
+        row.action(object);
+        EXPECT_EQ(notify.m_events, row.events);
+    }
+}
+
+TEST_F(VDNObjectTest, UnsetParamResetsToTheDefaultUnlessItIsNotAllowed)
+{
+    TestObject object("T");
+    ParamDefinition* full = addParam(object, {"Full", "dflt"});
+    ParamDefinition* choice = addParam(object, {"Choice", "Z", "", {"A", "B"}});
+    object.setValue("Full", "v");
+    object.setValue("Choice", "B");
+    object.unsetParam("Full");
+    object.unsetParam("Choice");
+    EXPECT_EQ(full->getExpression(), "dflt");
+    EXPECT_FALSE(full->hasBeenSet());
+    EXPECT_EQ(choice->getExpression(), "B") << "the default is not allowed: no set";
+    EXPECT_FALSE(choice->hasBeenSet());
+}
+
+TEST_F(VDNObjectTest, UnsetParamSurvivesASetThatRemovesTheParameter)
+{
+    // The subclass drops a parameter that is set back to its default, empty or not; unsetParam
+    // must not touch the deleted parameter afterwards (the sanitizer build catches a use after
+    // free).
+    for (const std::string defaultValue : {"", "dflt"})
+    {
+        SCOPED_TRACE("default '" + defaultValue + "'");
+        TestObject object("T");
+        object.m_removeWhenSet = true;
+        object.m_removeValue = defaultValue;
+        addParam(object, {"P", defaultValue});
+        object.setValue("P", "x");
+        object.unsetParam("P");
+        EXPECT_FALSE(object.hasParam("P"));
+    }
+}
+
+TEST_F(VDNObjectTest, RegisteringASecondNotifyFails)
+{
+    TestObject object("T");
+    ParamDefinition* param = addParam(object, {"P", ""});
+    RecordingNotify first;
+    RecordingNotify second;
+    object.registerObjectChangeNotify(&first);
+    EXPECT_EQ(param->getChangeObserver(), &object);
+    EXPECT_EQ(thrownMessage<internal::error>([&] { object.registerObjectChangeNotify(&second); }),
+              "Attempt to register ObjectChangeNotify when one is already registered.");
+    EXPECT_EQ(object.getObjectChangeNotify(), &first);
+    object.registerObjectChangeNotify(nullptr);
+    EXPECT_EQ(param->getChangeObserver(), nullptr);
+    object.setValue("P", "quiet");
+    object.registerObjectChangeNotify(&second);
+    object.setValue("P", "heard");
+    EXPECT_TRUE(first.m_events.empty());
+    EXPECT_EQ(second.m_events, (std::vector<std::string>{"changed T P=heard"}));
+}
+
+TEST_F(VDNObjectTest, NotifyRefusedByAParameterLeavesTheObjectUnchanged)
+{
+    TestObject object("T");
+    ParamDefinition* a = addParam(object, {"A", ""});
+    ParamDefinition* b = addParam(object, {"B", ""});
+    TestObject stranger("S");
+    b->registerChangeObserver(&stranger); // B already has an observer
+    RecordingNotify notify;
+    EXPECT_THROW(object.registerObjectChangeNotify(&notify), internal::error);
+    EXPECT_EQ(object.getObjectChangeNotify(), nullptr);
+    EXPECT_EQ(a->getChangeObserver(), nullptr) << "A was observed before B refused: undone";
+    EXPECT_EQ(b->getChangeObserver(), &stranger);
+    b->registerChangeObserver(nullptr);
+    object.registerObjectChangeNotify(&notify);
+    EXPECT_EQ(a->getChangeObserver(), &object);
+}
+
+// --- parameters ----------------------------------------------------------------------------
+
+TEST_F(VDNObjectTest, ParamNamesByFilterAndClearingChangedFlags)
+{
+    TestObject object("T");
+    addParam(object, {"b", "", "", {}, "sched"});
+    addParam(object, {"a", "", "", {}, ""});
+    addParam(object, {"c", "", "", {}, "sched"})->setInternal(true);
+    for (const char* name : {"a", "b", "c"})
+        object.setValue(name, "1");
+    EXPECT_EQ(object.getParamNames(VDNObject::EXTERNAL_PARAMS),
+              (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(object.getParamNames(VDNObject::INTERNAL_PARAMS), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(object.getParamNames(VDNObject::ALL_PARAMS),
+              (std::vector<std::string>{"a", "b", "c"}));
+    object.clearChangedParameters("sched");
+    EXPECT_TRUE(object.isParamChanged("a"));
+    EXPECT_FALSE(object.isParamChanged("b"));
+    EXPECT_FALSE(object.isParamChanged("c"));
+    object.clearChangedParameters("");
+    EXPECT_FALSE(object.isParamChanged("a"));
+}
+
+TEST_F(VDNObjectTest, RemoveUnknownParameterFails)
+{
+    TestObject object("T");
+    addParam(object, {"P", ""});
+    try
+    {
+        object.removeParameter("Q");
+        ADD_FAILURE() << "removed";
+    }
+    catch (const data::notFound& error)
+    {
+        EXPECT_EQ(error.getMessage(), "Parameter 'Q' does not exist.");
+        EXPECT_EQ(error.methodName(), "removeParameter");
+    }
+    EXPECT_TRUE(object.hasParam("P"));
+}
+
+TEST_F(VDNObjectTest, TypedReadsGoThroughTheParameter)
+{
+    TestObject object("T");
+    addParam(object, {"I", "42"});
+    addParam(object, {"F", "2 [m]"});
+    addParam(object, {"B", "yes"});
+    addParam(object, {"V", "1,2,3"});
+    EXPECT_EQ(object.getIntValue("I"), 42);
+    EXPECT_FLOAT_EQ(object.getFloatValue("F", "cm"), 200.0f);
+    EXPECT_EQ(object.getQuantityValue("F").getUnits(), "m");
+    EXPECT_TRUE(object.getBoolValue("B"));
+    EXPECT_EQ(object.getTripletValue("V"), TripletBase<float>(1, 2, 3));
+    EXPECT_EQ(object.getIntArray("V"), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(object.getFloatArray("F", "mm"), (std::vector<float>{2000.0f}));
+}
+
+// --- copying -------------------------------------------------------------------------------
+
+TEST_F(VDNObjectTest, CloneCopiesTypeCategoriesRulesAndDefaults)
+{
+    Category::resetCategories();
+    Category::addCategories({"plot"});
+    class Marked : public TestObject
+    {
+    public:
+        using TestObject::TestObject;
+        void mark() { m_cat.setCategory("plot"); }
+    };
+    Marked prototype("PLOT", true);
+    prototype.mark();
+    prototype.setObjectRules(makeObjectRules("Mode"));
+    addParam(prototype, {"Size", "1"});
+    prototype.setValue("Size", "5");
+    prototype.initialize("PLOT");
+    std::unique_ptr<VDNObject> clone(prototype.clone());
+    EXPECT_EQ(clone->getType(), "PLOT");
+    EXPECT_TRUE(clone->isSingleton());
+    EXPECT_TRUE(clone->isA("plot"));
+    EXPECT_EQ(clone->getObjectRules(), prototype.getObjectRules());
+    EXPECT_EQ(clone->getValue("Size"), "1");
+    EXPECT_TRUE(clone->getParam("Size")->hasBeenSet());
+    EXPECT_EQ(clone->getName(), "") << "name and path are not copied";
+    EXPECT_EQ(clone->getPath(), "");
+    Category::resetCategories();
+}
+
+TEST_F(VDNObjectTest, CopyInternalsIntoAnObjectWithTheSameParameterFails)
+{
+    TestObject source("T");
+    addParam(source, {"A", "a"});
+    addParam(source, {"B", "b"});
+    TestObject target("U");
+    ParamDefinition* own = addParam(target, {"B", "mine"});
+    EXPECT_EQ(thrownMessage<data::duplicate>([&] { source.copyInternals(&target); }),
+              "Duplicate data: Parameter 'B' already exists.");
+    // The refused clone of B is freed (the sanitizer build reports a leak otherwise).
+    EXPECT_EQ(target.getParam("B"), own);
+    EXPECT_EQ(target.getValue("B"), "mine");
+    EXPECT_EQ(source.getParamNames(VDNObject::ALL_PARAMS), (std::vector<std::string>{"A", "B"}));
+}
+
+// --- context-dependent rules ---------------------------------------------------------------
+
+TEST_F(VDNObjectTest, ContextParameterSwitchesTheRulesOfDependentParameters)
+{
+    TestObject object("T");
+    object.setObjectRules(makeObjectRules("Mode"));
+    addParam(object, {"Mode", "plain"});
+    VDNObject::ContextRules sizeRules = {{"fancy", makeRules({"Size", "9", "", {"9", "10"}})}};
+    std::unique_ptr<ParamDefinition> size = makeParam({"Size", "1"});
+    ParamDefinition* sizeParam = size.get();
+    object.addParameter(size.release(), sizeRules);
+    RecordingNotify notify;
+    object.registerObjectChangeNotify(&notify);
+    object.setValue("Mode", "other");
+    EXPECT_TRUE(sizeParam->getAllowedValues().empty());
+    object.setValue("Mode", "fancy");
+    EXPECT_EQ(sizeParam->getAllowedValues(), (std::set<std::string>{"9", "10"}));
+    EXPECT_EQ(sizeParam->getExpression(), "1") << "the value stays";
+
+    // A duplicate with its own context rules is refused and records nothing.
+    std::unique_ptr<ParamDefinition> duplicate = makeParam({"Size", "2"});
+    VDNObject::ContextRules otherRules = {{"fancy", makeRules({"Size", "0", "", {"0"}})}};
+    EXPECT_THROW(object.addParameter(duplicate.get(), otherRules), data::duplicate);
+    object.setValue("Mode", "fancy");
+    EXPECT_EQ(sizeParam->getAllowedValues(), (std::set<std::string>{"9", "10"}));
+}
+
+// --- dependents ----------------------------------------------------------------------------
+
+class RecordingUpdates : public DependentUpdates
+{
+public:
+    void setModifiedParam(const std::string& p_path, const std::string& p_name,
+                          const std::string& p_value, bool p_internal) override
+    {
+        m_calls.push_back(p_path + " " + p_name + "=" + p_value + (p_internal ? " internal" : ""));
+    }
+    std::vector<std::string> m_calls;
+};
+
+class DependentsTest : public VDNObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        VDNObjectTest::SetUp();
+        m_a1 = add("A", "", "a1");
+        m_a2 = add("A", "", "a2");
+        m_child = add("B", "/A:a1", "b1");
+        m_referrer = add("X", "", "x");
+        m_list = addParam(*m_referrer, {"Targets", ""});
+        m_hidden = addParam(*m_referrer, {"Hidden", ""});
+        m_hidden->setInternal(true);
+    }
+
+    TestObject* add(const std::string& p_type, const std::string& p_parent,
+                    const std::string& p_name)
+    {
+        auto object = std::make_unique<TestObject>(p_type);
+        object->initialize(p_parent, p_name);
+        ObjectDB::instance()->addObject(object.get());
+        return object.release();
+    }
+
+    TestObject* m_a1 = nullptr;
+    TestObject* m_a2 = nullptr;
+    TestObject* m_child = nullptr;
+    TestObject* m_referrer = nullptr;
+    ParamDefinition* m_list = nullptr;
+    ParamDefinition* m_hidden = nullptr;
+};
+
+TEST_F(DependentsTest, RecordsAreKeptOnceAndRemovedQuietly)
+{
+    m_a1->addDependent(m_referrer, m_list);
+    m_a1->addDependent(m_referrer, m_list);
+    m_a1->delDependent(m_referrer, m_hidden);
+    ASSERT_EQ(m_a1->getDependents().size(), 1u);
+    const Dependent& dependent = *m_a1->getDependents().begin();
+    EXPECT_EQ(dependent.getObjPath(), "/X:x");
+    EXPECT_EQ(dependent.getParamName(), "Targets");
+    EXPECT_EQ(dependent.getObject(), m_referrer);
+    EXPECT_EQ(dependent.getParam(), m_list);
+    m_a1->delDependent(m_referrer, m_list);
+    EXPECT_TRUE(m_a1->getDependents().empty());
+    EXPECT_THROW(m_a1->addDependent(nullptr, m_list), internal::nullPointer);
+}
+
+struct DependentRow
+{
+    std::string what;
+    std::string value;
+    std::vector<std::string> calls;
+};
+
+TEST_F(DependentsTest, DeletedObjectIsDroppedFromReferringLists)
+{
+    const std::vector<DependentRow> rows = {
+        {"one of two", "/A:a1,/A:a2", {"/X:x Targets=/A:a2"}},
+        {"the only one", "/A:a1", {"/X:x Targets="}},
+        {"relative and a child below", "A:a1, /A:a1/B:b1, A:a2",
+         {"/X:x Targets=/A:a1/B:b1,A:a2", "/X:x Targets=A:a1,A:a2"}},
+        {"unknown names are left alone", "Nothing, /A:a2", {}},
+    };
+    for (const DependentRow& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        m_referrer->setValue("Targets", row.value);
+        m_a1->deleteAllDependent();
+        m_child->deleteAllDependent();
+        m_a1->addDependent(m_referrer, m_list);
+        m_child->addDependent(m_referrer, m_list);
+        RecordingUpdates updates;
+        m_a1->addToDependentUpdates(&updates);
+        EXPECT_EQ(updates.m_calls, row.calls);
+        EXPECT_EQ(m_list->getExpression(), row.value) << "only queued, never written here";
+    }
+}
+
+TEST_F(DependentsTest, InternalFlagAndMissingReferrersOrParameters)
+{
+    m_referrer->setValue("Hidden", "/A:a1, /A:a2");
+    m_a1->addDependent(m_referrer, m_hidden);
+    m_referrer->setValue("Targets", "/A:a1");
+    m_a1->addDependent(m_referrer, m_list);
+    TestObject gone("G");
+    ParamDefinition* goneParam = addParam(gone, {"P", "/A:a1"});
+    gone.initialize("gone");
+    m_a1->addDependent(&gone, goneParam);     // not in the database
+    m_referrer->removeParameter("Targets");   // the parameter is gone too
+    m_a1->addDependent(m_referrer, m_hidden); // kept once
+    RecordingUpdates updates;
+    m_a1->addToDependentUpdates(&updates);
+    EXPECT_EQ(updates.m_calls, (std::vector<std::string>{"/X:x Hidden=/A:a2 internal"}));
+}
+
+TEST_F(DependentsTest, EmptyItemOfAChildIsNoReferenceToItsParent)
+{
+    // Resolved, an empty item would name the referrer's parent, which is being deleted here.
+    ParamDefinition* own = addParam(*m_child, {"Links", ""});
+    m_child->setValue("Links", "/A:a2,,");
+    m_a1->addDependent(m_child, own);
+    RecordingUpdates updates;
+    m_a1->addToDependentUpdates(&updates);
+    EXPECT_TRUE(updates.m_calls.empty());
+}
+
+// --- debug dump ----------------------------------------------------------------------------
+
+TEST_F(VDNObjectTest, WriteDumpsNameTypeParametersAndDependents)
+{
+    TestObject object("T");
+    object.initialize("t");
+    ParamDefinition* param = addParam(object, {"P", ""});
+    TestObject referrer("R");
+    referrer.initialize("r");
+    ParamDefinition* refParam = addParam(referrer, {"Ref", ""});
+    object.addDependent(&referrer, refParam);
+    std::ostringstream expected;
+    expected << "m_name=\"t\"\nm_type=\"T\"\nm_paramMap={\n\"P \","
+             << static_cast<const void*>(param)
+             << ";\n}\nm_cat=not yet implemented.\nm_isSingleton=0\nm_dependents={\n"
+                "\"/R:r\",\"Ref\";\n}\n";
+    std::ostringstream written;
+    written << object;
+    EXPECT_EQ(written.str(), expected.str());
+}
+} // namespace
