@@ -1,0 +1,146 @@
+// The interpreter's own commands over the undo history and its reporting: "undo", "redo",
+// "clearundo" and "debug".
+#include "ClearUndoStacksExecutor.h"
+#include "DebugExecutor.h"
+#include "RedoExecutor.h"
+#include "ReportModeControl.h"
+#include "UndoExecutor.h"
+
+#include "NotifyType.h"
+#include "ObjectDB.h"
+#include "VDNCoreAPI.h"
+#include "VDNInterface.h"
+#include "VDNObject.h"
+
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+
+namespace qor
+{
+
+namespace
+{
+void requireExecutive(const Executive* p_executive, const char* p_className)
+{
+    if (p_executive == nullptr)
+    {
+        throw internal::error(p_className, "constructor", SystemMsg("Pointer to Executive not set."),
+                              4);
+    }
+}
+
+// A session file leaves a state the history does not know, so undo is refused while one is
+// replayed.
+bool isSessionFileReplaying()
+{
+    const VDNObject* processing = ObjectDB::instance()->getObjectByName("FILE PROCESSING");
+    return processing != nullptr && processing->hasParam("Processing Mode") &&
+           processing->getValue("Processing Mode") == "Session";
+}
+
+// Observers pair the begin and end notifications, so the end is sent also when the replay
+// fails; the replay's error then goes on to the interpreter.
+template <class Replay>
+void replayBetween(NotifyType p_begin, NotifyType p_end, Replay p_replay)
+{
+    VDNCoreAPI* facade = VDNCoreAPI::instance();
+    facade->notify(p_begin);
+    try
+    {
+        p_replay();
+    }
+    catch (...)
+    {
+        facade->notify(p_end);
+        throw;
+    }
+    facade->notify(p_end);
+}
+} // namespace
+
+UndoExecutor::UndoExecutor(Executive* p_executive) : m_executive(p_executive)
+{
+    requireExecutive(p_executive, "UndoExecutor");
+}
+
+UndoExecutor::~UndoExecutor() = default;
+
+void UndoExecutor::invoke(const std::vector<std::string>& p_words)
+{
+    checkActionWords(p_words, "UndoExecutor", {"undo"});
+    if (isSessionFileReplaying())
+    {
+        throw vdn::error("UndoExecutor", "invoke",
+                         UserMsg("Undo is not supported in a session file.\nIt is recommended "
+                                 "that you restart the application\nas the current state is "
+                                 "unknown."),
+                         4);
+    }
+    replayBetween(VDN_UNDO_BEGIN, VDN_UNDO_END, [] { VDNInterface::instance()->undo(); });
+}
+
+RedoExecutor::RedoExecutor(Executive* p_executive) : m_executive(p_executive)
+{
+    requireExecutive(p_executive, "RedoExecutor");
+}
+
+RedoExecutor::~RedoExecutor() = default;
+
+void RedoExecutor::invoke(const std::vector<std::string>& p_words)
+{
+    checkActionWords(p_words, "RedoExecutor", {"redo"});
+    replayBetween(VDN_REDO_BEGIN, VDN_REDO_END, [] { VDNInterface::instance()->redo(); });
+}
+
+ClearUndoStacksExecutor::ClearUndoStacksExecutor(Executive* p_executive)
+    : m_executive(p_executive)
+{
+    requireExecutive(p_executive, "ClearUndoStacksExecutor");
+}
+
+ClearUndoStacksExecutor::~ClearUndoStacksExecutor() = default;
+
+void ClearUndoStacksExecutor::invoke(const std::vector<std::string>& p_words)
+{
+    checkActionWords(p_words, "ClearUndoStacksExecutor", {"clearundo"});
+    VDNInterface::instance()->clearUndoStacks();
+}
+
+DebugExecutor::DebugExecutor(ReportModeControl* p_control) : m_control(p_control)
+{
+    if (p_control == nullptr)
+    {
+        throw internal::nullPointer(
+            "DebugExecutor", "constructor",
+            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_control"), 4);
+    }
+}
+
+DebugExecutor::~DebugExecutor() = default;
+
+void DebugExecutor::invoke(const std::vector<std::string>& p_words)
+{
+    checkActionWords(p_words, "DebugExecutor", {"debug", "db"});
+    // The messages name the long form whichever alias was used.
+    if (p_words.size() != 2)
+    {
+        throw vdn::invalid("DebugExecutor", "invoke",
+                           SystemMsg("Action '%1' requires %2 argument(s). Received %3 argument(s).")
+                               .addArg("debug")
+                               .addArg(1)
+                               .addArg(p_words.size() - 1),
+                           4);
+    }
+    const std::string& option = p_words[1];
+    if (option != "verbose_on" && option != "verbose_off")
+    {
+        throw vdn::invalid("DebugExecutor", "invoke",
+                           SystemMsg("Option '%1' in action '%2' is not recognized.")
+                               .addArg(option)
+                               .addArg("debug"),
+                           4);
+    }
+    m_control->setVerboseMode(option == "verbose_on");
+}
+
+} // namespace qor

@@ -1,0 +1,97 @@
+#include "DBUpdater.h"
+
+#include "DependentUpdates.h"
+#include "ObjectDB.h"
+#include "ObjectFactory.h"
+#include "VDNObject.h"
+
+#include "QORUtilities/VDNPath.h"
+
+#include <memory>
+
+namespace qor
+{
+
+ObjectDBUpdater::ObjectDBUpdater(ObjectDB* p_db)
+    : m_db(p_db), m_dependentUpdates(std::make_unique<DependentUpdates>())
+{
+}
+
+ObjectDBUpdater::~ObjectDBUpdater() = default;
+
+bool ObjectDBUpdater::hasObject(const std::string& p_path)
+{
+    return m_db->hasObject(p_path);
+}
+
+void ObjectDBUpdater::createObject(const std::string& p_path)
+{
+    const VDNPath path(p_path);
+    // A singleton's component carries no name: its name is its type.
+    const std::string& name = path.isSingleton() ? path.getLastType() : path.getLastName();
+    std::unique_ptr<VDNObject> object(ObjectFactory::instance()->createObject(
+        path.getParentObject().getFullPath(), path.getLastType(), name));
+    m_db->addObject(object.get());
+    object.release(); // the database owns it now
+}
+
+void ObjectDBUpdater::deleteObject(const std::string& p_path)
+{
+    VDNObject* object = m_db->getObjectByPath(p_path);
+    if (object == nullptr)
+    {
+        return;
+    }
+    object->addToDependentUpdates(m_dependentUpdates.get());
+    object->deleteAllDependent();
+    m_db->deleteObject(p_path);
+}
+
+void ObjectDBUpdater::setParam(const std::string& p_path, const std::string& p_name,
+                               const std::string& p_value)
+{
+    if (VDNObject* object = m_db->getObjectByPath(p_path))
+    {
+        object->setValue(p_name, p_value);
+    }
+}
+
+void ObjectDBUpdater::unsetParam(const std::string& p_path, const std::string& p_name)
+{
+    if (VDNObject* object = m_db->getObjectByPath(p_path))
+    {
+        object->unsetParam(p_name);
+    }
+}
+
+ObjectDBUpdaterNoAction::ObjectDBUpdaterNoAction(ObjectDB* p_db) : m_db(p_db)
+{
+}
+
+bool ObjectDBUpdaterNoAction::hasObject(const std::string& p_path)
+{
+    return m_db->hasObject(p_path);
+}
+
+void ObjectDBUpdaterNoAction::createObject(const std::string&)
+{
+}
+
+void ObjectDBUpdaterNoAction::deleteObject(const std::string&)
+{
+}
+
+void ObjectDBUpdaterNoAction::setParam(const std::string& p_path, const std::string& p_name,
+                                       const std::string& p_value)
+{
+    if (VDNObject* object = m_db->getObjectByPath(p_path))
+    {
+        object->setValueWithoutPending(p_name, p_value);
+    }
+}
+
+void ObjectDBUpdaterNoAction::unsetParam(const std::string&, const std::string&)
+{
+}
+
+} // namespace qor

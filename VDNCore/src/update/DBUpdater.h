@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace qor
+{
+
+class DependentUpdates;
+class ObjectDB;
+
+// The five database operations a change processor needs. Instances live on the stack of the
+// executive's functions for one application of a change list.
+class DBUpdater
+{
+public:
+    virtual bool hasObject(const std::string& p_path) = 0;
+    // Creates the object at the path; its parent must exist.
+    virtual void createObject(const std::string& p_path) = 0;
+    // Deletes the object at the path with its subtree; an absent object is ignored.
+    virtual void deleteObject(const std::string& p_path) = 0;
+    virtual void setParam(const std::string& p_path, const std::string& p_name,
+                          const std::string& p_value) = 0;
+    virtual void unsetParam(const std::string& p_path, const std::string& p_name) = 0;
+
+protected:
+    ~DBUpdater() = default;
+};
+
+// Applies the operations to the object database and collects the rewrites of the parameters
+// that referred to the objects it deletes.
+class ObjectDBUpdater final : public DBUpdater
+{
+public:
+    explicit ObjectDBUpdater(ObjectDB* p_db);
+    ~ObjectDBUpdater();
+    ObjectDBUpdater(const ObjectDBUpdater&) = delete;
+    ObjectDBUpdater& operator=(const ObjectDBUpdater&) = delete;
+
+    bool hasObject(const std::string& p_path) override;
+    void createObject(const std::string& p_path) override;
+    void deleteObject(const std::string& p_path) override;
+    void setParam(const std::string& p_path, const std::string& p_name,
+                  const std::string& p_value) override;
+    void unsetParam(const std::string& p_path, const std::string& p_name) override;
+
+    DependentUpdates& getDependentUpdates() { return *m_dependentUpdates; }
+
+private:
+    ObjectDB* m_db;
+    std::unique_ptr<DependentUpdates> m_dependentUpdates;
+};
+
+// Only sets parameter values of existing objects, without marking anything pending; creates,
+// deletes and unsets nothing.
+class ObjectDBUpdaterNoAction final : public DBUpdater
+{
+public:
+    explicit ObjectDBUpdaterNoAction(ObjectDB* p_db);
+
+    bool hasObject(const std::string& p_path) override;
+    void createObject(const std::string& p_path) override;
+    void deleteObject(const std::string& p_path) override;
+    void setParam(const std::string& p_path, const std::string& p_name,
+                  const std::string& p_value) override;
+    void unsetParam(const std::string& p_path, const std::string& p_name) override;
+
+private:
+    ObjectDB* m_db;
+};
+
+} // namespace qor

@@ -1,0 +1,347 @@
+#include "Executive.h"
+
+#include "ActionInvocationInterface.h"
+#include "ActionRegistry.h"
+#include "DBUpdater.h"
+#include "DependentUpdates.h"
+#include "GenericVDNObject.h"
+#include "IActionExecutor.h"
+#include "NotifyType.h"
+#include "ObjectDB.h"
+#include "ReentrantUpdateScope.h"
+#include "ReportCurrentException.h"
+#include "UpdateProcessor.h"
+#include "VDNCoreAPI.h"
+#include "VDNCoreTreeAndLeafModel.h"
+#include "VDNObject.h"
+
+#include "QORError/ErrorReporter.h"
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+#include "QORException/QORAssert.h"
+#include "QORUtilities/OperationTimer.h"
+#include "QORUtilities/RawAction.h"
+#include "QORVDNAPI/VDNAPIUpdateProcessor.h"
+#include "QORVDNAPI/VDNChangeList.h"
+
+namespace qor
+{
+
+namespace
+{
+const char* const CLASS_NAME = "Executive";
+
+// Ignores every action item until the host sets an invocator of its own.
+class NullActionInvocator final : public ActionInvocationInterface
+{
+public:
+    void invoke(const InvocableActionItem&) override {}
+};
+
+void notifyObservers(NotifyType p_type)
+{
+    VDNCoreAPI::instance()->notify(p_type);
+}
+
+// Sends the end of a pass when a pass is left by an exception; the notification's own errors
+// must not replace the one being propagated.
+void notifyModifyEndQuietly()
+{
+    try
+    {
+        notifyObservers(VDN_MODIFY_END);
+    }
+    catch (...)
+    {
+    }
+}
+
+refcnt_ptr<VDNCoreTreeAndLeafModel> createExternalModel()
+{
+    return VDNCoreTreeAndLeafModel::create(VDNCoreAPI::instance(), false);
+}
+
+void reportForceUpdateProblem(const std::string& p_message, int p_errorType)
+{
+    ErrorReporter::instance()->report(
+        internal::error(CLASS_NAME, "forceUpdate", p_message, p_errorType));
+}
+} // namespace
+
+Executive::Executive()
+    : m_passRunning(false),
+      m_reentrantCount(0),
+      m_currentOutput(nullptr),
+      m_actionRegistry(nullptr),
+      m_invocator(new NullActionInvocator())
+{
+}
+
+Executive::Executive(const Executive& p_other) = default;
+
+Executive& Executive::operator=(const Executive& p_other) = default;
+
+Executive::~Executive() = default;
+
+void Executive::setActionRegistry(ActionRegistry* p_registry)
+{
+    m_actionRegistry = p_registry;
+}
+
+void Executive::setActionInvocator(refcnt_ptr<ActionInvocationInterface> p_invocator)
+{
+    m_invocator = p_invocator;
+}
+
+void Executive::doAction(const RawAction& p_action)
+{
+    QOR_ASSERT(m_actionRegistry);
+    IActionExecutor* executor = m_actionRegistry->getExecutor(p_action);
+    refcnt_ptr<VDNCoreTreeAndLeafModel> model = createExternalModel();
+    executor->processAndInvoke(p_action, model, *m_invocator);
+}
+
+void Executive::update(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api)
+{
+    if (p_changes->empty() && m_changedObjects.empty())
+    {
+        return;
+    }
+    const bool busy = inObjectUpdate();
+    if (m_passRunning && p_out != m_currentOutput)
+    {
+        throw internal::error(
+            CLASS_NAME, "update",
+            SystemMsg("Executive::update() called with differentVDNChangeList from higher invocation."),
+            4);
+    }
+    if (!m_passRunning)
+    {
+        m_currentOutput = p_out;
+    }
+    try
+    {
+        applyChanges(p_changes, p_out, p_api);
+        if (!busy)
+        {
+            m_currentOutput = p_out;
+            updateChangedObjects(ObjectDB::instance(), true);
+        }
+    }
+    catch (...)
+    {
+        resetChangeProcessing();
+        throw;
+    }
+    if (!m_passRunning)
+    {
+        m_currentOutput = nullptr;
+    }
+}
+
+// Applies the list, records inverses, rewrites the dependents of deleted objects and queues
+// every touched object.
+void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api)
+{
+    ObjectDBUpdater updater(ObjectDB::instance());
+    UpdateProcessor processor(&updater, p_out);
+    p_changes->process(VDNChangeList::RECORDED_ORDER, &processor);
+
+    DependentUpdates& dependents = updater.getDependentUpdates();
+    if (p_changes->updateRemoteSchedulerLinks())
+    {
+        const VDNChangeList* external = dependents.getExternalChanges(createExternalModel().get());
+        if (!external->empty())
+        {
+            external->process(VDNChangeList::RECORDED_ORDER, &processor);
+        }
+        // The parser's own data must hold the rewritten values too, or its next change list
+        // would record changes against values the database no longer has.
+        if (p_api != nullptr)
+        {
+            VDNAPIUpdateProcessor mirror(p_api, false);
+            external->process(VDNChangeList::RECORDED_ORDER, &mirror);
+        }
+    }
+    appendToChangedObjects(processor.getTouchedPaths());
+
+    const VDNChangeList* internal = dependents.getInternalChanges(createExternalModel().get());
+    InternalParamUpdateProcessor internalProcessor(&updater);
+    internal->process(VDNChangeList::RECORDED_ORDER, &internalProcessor);
+    appendToChangedObjects(internalProcessor.getTouchedPaths());
+}
+
+void Executive::updateNoAction(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI*)
+{
+    if (p_changes->empty() && m_changedObjects.empty())
+    {
+        return;
+    }
+    try
+    {
+        ObjectDBUpdaterNoAction updater(ObjectDB::instance());
+        UpdateProcessor processor(&updater, p_out);
+        p_changes->process(VDNChangeList::RECORDED_ORDER, &processor);
+    }
+    catch (...)
+    {
+        resetChangeProcessing();
+        throw;
+    }
+}
+
+void Executive::forceUpdate(const std::vector<std::string>& p_names)
+{
+    OperationTimer timer("Executive: force Update");
+    notifyObservers(VDN_MODIFY_BEGIN);
+    bool endSent = false;
+    try
+    {
+        // Lowered before the end of the first pair when this block is left by an exception, and
+        // after it when the recalculation succeeded: the second pass is over what it changed.
+        ReentrantUpdateScope hold(*this);
+        for (const std::string& name : p_names)
+        {
+            forceUpdateObject(name);
+        }
+        endSent = true;
+        notifyObservers(VDN_MODIFY_END);
+    }
+    catch (...)
+    {
+        if (!endSent)
+        {
+            notifyModifyEndQuietly();
+        }
+        throw;
+    }
+}
+
+void Executive::forceUpdateObject(const std::string& p_name)
+{
+    ObjectDB* db = ObjectDB::instance();
+    const bool byName = p_name.find_first_of("/:") == std::string::npos;
+    VDNObject* object = byName ? db->getObjectByName(p_name) : db->getObjectByPath(p_name);
+    if (object == nullptr)
+    {
+        reportForceUpdateProblem(
+            SystemMsg("Object '%1' does not exist. Update ignored.").addArg(p_name), 8);
+        return;
+    }
+    GenericVDNObject* generic = dynamic_cast<GenericVDNObject*>(object);
+    if (generic == nullptr)
+    {
+        reportForceUpdateProblem(SystemMsg("Bad cast of %1 '%2' to %3.")
+                                     .addArg("VDNObject")
+                                     .addArg(p_name)
+                                     .addArg("GenericVDNObject"),
+                                 32);
+        return;
+    }
+    generic->setPending();
+    generic->update();
+}
+
+void Executive::setReentrantObjectUpdateMode()
+{
+    ++m_reentrantCount;
+}
+
+void Executive::clearReentrantObjectUpdateMode()
+{
+    --m_reentrantCount;
+    try
+    {
+        updateChangedObjects(ObjectDB::instance(), false);
+    }
+    catch (...)
+    {
+        // What the failed pass left in the queue would make every later update count as busy.
+        resetChangeProcessing();
+        throw;
+    }
+}
+
+bool Executive::inObjectUpdate() const
+{
+    return m_reentrantCount != 0 || !m_changedObjects.empty();
+}
+
+void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
+{
+    OperationTimer timer("Executive: update changed objects");
+    if (m_passRunning)
+    {
+        return;
+    }
+    m_passRunning = p_markRunning;
+    notifyObservers(VDN_MODIFY_BEGIN);
+    try
+    {
+        drainChangedObjects(p_db);
+    }
+    catch (...)
+    {
+        notifyModifyEndQuietly();
+        throw;
+    }
+    m_passRunning = false;
+    notifyObservers(VDN_MODIFY_END);
+}
+
+// Objects queued by nested updates while this loop runs are processed by it too; an object
+// deleted since it was queued is skipped.
+void Executive::drainChangedObjects(ObjectDB* p_db)
+{
+    while (!m_changedObjects.empty())
+    {
+        const std::string path = m_changedObjects.front();
+        m_changedObjects.pop_front();
+        if (VDNObject* object = p_db->getObjectByPath(path))
+        {
+            object->update();
+        }
+    }
+}
+
+void Executive::appendToChangedObjects(const std::set<std::string>& p_paths)
+{
+    m_changedObjects.insert(m_changedObjects.end(), p_paths.begin(), p_paths.end());
+}
+
+void Executive::resetChangeProcessing()
+{
+    m_passRunning = false;
+    std::deque<std::string>().swap(m_changedObjects);
+    m_currentOutput = nullptr;
+}
+
+ReentrantUpdateScope::ReentrantUpdateScope(Executive& p_executive) : m_executive(&p_executive)
+{
+    m_executive->setReentrantObjectUpdateMode();
+}
+
+ReentrantUpdateScope::~ReentrantUpdateScope()
+{
+    if (m_executive == nullptr)
+    {
+        return;
+    }
+    try
+    {
+        m_executive->clearReentrantObjectUpdateMode();
+    }
+    catch (...)
+    {
+        reportCurrentException(CLASS_NAME, "clearReentrantObjectUpdateMode");
+    }
+}
+
+void ReentrantUpdateScope::release()
+{
+    Executive* executive = m_executive;
+    m_executive = nullptr;
+    executive->clearReentrantObjectUpdateMode();
+}
+
+} // namespace qor

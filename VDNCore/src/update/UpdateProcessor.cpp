@@ -1,0 +1,141 @@
+#include "UpdateProcessor.h"
+
+#include "DBUpdater.h"
+
+#include "QORException/QORAssert.h"
+#include "QORVDNAPI/VDNChangeList.h"
+
+namespace qor
+{
+
+namespace
+{
+// The text before the last "/"; the empty path for a path without one.
+std::string parentPathOf(const std::string& p_path)
+{
+    const std::string::size_type slash = p_path.rfind('/');
+    return slash == std::string::npos ? std::string() : p_path.substr(0, slash);
+}
+} // namespace
+
+UpdateProcessor::UpdateProcessor(DBUpdater* p_updater, VDNChangeList* p_out)
+    : m_updater(p_updater), m_out(p_out)
+{
+}
+
+UpdateProcessor::~UpdateProcessor() = default;
+
+void UpdateProcessor::newObject(const std::string& p_path)
+{
+    // Nothing to apply yet: the object is created by its first parameter.
+    m_out->deleteObject(p_path);
+}
+
+void UpdateProcessor::deletedObject(const std::string& p_path)
+{
+    if (m_updater->hasObject(p_path))
+    {
+        m_updater->deleteObject(p_path);
+        m_touched.erase(p_path);
+    }
+    // A later parameter of an object at this path must test its existence again, or a replay
+    // that deletes and re-creates one object would set parameters on nothing.
+    m_lastObjectPath.clear();
+    m_out->createObject(p_path);
+}
+
+void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_name,
+                               const std::string& p_value)
+{
+    ensureObjectExists(p_path);
+    m_updater->setParam(p_path, p_name, p_value);
+    m_touched.insert(p_path);
+    m_out->deleteParam(p_path, p_name, p_value);
+}
+
+void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string& p_name,
+                                    const std::string& p_newValue, const std::string& p_oldValue)
+{
+    m_updater->setParam(p_path, p_name, p_newValue);
+    m_touched.insert(p_path);
+    m_out->changeParam(p_path, p_name, p_oldValue, p_newValue);
+}
+
+void UpdateProcessor::deletedParam(const std::string& p_path, const std::string& p_name,
+                                   const std::string& p_value)
+{
+    m_updater->unsetParam(p_path, p_name);
+    m_touched.insert(p_path);
+    m_out->createParam(p_path, p_name, p_value);
+}
+
+// Consecutive parameters of one object test its existence once.
+void UpdateProcessor::ensureObjectExists(const std::string& p_path)
+{
+    if (p_path == m_lastObjectPath)
+    {
+        return;
+    }
+    if (!p_path.empty() && !m_updater->hasObject(p_path))
+    {
+        createMissingObjects(parentPathOf(p_path));
+        m_updater->createObject(p_path);
+        m_touched.insert(p_path);
+    }
+    m_lastObjectPath = p_path;
+}
+
+// Parents first; no inverse is recorded for objects created this way.
+void UpdateProcessor::createMissingObjects(const std::string& p_path)
+{
+    if (p_path.empty() || m_updater->hasObject(p_path))
+    {
+        return;
+    }
+    createMissingObjects(parentPathOf(p_path));
+    m_updater->createObject(p_path);
+    m_touched.insert(p_path);
+}
+
+InternalParamUpdateProcessor::InternalParamUpdateProcessor(DBUpdater* p_updater)
+    : m_updater(p_updater)
+{
+}
+
+InternalParamUpdateProcessor::~InternalParamUpdateProcessor() = default;
+
+void InternalParamUpdateProcessor::newObject(const std::string&)
+{
+    QORAssertImpl::assertFail("Unexpected call to InternalParamChangeProcessor::newObject",
+                              __FILE__, __LINE__);
+}
+
+void InternalParamUpdateProcessor::deletedObject(const std::string&)
+{
+    QORAssertImpl::assertFail("Unexpected call to InternalParamChangeProcessor::deletedObject",
+                              __FILE__, __LINE__);
+}
+
+void InternalParamUpdateProcessor::newParam(const std::string& p_path, const std::string& p_name,
+                                            const std::string& p_value)
+{
+    m_updater->setParam(p_path, p_name, p_value);
+    m_touched.insert(p_path);
+}
+
+void InternalParamUpdateProcessor::modifiedParam(const std::string& p_path,
+                                                 const std::string& p_name,
+                                                 const std::string& p_newValue, const std::string&)
+{
+    m_updater->setParam(p_path, p_name, p_newValue);
+    m_touched.insert(p_path);
+}
+
+void InternalParamUpdateProcessor::deletedParam(const std::string&, const std::string&,
+                                                const std::string&)
+{
+    QORAssertImpl::assertFail("Unexpected call to InternalParamChangeProcessor::deletedParam",
+                              __FILE__, __LINE__);
+}
+
+} // namespace qor

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "QORVDNAPI/VDNChangeProcessor.h"
+
+#include <set>
+#include <string>
+
+namespace qor
+{
+
+class DBUpdater;
+class VDNChangeList;
+
+// The change processor of Executive::update and updateNoAction: applies each replayed change to
+// the database through the updater, appends its inverse to the output list (the undo or redo
+// record) and collects the paths of the objects it touched.
+//
+// An object is created when its first parameter arrives, together with any missing ancestors;
+// only the objects named by newObject records get a deleteObject inverse.
+class UpdateProcessor final : public VDNChangeProcessor
+{
+public:
+    UpdateProcessor(DBUpdater* p_updater, VDNChangeList* p_out);
+    ~UpdateProcessor() override;
+
+    void newObject(const std::string& p_path) override;
+    void deletedObject(const std::string& p_path) override;
+    void newParam(const std::string& p_path, const std::string& p_name,
+                  const std::string& p_value) override;
+    void modifiedParam(const std::string& p_path, const std::string& p_name,
+                       const std::string& p_newValue, const std::string& p_oldValue) override;
+    void deletedParam(const std::string& p_path, const std::string& p_name,
+                      const std::string& p_value) override;
+
+    const std::set<std::string>& getTouchedPaths() const { return m_touched; }
+
+private:
+    void ensureObjectExists(const std::string& p_path);
+    void createMissingObjects(const std::string& p_path);
+
+    DBUpdater* m_updater;
+    VDNChangeList* m_out;
+    std::string m_lastObjectPath;
+    std::set<std::string> m_touched;
+};
+
+// The change processor of the internal dependent rewrites: sets the values, records nothing.
+// Rewrite lists hold parameter changes only; any other record fails an assertion.
+class InternalParamUpdateProcessor final : public VDNChangeProcessor
+{
+public:
+    explicit InternalParamUpdateProcessor(DBUpdater* p_updater);
+    ~InternalParamUpdateProcessor() override;
+
+    void newObject(const std::string& p_path) override;
+    void deletedObject(const std::string& p_path) override;
+    void newParam(const std::string& p_path, const std::string& p_name,
+                  const std::string& p_value) override;
+    void modifiedParam(const std::string& p_path, const std::string& p_name,
+                       const std::string& p_newValue, const std::string& p_oldValue) override;
+    void deletedParam(const std::string& p_path, const std::string& p_name,
+                      const std::string& p_value) override;
+
+    const std::set<std::string>& getTouchedPaths() const { return m_touched; }
+
+private:
+    DBUpdater* m_updater;
+    std::set<std::string> m_touched;
+};
+
+} // namespace qor

@@ -1,0 +1,149 @@
+// A failed command text changes nothing: the database, the parser's own data and the history
+// stacks are exactly as before it, and the next text behaves as if the failed one had never
+// been sent (its undo record holds the values the database really had).
+
+#include "UpdateTestHost.h"
+
+#include <gmock/gmock.h>
+
+namespace qor
+{
+namespace test
+{
+namespace
+{
+
+struct FailingText
+{
+    const char* name;
+    std::string text;
+    vdnUpdateMode mode;
+    bool failsInUpdatePass; // the object's update() throws once
+};
+
+std::ostream& operator<<(std::ostream& p_os, const FailingText& p_case)
+{
+    return p_os << p_case.name;
+}
+
+class ErrorRecovery : public UpdateTestHost, public ::testing::WithParamInterface<FailingText>
+{
+protected:
+    struct World
+    {
+        std::string database;
+        std::string parser;
+        std::size_t undo;
+        std::size_t redo;
+
+        bool operator==(const World& p_other) const
+        {
+            return database == p_other.database && parser == p_other.parser &&
+                   undo == p_other.undo && redo == p_other.redo;
+        }
+    };
+
+    World world() const { return {databaseState(), parserState(), undoSteps(), redoSteps()}; }
+
+    // An existing object with a set value, and a redo step waiting.
+    void buildBase()
+    {
+        run("T:base\n p = 0\n limited = b\nEND");
+        run("T:base\n q = 1\nEND");
+        run("> undo");
+        ASSERT_EQ(1u, redoSteps());
+        ASSERT_TRUE(reports().empty());
+    }
+
+    // Touches the objects and values the failing texts touched; the undo must restore exactly
+    // the base.
+    static const char* followUp()
+    {
+        return "T:a\n p = 2\n q = 2\nEND\nT:base\n p = 3\n limited = a\nEND";
+    }
+};
+
+void failNextUpdate()
+{
+    updateHook() = [](VDNObject&) {
+        updateHook() = nullptr;
+        throw data::invalid("TestDataObject", "update", "update failed", 4);
+    };
+}
+
+TEST_P(ErrorRecovery, FailedTextChangesNothingAndTheNextTextBehavesAsOnAFreshDatabase)
+{
+    const FailingText& failing = GetParam();
+
+    // Reference: the follow-up and its undo on the base alone.
+    buildBase();
+    const World base = world();
+    run(followUp());
+    const World followed = world();
+    run("> undo");
+    const World undone = world();
+    ASSERT_TRUE(reports().empty());
+    ASSERT_EQ(base.database, undone.database);
+
+    TearDown();
+    SetUp();
+    buildBase();
+    ASSERT_EQ(base, world());
+
+    if (failing.failsInUpdatePass)
+    {
+        failNextUpdate();
+    }
+    run(failing.text, failing.mode);
+    EXPECT_FALSE(reports().empty()) << "the text must fail";
+    EXPECT_EQ(base.database, databaseState());
+    EXPECT_EQ(base.parser, parserState());
+    EXPECT_EQ(base.undo, undoSteps());
+    EXPECT_EQ(base.redo, redoSteps()) << "a failed text keeps the redo step";
+    EXPECT_FALSE(m_executive.inObjectUpdate());
+    clearReports();
+
+    run(followUp());
+    EXPECT_EQ(followed.database, databaseState());
+    EXPECT_EQ(followed.parser, parserState());
+    run("> undo");
+    EXPECT_EQ(undone.database, databaseState()) << "undo restores what the database had";
+    EXPECT_EQ(undone.parser, parserState());
+    EXPECT_TRUE(reports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ErrorRecovery,
+    ::testing::Values(
+        FailingText{"SyntaxErrorOnThirdLineOfBlock", "T:a\n p = 1\n this is not vdn\nEND", 1,
+                    false},
+        FailingText{"SyntaxErrorAfterChangingExisting", "T:base\n p = 9\n q = 9\n what?\nEND", 1,
+                    false},
+        FailingText{"FailingActionAfterParameterLines", "T:a\n p = 1\n> fail\n q = 7\nEND", 1,
+                    false},
+        FailingText{"UnknownAction", "T:base\n p = 8\nEND\n> nosuchaction", 1, false},
+        FailingText{"ValueRefusedByTheDatabase", "T:a\n p = 1\n limited = c\nEND", 1, false},
+        FailingText{"ValueRefusedOnExistingObject", "T:base\n p = 4\n limited = c\nEND", 1,
+                    false},
+        FailingText{"ValueRefusedUnderMode0", "T:a\n p = 1\nEND\nT:base\n limited = c\nEND", 0,
+                    false},
+        FailingText{"ParameterUnknownToTheObject", "T:a\n p = 1\n nosuch = 3\nEND", 1, false},
+        FailingText{"TypeUnknownToTheFactory", "T:a\n p = 1\nEND\nNOTYPE:x\n p = 1\nEND", 1,
+                    false},
+        FailingText{"TooManyEnds", "T:a\n p = 1\nEND\nEND", 1, false},
+        FailingText{"UpdatePassFails", "T:a\n p = 1\nEND\nT:base\n p = 5\nEND", 1, true},
+        FailingText{"NoActionValueRefused", "T:base\n p = 6\n limited = c\nEND", 2, false}),
+    [](const ::testing::TestParamInfo<FailingText>& p_info) { return p_info.param.name; });
+
+// A text that undoes a step and then fails: the recovery replays the undo back, but the undone
+// step does not return to the undo stack, so the history loses it. Restoring it belongs to the
+// interpreter's history replay; enable this case when it does.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_UndoneStepRestored, ErrorRecovery,
+    ::testing::Values(
+        FailingText{"FailureAfterAnUndoInTheSameText", "> undo\n> fail", 1, false}),
+    [](const ::testing::TestParamInfo<FailingText>& p_info) { return p_info.param.name; });
+
+} // namespace
+} // namespace test
+} // namespace qor

@@ -1,0 +1,279 @@
+// The change processors: what each replayed change does to the database and which inverse it
+// records, checked against an updater that logs its operations.
+
+#include "DBUpdater.h"
+#include "UpdateProcessor.h"
+
+#include "QORException/Errors.h"
+#include "QORException/QORAssert.h"
+#include "QORVDNAPI/VDNChangeList.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qor
+{
+namespace
+{
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+// Objects are just paths; every operation is logged.
+class LoggingUpdater final : public DBUpdater
+{
+public:
+    explicit LoggingUpdater(std::set<std::string> p_existing) : existing(std::move(p_existing)) {}
+
+    bool hasObject(const std::string& p_path) override
+    {
+        log.push_back("has " + p_path);
+        return existing.count(p_path) != 0;
+    }
+    void createObject(const std::string& p_path) override
+    {
+        log.push_back("create " + p_path);
+        existing.insert(p_path);
+    }
+    void deleteObject(const std::string& p_path) override
+    {
+        log.push_back("delete " + p_path);
+        existing.erase(p_path);
+    }
+    void setParam(const std::string& p_path, const std::string& p_name,
+                  const std::string& p_value) override
+    {
+        log.push_back("set " + p_path + " " + p_name + "=" + p_value);
+    }
+    void unsetParam(const std::string& p_path, const std::string& p_name) override
+    {
+        log.push_back("unset " + p_path + " " + p_name);
+    }
+
+    std::set<std::string> existing;
+    std::vector<std::string> log;
+};
+
+std::vector<std::string> describe(const VDNChangeList& p_list)
+{
+    static const char* const kinds[] = {"createObject", "deleteObject", "createParam",
+                                        "deleteParam", "changeParam"};
+    std::vector<std::string> texts;
+    for (const VDNChangeList::Record& record : p_list.records())
+    {
+        std::string text = std::string(kinds[static_cast<int>(record.kind)]) + " " + record.path;
+        if (!record.name.empty())
+        {
+            text += " " + record.name + " " + record.value;
+        }
+        if (record.kind == VDNChangeList::Kind::ChangeParam)
+        {
+            text += " " + record.oldValue;
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+struct Replay
+{
+    std::vector<std::string> log;
+    std::vector<std::string> inverse;
+    std::set<std::string> touched;
+    VDNChangeList out;
+};
+
+Replay replay(const VDNChangeList& p_changes, std::set<std::string> p_existing, int p_direction = 0)
+{
+    LoggingUpdater updater(std::move(p_existing));
+    Replay result;
+    UpdateProcessor processor(&updater, &result.out);
+    p_changes.process(p_direction, processor);
+    result.log = updater.log;
+    result.inverse = describe(result.out);
+    result.touched = processor.getTouchedPaths();
+    return result;
+}
+
+TEST(UpdateProcessor, InverseOfEachChange)
+{
+    struct Row
+    {
+        const char* name;
+        void (*record)(VDNChangeList&);
+        std::set<std::string> existing;
+        std::vector<std::string> log;
+        std::vector<std::string> inverse;
+        std::set<std::string> touched;
+    };
+    const std::vector<Row> rows = {
+        {"create then set: the first parameter creates the object",
+         [](VDNChangeList& l) {
+             l.createObject("/A:a");
+             l.createParam("/A:a", "p", "1");
+         },
+         {},
+         {"has /A:a", "create /A:a", "set /A:a p=1"},
+         {"deleteObject /A:a", "deleteParam /A:a p 1"},
+         {"/A:a"}},
+        {"modified parameter: the two values swap",
+         [](VDNChangeList& l) { l.changeParam("/A:a", "p", "new", "old"); },
+         {"/A:a"},
+         {"set /A:a p=new"},
+         {"changeParam /A:a p old new"},
+         {"/A:a"}},
+        {"deleted parameter is unset and re-created by the inverse",
+         [](VDNChangeList& l) { l.deleteParam("/A:a", "p", "1"); },
+         {"/A:a"},
+         {"unset /A:a p"},
+         {"createParam /A:a p 1"},
+         {"/A:a"}},
+        {"deleted object leaves the touched paths",
+         [](VDNChangeList& l) {
+             l.createParam("/A:a", "p", "1");
+             l.deleteObject("/A:a");
+         },
+         {"/A:a"},
+         {"has /A:a", "set /A:a p=1", "has /A:a", "delete /A:a"},
+         {"deleteParam /A:a p 1", "createObject /A:a"},
+         {}},
+        {"deleting an absent object deletes nothing but records its creation",
+         [](VDNChangeList& l) { l.deleteObject("/A:gone"); },
+         {},
+         {"has /A:gone"},
+         {"createObject /A:gone"},
+         {}},
+        {"missing ancestors are created outermost first, without inverse",
+         [](VDNChangeList& l) { l.createParam("/A:a/B:b/C:c", "p", "1"); },
+         {},
+         {"has /A:a/B:b/C:c", "has /A:a/B:b", "has /A:a", "create /A:a", "create /A:a/B:b",
+          "create /A:a/B:b/C:c", "set /A:a/B:b/C:c p=1"},
+         {"deleteParam /A:a/B:b/C:c p 1"},
+         {"/A:a", "/A:a/B:b", "/A:a/B:b/C:c"}},
+        {"consecutive parameters of one object test its existence once",
+         [](VDNChangeList& l) {
+             l.createParam("/A:a", "p", "1");
+             l.createParam("/A:a", "q", "2");
+         },
+         {"/A:a"},
+         {"has /A:a", "set /A:a p=1", "set /A:a q=2"},
+         {"deleteParam /A:a p 1", "deleteParam /A:a q 2"},
+         {"/A:a"}},
+        {"an object re-created after its deletion is created again",
+         [](VDNChangeList& l) {
+             l.createParam("/A:a", "p", "1");
+             l.deleteObject("/A:a");
+             l.createParam("/A:a", "p", "2");
+         },
+         {},
+         {"has /A:a", "create /A:a", "set /A:a p=1", "has /A:a", "delete /A:a", "has /A:a",
+          "create /A:a", "set /A:a p=2"},
+         {"deleteParam /A:a p 1", "createObject /A:a", "deleteParam /A:a p 2"},
+         {"/A:a"}},
+    };
+    for (const Row& row : rows)
+    {
+        VDNChangeList changes;
+        row.record(changes);
+        const Replay result = replay(changes, row.existing);
+        EXPECT_THAT(result.log, ElementsAreArray(row.log)) << row.name;
+        EXPECT_THAT(result.inverse, ElementsAreArray(row.inverse)) << row.name;
+        EXPECT_EQ(row.touched, result.touched) << row.name;
+    }
+}
+
+TEST(UpdateProcessor, ReplayingTheInverseInReverseRestoresAndRecordsTheForwardChange)
+{
+    VDNChangeList changes;
+    changes.createObject("/A:a");
+    changes.createParam("/A:a", "p", "1");
+    const Replay forward = replay(changes, {});
+
+    const Replay back = replay(forward.out, {"/A:a"}, VDNChangeList::REVERSE_ORDER);
+    EXPECT_THAT(back.log, ElementsAre("unset /A:a p", "has /A:a", "delete /A:a"));
+    EXPECT_THAT(back.inverse, ElementsAre("createParam /A:a p 1", "createObject /A:a"));
+    EXPECT_THAT(back.touched, IsEmpty());
+
+    // The record of the undo, replayed in reverse (a redo), makes the object again.
+    const Replay again = replay(back.out, {}, VDNChangeList::REVERSE_ORDER);
+    EXPECT_THAT(again.log, ElementsAre("has /A:a", "create /A:a", "set /A:a p=1"));
+}
+
+TEST(UpdateProcessor, AFailingOperationLeavesTheEarlierInversesRecorded)
+{
+    class RefusingUpdater final : public DBUpdater
+    {
+    public:
+        bool hasObject(const std::string&) override { return true; }
+        void createObject(const std::string&) override {}
+        void deleteObject(const std::string&) override {}
+        void setParam(const std::string&, const std::string& p_name, const std::string&) override
+        {
+            if (p_name == "bad")
+            {
+                throw data::invalid("Test", "setParam", "refused", 4);
+            }
+        }
+        void unsetParam(const std::string&, const std::string&) override {}
+    };
+    VDNChangeList changes;
+    changes.createParam("/A:a", "p", "1");
+    changes.createParam("/A:a", "bad", "1");
+    changes.createParam("/A:a", "q", "1");
+    RefusingUpdater updater;
+    VDNChangeList out;
+    UpdateProcessor processor(&updater, &out);
+    EXPECT_THROW(changes.process(0, processor), data::invalid);
+    EXPECT_THAT(describe(out), ElementsAre("deleteParam /A:a p 1"));
+}
+
+[[noreturn]] void throwingAssert(const char* p_expression, const char*, int)
+{
+    throw std::logic_error(p_expression);
+}
+
+TEST(InternalParamUpdateProcessor, SetsValuesWithoutRecordsAndRefusesOtherChanges)
+{
+    LoggingUpdater updater({"/A:a"});
+    InternalParamUpdateProcessor processor(&updater);
+    VDNChangeList rewrites;
+    rewrites.changeParam("/A:a", "links", "new", "old");
+    rewrites.createParam("/B:b", "links", "x");
+    rewrites.process(0, processor);
+    EXPECT_THAT(updater.log, ElementsAre("set /A:a links=new", "set /B:b links=x"));
+    EXPECT_EQ((std::set<std::string>{"/A:a", "/B:b"}), processor.getTouchedPaths());
+
+    const QORAssertImpl::Handler previous = QORAssertImpl::setHandler(&throwingAssert);
+    const std::vector<std::pair<void (*)(VDNChangeList&), std::string>> refused = {
+        {[](VDNChangeList& l) { l.createObject("/A:a"); },
+         "Unexpected call to InternalParamChangeProcessor::newObject"},
+        {[](VDNChangeList& l) { l.deleteObject("/A:a"); },
+         "Unexpected call to InternalParamChangeProcessor::deletedObject"},
+        {[](VDNChangeList& l) { l.deleteParam("/A:a", "p", "v"); },
+         "Unexpected call to InternalParamChangeProcessor::deletedParam"},
+    };
+    for (const auto& [record, message] : refused)
+    {
+        VDNChangeList list;
+        record(list);
+        try
+        {
+            list.process(0, processor);
+            ADD_FAILURE() << message;
+        }
+        catch (const std::logic_error& e)
+        {
+            EXPECT_EQ(message, e.what());
+        }
+    }
+    QORAssertImpl::setHandler(previous);
+}
+
+} // namespace
+} // namespace qor

@@ -1,0 +1,239 @@
+#pragma once
+
+// A host as the application builds one: the facade with its singletons, the real executive, a
+// registry with the update, force-update, update-mode, undo, redo, clear-undo and debug
+// commands, and test types registered with the factory. Observers' notifications and the
+// reporter's reports are recorded.
+
+#include "TestTypes.h"
+
+#include "ActionExecutor.h"
+#include "ActionRegistry.h"
+#include "Category.h"
+#include "ClearUndoStacksExecutor.h"
+#include "DebugExecutor.h"
+#include "Executive.h"
+#include "ForceUpdateExecutor.h"
+#include "HistoryStack.h"
+#include "ObjectDB.h"
+#include "ObjectFactory.h"
+#include "RedoExecutor.h"
+#include "ReportModeControl.h"
+#include "SuspendUpdatesExecutor.h"
+#include "UndoExecutor.h"
+#include "UpdateExecutor.h"
+#include "VDNCoreAPI.h"
+#include "VDNInterface.h"
+#include "VDNObject.h"
+
+#include "QORError/ErrorMsg.h"
+#include "QORError/ErrorReporter.h"
+#include "QORException/Errors.h"
+#include "QORUtilities/ObserverSubject.h"
+#include "QORVDNAPI/VDNAPI.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor
+{
+namespace test
+{
+
+class NotificationLog : public Observer
+{
+public:
+    void update(NotifyType p_type) override { types.push_back(p_type); }
+    std::vector<int> types;
+};
+
+// Deletes the objects it names through the interpreter's parser, as the delete command does: the
+// deletions reach the database with the next "> update".
+class ParserDeleteExecutor : public ActionExecutor
+{
+public:
+    void invoke(const std::vector<std::string>& p_words) override
+    {
+        for (auto path = p_words.begin() + 1; path != p_words.end(); ++path)
+        {
+            VDNInterface::instance()->getVDNAPI()->deleteObj(*path);
+        }
+    }
+};
+
+// Fails on purpose, after whatever the text did before it.
+class FailingExecutor : public ActionExecutor
+{
+public:
+    void invoke(const std::vector<std::string>&) override
+    {
+        throw data::invalid("FailingExecutor", "invoke", "deliberate failure", 4);
+    }
+};
+
+class VerboseSwitch : public ReportModeControl
+{
+public:
+    void setVerboseMode(bool p_verbose) override { calls.push_back(p_verbose); }
+    std::vector<bool> calls;
+};
+
+inline void destroySingletons()
+{
+    VDNCoreAPI::destroyInstance();
+    VDNInterface::destroyInstance();
+    ObjectDB::destroyInstance();
+    ObjectFactory::destroyInstance();
+    Category::resetCategories();
+}
+
+class UpdateTestHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        destroySingletons();
+        ErrorReporter::instance()->setEchoToStderr(false);
+        ErrorReporter::instance()->clearReports();
+        updateLog().clear();
+        updateHook() = nullptr;
+        calculateLog().clear();
+        calculateHook() = nullptr;
+
+        m_facade = VDNCoreAPI::instance();
+        m_interpreter = VDNInterface::instance();
+        // The parser records changes from the end of the rules on; these tests have no rules.
+        m_interpreter->getVDNAPI()->recordChanges();
+
+        m_registry = std::make_unique<ActionRegistry>();
+        m_registry->registerExecutor("update", std::make_unique<UpdateExecutor>(&m_executive));
+        m_registry->registerExecutor(std::vector<std::string>{"forceupdate", "fu"},
+                                     std::make_unique<ForceUpdateExecutor>(&m_executive));
+        new SuspendUpdatesExecutor(m_registry.get(), &m_executive); // the registry owns it
+        m_registry->registerExecutor("undo", std::make_unique<UndoExecutor>(&m_executive));
+        m_registry->registerExecutor("redo", std::make_unique<RedoExecutor>(&m_executive));
+        m_registry->registerExecutor("clearundo",
+                                     std::make_unique<ClearUndoStacksExecutor>(&m_executive));
+        m_registry->registerExecutor(std::vector<std::string>{"debug", "db"},
+                                     std::make_unique<DebugExecutor>(&m_verbose));
+        m_registry->registerExecutor("testdelete", std::make_unique<ParserDeleteExecutor>());
+        m_registry->registerExecutor("fail", std::make_unique<FailingExecutor>());
+        m_executive.setActionRegistry(m_registry.get());
+        m_interpreter->setExecutive(&m_executive);
+
+        registerDataType("T", {{"p", ""}, {"q", ""}, {"limited", "a", false, {"a", "b"}}});
+        registerDataType("R", {{"Refs", ""}, {"Hidden", "", true}});
+        registerCalcType("C", {{"x", ""}}, true);
+        registerCalcType("N", {{"x", ""}}, false);
+        registerDataType("FILE PROCESSING", {{"Processing Mode", "None"}}, true);
+
+        m_facade->attach(&m_notes, allNotifyTypes());
+    }
+
+    void TearDown() override
+    {
+        m_facade->detach(&m_notes);
+        updateHook() = nullptr;
+        calculateHook() = nullptr;
+        destroySingletons();
+        m_registry.reset();
+        ErrorReporter::instance()->clearReports();
+    }
+
+    static std::set<NotifyType> allNotifyTypes()
+    {
+        std::set<NotifyType> types;
+        for (int type = 0; type <= 18; ++type)
+        {
+            types.insert(type);
+        }
+        return types;
+    }
+
+    void run(const std::string& p_text, vdnUpdateMode p_mode = 1)
+    {
+        m_facade->processVDN(p_text, p_mode);
+    }
+
+    // Runs a text and returns the notifications it sent.
+    std::vector<int> notesOf(const std::string& p_text, vdnUpdateMode p_mode = 1)
+    {
+        m_notes.types.clear();
+        run(p_text, p_mode);
+        return m_notes.types;
+    }
+
+    static VDNObject* object(const std::string& p_path)
+    {
+        return ObjectDB::instance()->getObjectByPath(p_path);
+    }
+
+    static bool has(const std::string& p_path) { return object(p_path) != nullptr; }
+
+    static std::string value(const std::string& p_path, const std::string& p_name)
+    {
+        VDNObject* found = object(p_path);
+        return found == nullptr ? std::string("<no object>") : found->getValue(p_name);
+    }
+
+    static const std::vector<ErrorMsg>& reports() { return ErrorReporter::instance()->reports(); }
+
+    static std::vector<std::string> reportTexts()
+    {
+        std::vector<std::string> texts;
+        for (const ErrorMsg& report : reports())
+        {
+            texts.push_back(report.message());
+        }
+        return texts;
+    }
+
+    static void clearReports() { ErrorReporter::instance()->clearReports(); }
+
+    std::size_t undoSteps() const { return m_interpreter->getUndoStack().size(); }
+    std::size_t redoSteps() const { return m_interpreter->getRedoStack().size(); }
+
+    VDNAPI* parser() const { return m_interpreter->getVDNAPI(); }
+
+    // Every object of the database with every parameter (value and whether it was set), in path
+    // order: what a failed or undone text must leave exactly as it was.
+    static std::string databaseState()
+    {
+        std::string state;
+        for (const VDNObject* found : ObjectDB::instance()->getAllObjects())
+        {
+            state += found->getPath() + "\n";
+            for (const std::string& name : found->getParamNames(VDNObject::ALL_PARAMS))
+            {
+                const ParamDefinition* param = found->getParam(name);
+                state += "  " + name + (param->hasBeenSet() ? " = " : " ~ ") +
+                         found->getValue(name) + "\n";
+            }
+        }
+        return state;
+    }
+
+    // The parser's own data as text.
+    std::string parserState() const
+    {
+        std::string state;
+        for (const std::string& line : parser()->getExpandedVDN())
+        {
+            state += line + "\n";
+        }
+        return state;
+    }
+
+    VDNCoreAPI* m_facade = nullptr;
+    VDNInterface* m_interpreter = nullptr;
+    Executive m_executive;
+    std::unique_ptr<ActionRegistry> m_registry;
+    VerboseSwitch m_verbose;
+    NotificationLog m_notes;
+};
+
+} // namespace test
+} // namespace qor
