@@ -22,7 +22,7 @@ namespace qor
 // One command is registered under all its names in one call, all or nothing: when any name is
 // refused, none of them is mapped. A command the registry already holds may be handed in again
 // (a unique_ptr made from its pointer) to add names: the new names are mapped and the pointer is
-// released, since the registry already owns it.
+// released, since the registry already owns it; on refusal it is released as well.
 class VDNCORE_EXPORT ActionRegistry
 {
 public:

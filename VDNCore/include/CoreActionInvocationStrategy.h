@@ -15,9 +15,9 @@ class VDNCoreAPI;
 // - application items go on to the application interface;
 // - output items write their provider's text, unchanged, to the standard output or error stream
 //   or append it to their file (closed again at once); an item without a provider, a file item
-//   without a file name or an unknown stream writes nothing. A file that cannot be opened throws
-//   file::error (class "CoreActionInvocationStrategy", method "apply"), so that no output is
-//   lost without a word;
+//   without a file name or an unknown stream writes nothing. A file that cannot be opened or
+//   written (judged once it is closed) throws file::error (class
+//   "CoreActionInvocationStrategy", method "apply"), so that no output is lost without a word;
 // - state-update items process their text, when not empty, as a nested command text in update
 //   mode 0;
 // - new-object items create the object through the factory and add it to the database; when the

@@ -74,7 +74,8 @@ public:
     void setBackFunctor(BackCompatibilityFunctor* p_functor);
     bool setBWC(bool p_bwc);
     void setBWCForNextProcessVDN(bool p_bwc);
-    // Owned from now on; the previous one is destroyed. Reaches the undo stack only.
+    // Owned from now on; the previous one is destroyed (unless it is the same one). Reaches the
+    // undo stack only.
     void registerChangeListModifier(ChangeListModifierIF* p_modifier);
     void clearUndoStacks();
 

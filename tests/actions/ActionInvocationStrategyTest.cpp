@@ -234,15 +234,22 @@ TEST_F(CoreStrategy, AFileItemWithoutAFileNameWritesNothing)
     EXPECT_EQ(err.text(), "");
 }
 
-TEST_F(CoreStrategy, AFileThatCannotBeOpenedIsReported)
+// A file that cannot be opened, and one that opens but refuses the text when it is written out
+// (a full device: the failure shows only when the stream is flushed).
+TEST_F(CoreStrategy, AFileThatCannotTakeTheOutputIsReported)
 {
-    const std::string unwritable = ::testing::TempDir() + "no_such_folder/out.txt";
-    try {
-        apply(OutputStreamActionItem(provider("text"), unwritable));
-        FAIL() << "the output was lost without a word";
-    } catch (const file::error& e) {
-        EXPECT_NE(e.getMessage().find(unwritable), std::string::npos);
-        EXPECT_EQ(e.className(), "CoreActionInvocationStrategy");
+    const std::vector<std::string> unwritable = {
+        ::testing::TempDir() + "no_such_folder/out.txt", "/dev/full"};
+    for (const std::string& file : unwritable) {
+        if (file == "/dev/full" && !std::ifstream(file))
+            continue; // no such device on this system
+        try {
+            apply(OutputStreamActionItem(provider("text"), file));
+            ADD_FAILURE() << file << ": the output was lost without a word";
+        } catch (const file::error& e) {
+            EXPECT_NE(e.getMessage().find(file), std::string::npos);
+            EXPECT_EQ(e.className(), "CoreActionInvocationStrategy");
+        }
     }
 }
 

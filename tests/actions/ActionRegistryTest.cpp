@@ -133,6 +133,31 @@ TEST(ActionRegistry, AddingNamesToAHeldCommandKeepsOneOwner)
     EXPECT_EQ(deleted, 1);
 }
 
+// The registry owns a held command: refusing further names for it must neither free it nor leave
+// the caller's pointer owning it a second time.
+TEST(ActionRegistry, RefusedNamesForAHeldCommandKeepItRegisteredAndOwnedOnce)
+{
+    int deleted = 0;
+    {
+        ActionRegistry registry;
+        auto command = std::make_unique<CountedExecutor>(&deleted);
+        IActionExecutor* raw = command.get();
+        registry.registerExecutor(Names{"delete", "d"}, std::move(command));
+
+        for (const Names& refused : {Names{"del", "d"}, Names{"x", ""}}) {
+            std::unique_ptr<IActionExecutor> again(raw);
+            EXPECT_THROW(registry.registerExecutor(refused, std::move(again)), internal::error);
+            EXPECT_EQ(again.get(), nullptr) << "the caller would free the registry's command";
+            EXPECT_EQ(deleted, 0);
+        }
+        EXPECT_FALSE(registry.hasExecutor("del"));
+        EXPECT_FALSE(registry.hasExecutor("x"));
+        EXPECT_EQ(registry.getExecutor("d"), raw);
+        EXPECT_EQ(registry.getExecutor("delete"), raw);
+    }
+    EXPECT_EQ(deleted, 1);
+}
+
 struct Refusal
 {
     const char* label;

@@ -234,6 +234,26 @@ TEST_F(UndoRedoTest, ModifierReachesUndoEntriesOnly)
     EXPECT_EQ(destroyed, 2);
 }
 
+// Handing the interpreter the modifier it already owns must not destroy it under its entries.
+TEST_F(UndoRedoTest, RegisteringTheOwnedModifierAgainKeepsIt)
+{
+    static int destroyed = 0;
+    struct Modifier : ChangeListModifierIF
+    {
+        ~Modifier() override { ++destroyed; }
+    };
+    destroyed = 0;
+    auto* modifier = new Modifier();
+    m_interpreter->registerChangeListModifier(modifier);
+    m_interpreter->registerChangeListModifier(modifier);
+    EXPECT_EQ(destroyed, 0);
+
+    setX("1");
+    EXPECT_EQ(m_interpreter->getUndoStack().top()->getModifier(), modifier);
+    VDNInterface::destroyInstance();
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST_F(UndoRedoTest, UndoModeNamesAreTheShownOnes)
 {
     std::vector<std::string> names;

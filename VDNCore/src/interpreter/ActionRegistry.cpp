@@ -62,8 +62,15 @@ void ActionRegistry::checkRegistration(const std::vector<std::string>& p_names,
 void ActionRegistry::registerExecutor(const std::vector<std::string>& p_names,
                                       std::unique_ptr<IActionExecutor>&& p_executor)
 {
-    checkRegistration(p_names, p_executor.get());
     const bool held = isOwned(p_executor.get());
+    try {
+        checkRegistration(p_names, p_executor.get());
+    } catch (...) {
+        // A command the registry holds stays the registry's, refused names or not.
+        if (held)
+            p_executor.release();
+        throw;
+    }
     // Room for the owner first: once the names are mapped nothing may fail any more.
     if (!held)
         m_owned.reserve(m_owned.size() + 1);

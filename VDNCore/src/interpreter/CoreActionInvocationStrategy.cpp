@@ -28,6 +28,9 @@ void appendToFile(const std::string& p_fileName, const std::string& p_text)
     std::ofstream file(p_fileName, std::ios::out | std::ios::app | std::ios::binary);
     if (file)
         file << p_text;
+    // A write the device refuses shows only when the buffer goes out at the close.
+    if (file)
+        file.close();
     if (file)
         return;
     UserMsg msg("Unable to write the output to the file '%1'.");

@@ -156,7 +156,9 @@ void VDNInterface::setBWCForNextProcessVDN(bool p_bwc)
 
 void VDNInterface::registerChangeListModifier(ChangeListModifierIF* p_modifier)
 {
-    m_changeListModifier.reset(p_modifier);
+    // The modifier already owned is kept, not destroyed and then held on to.
+    if (p_modifier != m_changeListModifier.get())
+        m_changeListModifier.reset(p_modifier);
     setChangeListModifier();
 }
 
