@@ -1,0 +1,55 @@
+#include "CommandSet.h"
+
+#include "ClearUndoStacksExecutor.h"
+#include "DebugExecutor.h"
+#include "ForceUpdateExecutor.h"
+#include "RedoExecutor.h"
+#include "SuspendUpdatesExecutor.h"
+#include "UndoExecutor.h"
+#include "UpdateExecutor.h"
+#include "VDNInterface.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vdnhost
+{
+
+CommandSet::CommandSet(qor::ReportModeControl& p_verbose)
+{
+    registerCommands(p_verbose);
+    m_executive.setActionRegistry(&m_registry);
+    qor::VDNInterface::instance()->setExecutive(&m_executive);
+}
+
+CommandSet::~CommandSet()
+{
+    // The interpreter outlives the host's command set only when the host keeps it; it must not
+    // keep a pointer to an executive that is gone.
+    if (qor::VDNInterface::instance()->getExecutive() == &m_executive)
+        qor::VDNInterface::instance()->setExecutive(nullptr);
+}
+
+void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
+{
+    using Names = std::vector<std::string>;
+    qor::Executive* executive = &m_executive;
+
+    // History.
+    m_registry.registerExecutor("undo", std::make_unique<qor::UndoExecutor>(executive));
+    m_registry.registerExecutor("redo", std::make_unique<qor::RedoExecutor>(executive));
+    m_registry.registerExecutor("clearundo",
+                                std::make_unique<qor::ClearUndoStacksExecutor>(executive));
+    m_registry.registerExecutor(Names{"debug", "db"},
+                                std::make_unique<qor::DebugExecutor>(&p_verbose));
+
+    // Updates. The update-mode command registers itself under "updatemode" and "um"; the
+    // registry owns it from its construction on.
+    m_registry.registerExecutor("update", std::make_unique<qor::UpdateExecutor>(executive));
+    m_registry.registerExecutor(Names{"forceupdate", "fu"},
+                                std::make_unique<qor::ForceUpdateExecutor>(executive));
+    new qor::SuspendUpdatesExecutor(&m_registry, executive);
+}
+
+} // namespace vdnhost

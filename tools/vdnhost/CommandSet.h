@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ActionRegistry.h"
+#include "Executive.h"
+
+namespace qor
+{
+class ReportModeControl;
+}
+
+namespace vdnhost
+{
+
+// The command set of the host: the one Executive, the registry and every executor of the
+// library, each registered under its action names. Constructing it hands the registry to the
+// executive and the executive to the interpreter, so that action lines can run.
+//
+// registerCommands is the one place where executors are registered; a new command of the library
+// is added there, with all of its names.
+//
+// The registry owns the executors, which use the executive: the registry is declared after the
+// executive and so is destroyed first.
+class CommandSet
+{
+public:
+    // p_verbose is the host's verbose-report switch that "debug" drives; not owned.
+    explicit CommandSet(qor::ReportModeControl& p_verbose);
+    CommandSet(const CommandSet&) = delete;
+    CommandSet& operator=(const CommandSet&) = delete;
+    ~CommandSet();
+
+    qor::Executive& executive() { return m_executive; }
+    const qor::ActionRegistry& registry() const { return m_registry; }
+
+private:
+    void registerCommands(qor::ReportModeControl& p_verbose);
+
+    qor::Executive m_executive;
+    qor::ActionRegistry m_registry;
+};
+
+} // namespace vdnhost

@@ -1,0 +1,103 @@
+#include "CommandUnits.h"
+
+#include "QORVDNParseUtilities/MiniVDNParser.h"
+
+#include <sstream>
+
+namespace vdnhost
+{
+namespace
+{
+bool endsInContinuation(const std::string& p_line)
+{
+    return !p_line.empty() && p_line.back() == '\\';
+}
+
+// The library tests the first line of a continuation as it is, and the lines it appends after
+// their surrounding blanks are removed; the same test keeps a unit's end where the library sees it.
+bool continues(const std::string& p_line, bool p_appended)
+{
+    if (!p_appended)
+        return endsInContinuation(p_line);
+    const auto last = p_line.find_last_not_of(" \t\r");
+    return last != std::string::npos && p_line[last] == '\\';
+}
+} // namespace
+
+std::optional<std::string> CommandUnits::addLine(const std::string& p_line)
+{
+    m_lines.push_back(p_line);
+    const bool continued = continues(p_line, m_continued);
+    m_logicalLine += continued ? p_line.substr(0, p_line.rfind('\\')) : p_line;
+    m_continued = continued;
+    if (continued)
+        return std::nullopt;
+    classifyLogicalLine();
+    m_logicalLine.clear();
+    if (!m_complete)
+        return std::nullopt;
+    return takeUnit();
+}
+
+void CommandUnits::classifyLogicalLine()
+{
+    using qor::MiniVDNParser;
+    const int type = MiniVDNParser::determineLineType(m_logicalLine);
+    m_complete = false;
+    if (type == MiniVDNParser::EMPTY_LINE)
+        return;
+    m_hasContent = true;
+    if (type == MiniVDNParser::OBJECT_LINE)
+        ++m_depth;
+    else if (type == MiniVDNParser::END_LINE && m_depth > 0)
+        m_complete = --m_depth == 0;
+    else
+        m_complete = m_depth == 0;
+}
+
+std::optional<std::string> CommandUnits::finish()
+{
+    if (!m_logicalLine.empty()) {
+        classifyLogicalLine();
+        m_logicalLine.clear();
+    }
+    m_continued = false;
+    m_depth = 0;
+    if (!m_hasContent) {
+        m_lines.clear();
+        return std::nullopt;
+    }
+    return takeUnit();
+}
+
+bool CommandUnits::inUnit() const
+{
+    return m_continued || m_depth > 0;
+}
+
+std::optional<std::string> CommandUnits::takeUnit()
+{
+    std::string unit;
+    for (std::size_t index = 0; index < m_lines.size(); ++index)
+        unit += (index == 0 ? "" : "\n") + m_lines[index];
+    m_lines.clear();
+    m_hasContent = false;
+    m_complete = false;
+    return unit;
+}
+
+std::vector<std::string> CommandUnits::split(const std::string& p_text)
+{
+    CommandUnits units;
+    std::vector<std::string> result;
+    std::istringstream in(p_text);
+    std::string line;
+    while (std::getline(in, line))
+        if (auto unit = units.addLine(line))
+            result.push_back(*unit);
+    if (auto unit = units.finish())
+        result.push_back(*unit);
+    return result;
+}
+
+} // namespace vdnhost

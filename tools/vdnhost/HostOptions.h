@@ -1,0 +1,37 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vdnhost
+{
+
+// What the command line asks for. Inputs are script files in order; "-" is standard input, and no
+// input at all means standard input.
+struct HostOptions
+{
+    std::vector<std::string> rulesFiles; // empty: the default RULES shipped with the program
+    std::vector<std::string> inputs;
+    bool whole = false;   // each input as one command text instead of one per unit
+    bool dump = false;    // the state text of every top-level object after the last text
+    bool verbose = false; // start with verbose reporting on, as "> debug verbose_on" does
+    bool help = false;
+};
+
+// Bad usage: an unknown option, a missing option value, an unreadable file. The host prints the
+// message and exits with status 2.
+class UsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments after the program name. Options may stand anywhere; "--" ends them, so a
+// script file whose name begins with "-" can still be named.
+HostOptions parseOptions(const std::vector<std::string>& p_arguments);
+
+// The text of --help.
+std::string usageText(const std::string& p_program);
+
+} // namespace vdnhost
