@@ -37,7 +37,8 @@ public:
     // does not change is stored directly (no update is started) and the undo value is the new
     // text; every other change goes through setValueInternal and undoes to the previous text.
     // A "Logical" parameter whose current value is no boolean (an empty default) counts as
-    // changing its meaning.
+    // changing its meaning, and its default is accepted back even when it is no boolean (so
+    // that unsetParam and undo can restore an empty default).
     std::string setValue(const std::string& p_name, const std::string& p_value) override;
     // Sets the parameter without starting an update; returns the bare previous value.
     std::string setValueWithoutPending(const std::string& p_name,

@@ -86,6 +86,26 @@ TEST_F(DataVDNObjectTest, ALogicalParameterWithoutValueCanBeSet)
     EXPECT_EQ("on", m_object.getValue("Flag"));
 }
 
+// Unsetting (and so undoing the first set of) such a parameter goes back to its empty default;
+// any other text that is no boolean is still refused.
+TEST_F(DataVDNObjectTest, ALogicalParameterWithoutValueCanBeUnsetAgain)
+{
+    m_object.setValue("Flag", "on");
+    m_object.unsetParam("Flag");
+    EXPECT_EQ("", m_object.getValue("Flag"));
+    EXPECT_FALSE(m_object.getParam("Flag")->hasBeenSet());
+    EXPECT_EQ(2, m_object.internalSets);
+
+    EXPECT_EQ("/VIEW:View 1/Flag = ", m_object.setValue("Flag", ""));
+    EXPECT_EQ("Parameter 'Flag' (of type boolean) cannot have value 'maybe'.",
+              errorOf([&] { m_object.setValue("Flag", "maybe"); }, "ParamDefinition",
+                      "getBoolValue"));
+    EXPECT_EQ("Parameter 'Visibility' (of type boolean) cannot have value ''.",
+              errorOf([&] { m_object.setValue("Visibility", ""); }, "ParamDefinition",
+                      "getBoolValue"));
+    EXPECT_EQ("true", m_object.getValue("Visibility"));
+}
+
 TEST_F(DataVDNObjectTest, SettingValuesAndTheirErrors)
 {
     EXPECT_EQ("/VIEW:View 1/Colour = red", m_object.setValue("Colour", "blue"));

@@ -83,13 +83,20 @@ ParamDefinition* DataVDNObject::requireParam(const std::string& p_name, bool p_n
 
 // Whether a "Logical" parameter keeps its meaning under the new text. The new text must be a
 // boolean (its error leaves everything unchanged); a current value that is none (a parameter
-// whose default is empty) counts as a change, so that such a parameter can be set at all.
+// whose default is empty) counts as a change, so that such a parameter can be set at all. For
+// the same reason the rules' own default is always accepted back, boolean or not: unsetting the
+// parameter, and undoing its first set, restore it.
 bool DataVDNObject::keepsLogicalMeaning(const ParamDefinition& p_param, const std::string& p_value)
 {
     if (!p_param.typeIs(s_logicalType)) {
         return false;
     }
-    const bool newMeaning = p_param.getBoolValue(p_value);
+    bool newMeaning = false;
+    const bool isBoolean = ParamDefinition::readBoolean(p_value, newMeaning);
+    if (!isBoolean && p_value == p_param.getDefaultValue()) {
+        return false;
+    }
+    newMeaning = p_param.getBoolValue(p_value);
     bool oldMeaning = false;
     return ParamDefinition::readBoolean(p_param.getExpression(), oldMeaning) &&
            oldMeaning == newMeaning;

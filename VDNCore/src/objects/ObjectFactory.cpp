@@ -68,7 +68,9 @@ void ObjectFactory::registerBaseType(const std::string& p_baseType, VDNObject* p
                              .addArg(p_baseType),
                          4);
     }
-    m_baseTypes.emplace(p_baseType, std::unique_ptr<VDNObject>(p_prototype));
+    // The entry is made before the prototype is taken: when making it fails, the prototype is
+    // still the caller's (a temporary owner would delete it under the caller's hands).
+    m_baseTypes[p_baseType].reset(p_prototype);
 }
 
 void ObjectFactory::addObject(VDNObject* p_prototype)
@@ -88,7 +90,7 @@ void ObjectFactory::addObject(VDNObject* p_prototype)
             s_className, "addObject",
             SystemMsg("Duplicate data: VDNObject type '%1' already exists.").addArg(type), 4);
     }
-    m_objectTypes.emplace(type, std::unique_ptr<VDNObject>(p_prototype));
+    m_objectTypes[type].reset(p_prototype);
 }
 
 void ObjectFactory::addParam(ParamDefinition* p_prototype)
@@ -104,7 +106,7 @@ void ObjectFactory::addParam(ParamDefinition* p_prototype)
             s_className, "addParameter",
             SystemMsg("Duplicate data: Parameter '%1' already exists.").addArg(name), 4);
     }
-    m_params.emplace(name, std::unique_ptr<ParamDefinition>(p_prototype));
+    m_params[name].reset(p_prototype);
 }
 
 // --- creation -------------------------------------------------------------------------------
