@@ -1,0 +1,149 @@
+// Feeds arbitrary text to the line parser and to VDNAPI::loadVDNData, with an action handler that
+// re-enters the parser (nested loads, clears, undo, deletions), and checks the promises that
+// hold for any text: errors are library errors, a failed load changes nothing, undo empties what
+// was loaded, and the expanded text of the data is a fixed point of loading.
+
+#include "QORException/Errors.h"
+#include "QORUtilities/RawAction.h"
+#include "QORUtilities/StringUtilities.h"
+#include "QORVDNAPI/VDNAPI.h"
+#include "QORVDNAPI/VDNActionHandler.h"
+#include "QORVDNParseUtilities/MiniVDNParser.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qor::VDNAPI;
+
+class ReentrantHandler : public qor::VDNActionHandler
+{
+public:
+    explicit ReentrantHandler(VDNAPI& p_api) : m_api(p_api) {}
+
+    bool committed = false; // the journal was reset: the load is no longer all-or-nothing
+
+    bool handleAction(const qor::RawAction& p_action) override
+    {
+        const std::string& name = p_action.getName();
+        if (name == "fail")
+            return false;
+        if (name == "clear" || name == "undo")
+        {
+            committed = true;
+            name == "clear" ? m_api.clearVDNChangeList() : m_api.undo();
+        }
+        else if (name == "delete")
+            deleteAll(p_action.getArguments());
+        else if (name == "nest" && m_depth < 4)
+            return nest(p_action.getArguments());
+        return true;
+    }
+
+private:
+    void deleteAll(const std::vector<std::string>& p_paths)
+    {
+        for (const std::string& path : p_paths)
+        {
+            try
+            {
+                m_api.deleteObj(path);
+            }
+            catch (const qor::vdn::error&)
+            {
+            }
+        }
+    }
+
+    // Each argument is one line of the nested text.
+    bool nest(const std::vector<std::string>& p_lines)
+    {
+        ++m_depth;
+        bool ok = true;
+        try
+        {
+            m_api.loadVDNData(p_lines);
+        }
+        catch (const qor::Error&)
+        {
+            ok = false;
+        }
+        --m_depth;
+        return ok;
+    }
+
+    VDNAPI& m_api;
+    int m_depth = 0;
+};
+
+void require(bool p_condition)
+{
+    if (!p_condition)
+        std::abort();
+}
+
+void parseWithLineParser(const std::vector<std::string>& p_lines)
+{
+    qor::MiniVDNParser parser(p_lines);
+    try
+    {
+        parser.parse();
+    }
+    catch (const qor::vdn::invalid&)
+    {
+    }
+    for (const std::string& line : p_lines)
+    {
+        const int kind = qor::MiniVDNParser::determineLineType(line);
+        require(kind >= 0 && kind <= 5);
+        require(qor::MiniVDNParser::splitAction(line).empty() ==
+                (kind != qor::MiniVDNParser::ACTION_LINE));
+    }
+}
+
+std::vector<std::string> expandAfterLoading(const std::vector<std::string>& p_lines)
+{
+    VDNAPI api;
+    api.loadVDNData(p_lines); // the expanded text holds no action lines
+    return api.getExpandedVDN();
+}
+
+void loadIntoParser(const std::vector<std::string>& p_lines)
+{
+    VDNAPI api;
+    ReentrantHandler handler(api);
+    api.registerDefaultActionHandler(&handler);
+    api.recordChanges();
+    try
+    {
+        api.loadVDNData(p_lines);
+    }
+    catch (const qor::Error&)
+    {
+        if (!handler.committed)
+            require(api.objectCount() == 0 && api.getVDNChangeList().empty());
+        return;
+    }
+    const std::vector<std::string> once = expandAfterLoading(api.getExpandedVDN());
+    require(expandAfterLoading(once) == once);
+    if (!handler.committed)
+    {
+        api.undo();
+        require(api.objectCount() == 0 && api.getVDNChangeList().empty());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p_data, std::size_t p_size)
+{
+    const std::string text(reinterpret_cast<const char*>(p_data), p_size);
+    const std::vector<std::string> lines = qor::StringUtilities::stringToVector(text, '\n');
+    parseWithLineParser(lines);
+    loadIntoParser(lines);
+    return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qor
+{
+
+class ChangeListModifierIF;
+class VDNChangeProcessor;
+
+// An ordered record of object and parameter changes: the parser fills one while it loads VDN
+// text, the history keeps one per undo step, and a VDNChangeProcessor replays it.
+//
+// The modifier is only carried (not owned, never called). The constructor's flag forces
+// updateRemoteSchedulerLinks() to answer true; with false (what every caller passes) the answer
+// follows the content: true exactly when the list holds a deleteObject record, the only change
+// that can leave other objects referring to something that is gone. Copies keep name, modifier,
+// flag and records.
+class VDNChangeList
+{
+public:
+    enum class Kind
+    {
+        CreateObject,
+        DeleteObject,
+        CreateParam,
+        DeleteParam,
+        ChangeParam
+    };
+
+    // One change. Object records leave name and the values empty; oldValue is used by
+    // ChangeParam only.
+    struct Record
+    {
+        Kind kind;
+        std::string path;
+        std::string name;
+        std::string value;
+        std::string oldValue;
+    };
+
+    // Direction arguments of process().
+    static constexpr int RECORDED_ORDER = 0;
+    static constexpr int REVERSE_ORDER = 1;
+
+    explicit VDNChangeList(const std::string& p_name = std::string(),
+                           ChangeListModifierIF* p_modifier = nullptr,
+                           bool p_alwaysUpdateLinks = false);
+    VDNChangeList(const VDNChangeList&) = default;
+    VDNChangeList& operator=(const VDNChangeList&) = default;
+    VDNChangeList(VDNChangeList&&) = default;
+    VDNChangeList& operator=(VDNChangeList&&) = default;
+    virtual ~VDNChangeList();
+
+    void createObject(const std::string& p_path);
+    void deleteObject(const std::string& p_path);
+    void createParam(const std::string& p_path, const std::string& p_name,
+                     const std::string& p_value);
+    void deleteParam(const std::string& p_path, const std::string& p_name,
+                     const std::string& p_value);
+    void changeParam(const std::string& p_path, const std::string& p_name,
+                     const std::string& p_newValue, const std::string& p_oldValue);
+
+    // Hands every record unchanged to the processor: direction 0 in recorded order, 1 (any
+    // non-zero value) in reverse order. An exception of the processor ends the replay there.
+    void process(int p_direction, VDNChangeProcessor& p_processor) const;
+    void process(int p_direction, VDNChangeProcessor* p_processor) const;
+
+    void clear();
+    bool empty() const { return m_records.empty(); }
+    std::size_t size() const { return m_records.size(); }
+    const std::vector<Record>& records() const { return m_records; }
+
+    // Drops the records from p_size on (used to take back what a failed load recorded).
+    void truncate(std::size_t p_size);
+
+    bool updateRemoteSchedulerLinks() const;
+
+    const std::string& getName() const { return m_name; }
+    ChangeListModifierIF* getModifier() const { return m_modifier; }
+
+private:
+    void append(Record p_record);
+    static void dispatch(const Record& p_record, VDNChangeProcessor& p_processor);
+
+    std::string m_name;
+    ChangeListModifierIF* m_modifier;
+    bool m_alwaysUpdateLinks;
+    std::size_t m_objectDeletions = 0;
+    std::vector<Record> m_records;
+};
+
+} // namespace qor

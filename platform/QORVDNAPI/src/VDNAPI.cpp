@@ -1,0 +1,423 @@
+#include "QORVDNAPI/VDNAPI.h"
+
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
+#include "QORUtilities/RawAction.h"
+#include "QORUtilities/StringUtilities.h"
+#include "QORVDNAPI/VDNActionHandler.h"
+#include "QORVDNAPI/VDNReplaceModeHandler.h"
+#include "QORVDNParseUtilities/MiniVDNParser.h"
+#include "VDNAPITreeModel.h"
+#include "VDNDataTree.h"
+
+#include <fstream>
+
+namespace qor
+{
+
+namespace
+{
+const char* const s_className = "VDNAPI";
+
+// Deeper nesting than any real VDN; it bounds the recursion of the tree walks.
+const std::size_t s_maxDepth = 1000;
+
+using Node = VDNDataTree::Node;
+
+// Records the deletion of a subtree so that replaying the records in reverse rebuilds it:
+// children before their parent, then the node's parameters, then the node. Children and
+// parameters go last first, so that the reverse replay makes them again in their order.
+void recordSubtreeDeletion(const Node& p_node, VDNChangeList& p_list)
+{
+    for (auto child = p_node.children.rbegin(); child != p_node.children.rend(); ++child)
+        recordSubtreeDeletion(**child, p_list);
+    for (auto param = p_node.params.rbegin(); param != p_node.params.rend(); ++param)
+        p_list.deleteParam(p_node.path, param->first, param->second);
+    p_list.deleteObject(p_node.path);
+}
+
+void expandNode(const Node& p_node, const std::string& p_indent, std::vector<std::string>& p_out)
+{
+    const std::string inner = p_indent + "  ";
+    p_out.push_back(p_indent + p_node.type + ":" + (p_node.name.empty() ? "" : " " + p_node.name));
+    for (const auto& param : p_node.params)
+        p_out.push_back(inner + MiniVDNParser::parameterLine(param.first, param.second));
+    for (const auto& child : p_node.children)
+        expandNode(*child, inner, p_out);
+    p_out.push_back(p_indent + "END");
+}
+
+// The parent path and last component of an absolute path ("/A:x/B" gives "/A:x" and "B").
+bool splitLastComponent(const std::string& p_path, std::string& p_parent, std::string& p_type,
+                        std::string& p_name)
+{
+    const std::size_t slash = p_path.rfind('/');
+    if (p_path.empty() || p_path[0] != '/' || slash == std::string::npos)
+        return false;
+    p_parent = p_path.substr(0, slash);
+    const auto typeName = StringUtilities::splitObjectTypeAndName(p_path.substr(slash + 1));
+    p_type = typeName.first;
+    p_name = typeName.second;
+    return !p_type.empty();
+}
+} // namespace
+
+// One call of loadVDNData: applies the callbacks of the line parser to the data. Its state (the
+// lines, inherited from MiniVDNParser, and the block stack of paths) is its own, so nested loads
+// from inside a handler do not disturb it; the current node is looked up again whenever nodes may
+// have left the data.
+class VDNAPI::Loader : public MiniVDNParser
+{
+public:
+    Loader(VDNAPI& p_api, const std::vector<std::string>& p_lines)
+        : MiniVDNParser(p_lines), m_api(p_api), m_data(*p_api.m_data)
+    {
+    }
+
+protected:
+    void newObject(const std::string& p_type, const std::string& p_name) override
+    {
+        openBlock(p_type, p_name, false);
+    }
+
+    void newReplaceObject(const std::string& p_type, const std::string& p_name) override
+    {
+        openBlock(p_type, p_name, true);
+    }
+
+    void newParameter(const std::string& p_name, const std::string& p_value) override
+    {
+        Node& node = currentNode();
+        std::string oldValue;
+        const bool existed = m_data.setParam(node, p_name, p_value, &oldValue);
+        if (VDNChangeList* list = m_api.recordingList(true))
+        {
+            if (existed)
+                list->changeParam(node.path, p_name, p_value, oldValue);
+            else
+                list->createParam(node.path, p_name, p_value);
+        }
+    }
+
+    void endObject() override
+    {
+        m_paths.pop_back();
+        m_current = nullptr;
+    }
+
+    void newAction(const std::string& p_line) override
+    {
+        const RawAction action = RawAction::fromWords(splitAction(p_line));
+        if (!m_api.m_actionHandler)
+            throw vdn::error(s_className, "loadVDNData",
+                             SystemMsg("No action handler is registered for the action '%1'.")
+                                 .addArg(action.getName()),
+                             4);
+        m_current = nullptr;
+        if (!m_api.m_actionHandler->handleAction(action))
+            throw vdn::error(s_className, "loadVDNData",
+                             UserMsg("Action '%1' failed; the VDN after it was not loaded.")
+                                 .addArg(action.getName()),
+                             4);
+    }
+
+private:
+    const std::string& parentPath() const
+    {
+        static const std::string s_root;
+        return m_paths.empty() ? s_root : m_paths.back();
+    }
+
+    Node& lookUp(const std::string& p_path)
+    {
+        Node* node = m_data.find(p_path);
+        if (!node)
+            throw vdn::error(s_className, "loadVDNData",
+                             SystemMsg("Object '%1' was removed while its block was loaded.")
+                                 .addArg(p_path),
+                             4);
+        return *node;
+    }
+
+    // The innermost open block's node, cached until a callback or a removal may have changed
+    // the data.
+    Node& currentNode()
+    {
+        if (!m_current || m_removals != m_data.removalCount())
+        {
+            m_current = &lookUp(parentPath());
+            m_removals = m_data.removalCount();
+        }
+        return *m_current;
+    }
+
+    void openBlock(const std::string& p_type, const std::string& p_name, bool p_replace)
+    {
+        if (m_paths.size() >= s_maxDepth)
+            throw vdn::invalid(s_className, "loadVDNData",
+                               SystemMsg("VDN blocks are nested deeper than %1 levels.")
+                                   .addArg(static_cast<std::uint64_t>(s_maxDepth)),
+                               4);
+        Node& parent = currentNode();
+        const std::string path = m_data.childPath(parent, p_type, p_name);
+        if (p_replace)
+            replaceExisting(path);
+        if (!m_data.find(path))
+        {
+            m_api.checkType(p_type, path);
+            m_data.createNode(lookUp(parentPath()), p_type, p_name, path);
+            if (VDNChangeList* list = m_api.recordingList(true))
+                list->createObject(path);
+        }
+        m_paths.push_back(path);
+        m_current = nullptr;
+    }
+
+    void replaceExisting(const std::string& p_path)
+    {
+        m_current = nullptr;
+        if (m_api.m_replaceHandler)
+            m_api.m_replaceHandler->addReplacedObject(p_path);
+        m_api.applyDeleteObject(p_path, true);
+    }
+
+    VDNAPI& m_api;
+    VDNDataTree& m_data;
+    std::vector<std::string> m_paths;
+    Node* m_current = nullptr;
+    std::size_t m_removals = 0;
+};
+
+VDNAPI::VDNAPI() : m_data(std::make_shared<VDNDataTree>()), m_changeList("VDNAPI") {}
+
+VDNAPI::~VDNAPI() = default;
+
+void VDNAPI::loadVDNData(const std::vector<std::string>& p_lines)
+{
+    const Mark mark = currentMark();
+    try
+    {
+        Loader loader(*this, p_lines);
+        loader.parse();
+    }
+    catch (...)
+    {
+        rollBackTo(mark);
+        throw;
+    }
+}
+
+VDNAPI::Mark VDNAPI::currentMark() const
+{
+    return {m_data->journalGeneration(), m_data->journalSize(), m_changeList.size()};
+}
+
+void VDNAPI::rollBackTo(const Mark& p_mark)
+{
+    // When the journal was reset during the load (a clear or an undo from a handler), what
+    // came before the reset was committed; only what followed it is taken back.
+    const bool sameGeneration = p_mark.journalGeneration == m_data->journalGeneration();
+    m_data->revertJournalTo(sameGeneration ? p_mark.journalSize : 0);
+    m_changeList.truncate(sameGeneration ? p_mark.changeListSize : m_changeListAtReset);
+}
+
+void VDNAPI::resetJournal()
+{
+    m_data->resetJournal();
+    m_changeListAtReset = m_changeList.size();
+}
+
+void VDNAPI::recordChanges(bool p_record)
+{
+    m_recording = p_record;
+}
+
+void VDNAPI::clearVDNChangeList()
+{
+    m_changeList.clear();
+    resetJournal();
+}
+
+VDNChangeList* VDNAPI::recordingList(bool p_record)
+{
+    return m_recording && p_record ? &m_changeList : nullptr;
+}
+
+void VDNAPI::registerDefaultActionHandler(VDNActionHandler* p_handler)
+{
+    m_actionHandler = p_handler;
+}
+
+void VDNAPI::registerReplaceModeHandler(VDNReplaceModeHandler* p_handler)
+{
+    m_replaceHandler = p_handler;
+}
+
+void VDNAPI::setLibraryFiles(const std::vector<std::string>& p_files)
+{
+    m_libraryFiles = p_files;
+}
+
+void VDNAPI::readLibraries()
+{
+    for (const std::string& file : m_libraryFiles)
+        readLibraryFile(file);
+}
+
+void VDNAPI::readNamedLibraries(const std::string& p_firstFile, const std::string& p_secondFile)
+{
+    for (const std::string* file : {&p_firstFile, &p_secondFile})
+        if (!file->empty())
+            readLibraryFile(*file);
+}
+
+void VDNAPI::readLibraryFile(const std::string& p_file)
+{
+    std::ifstream stream(p_file);
+    if (!stream)
+        throw file::error(s_className, "readLibraries",
+                          SystemMsg("Unable to open VDN library file '%1'.").addArg(p_file), 4);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    lines = StringUtilities::removeContinuation(lines);
+    for (std::string& line : lines)
+        line = MiniVDNParser::stripComment(line);
+    loadVDNData(lines);
+}
+
+void VDNAPI::enableValidation(bool p_enable)
+{
+    if (p_enable && !m_validation)
+        m_dataValidated = false;
+    m_validation = p_enable;
+}
+
+void VDNAPI::checkType(const std::string& p_type, const std::string& p_path) const
+{
+    if (m_validation && !VDNDataTree::isInRules(p_path) && !m_data->isTypeDefined(p_type))
+        throw vdn::invalid(s_className, "validateVDNData",
+                           UserMsg("Object type '%1' of '%2' is not defined in the rules.")
+                               .addArg(p_type)
+                               .addArg(p_path),
+                           4);
+}
+
+void VDNAPI::validateVDNData()
+{
+    if (!m_validation || m_dataValidated)
+        return;
+    // Objects created while validation is on were checked when they were made; this catches
+    // those that came before it was switched on.
+    std::vector<const Node*> pending{m_data->root()};
+    while (!pending.empty())
+    {
+        const Node* node = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->children)
+        {
+            checkType(child->type, child->path);
+            pending.push_back(child.get());
+        }
+    }
+    m_dataValidated = true;
+}
+
+bool VDNAPI::doesPathExist(const std::string& p_path) const
+{
+    return m_data->find(p_path) != nullptr;
+}
+
+void VDNAPI::deleteObj(const std::string& p_path)
+{
+    const Node* node = p_path.empty() ? nullptr : m_data->find(p_path);
+    if (!node)
+        throw vdn::error(s_className, "deleteObj",
+                         SystemMsg("Object '%1' does not exist.").addArg(p_path), 4);
+    applyDeleteObject(p_path, true);
+}
+
+std::vector<std::string> VDNAPI::getExpandedVDN() const
+{
+    std::vector<std::string> lines;
+    const Node& root = *m_data->root();
+    for (const auto& param : root.params)
+        lines.push_back(MiniVDNParser::parameterLine(param.first, param.second));
+    for (const auto& child : root.children)
+        expandNode(*child, "", lines);
+    return lines;
+}
+
+refcnt_ptr<TreeAndLeafReadModel> VDNAPI::getTreeModel() const
+{
+    return refcnt_ptr<TreeAndLeafReadModel>(new VDNAPITreeModel(m_data));
+}
+
+void VDNAPI::undo()
+{
+    m_data->revertJournalTo(0);
+    m_changeList.truncate(m_changeListAtReset);
+    resetJournal();
+}
+
+void VDNAPI::applyCreateObject(const std::string& p_path, bool p_record)
+{
+    if (m_data->find(p_path))
+        return;
+    std::string parentPath;
+    std::string type;
+    std::string name;
+    if (!splitLastComponent(p_path, parentPath, type, name))
+        throw vdn::error(s_className, "applyCreateObject",
+                         SystemMsg("Invalid object path '%1'.").addArg(p_path), 4);
+    applyCreateObject(parentPath, p_record);
+    checkType(type, p_path);
+    m_data->createNode(*m_data->find(parentPath), type, name, p_path);
+    if (VDNChangeList* list = recordingList(p_record))
+        list->createObject(p_path);
+}
+
+void VDNAPI::applyDeleteObject(const std::string& p_path, bool p_record)
+{
+    Node* node = p_path.empty() ? nullptr : m_data->find(p_path);
+    if (!node)
+        return;
+    if (VDNChangeList* list = recordingList(p_record))
+        recordSubtreeDeletion(*node, *list);
+    m_data->removeNode(*node);
+}
+
+void VDNAPI::applySetParam(const std::string& p_path, const std::string& p_name,
+                           const std::string& p_value, bool p_record)
+{
+    applyCreateObject(p_path, p_record);
+    Node& node = *m_data->find(p_path);
+    std::string oldValue;
+    const bool existed = m_data->setParam(node, p_name, p_value, &oldValue);
+    if (VDNChangeList* list = recordingList(p_record))
+    {
+        if (existed)
+            list->changeParam(p_path, p_name, p_value, oldValue);
+        else
+            list->createParam(p_path, p_name, p_value);
+    }
+}
+
+void VDNAPI::applyDeleteParam(const std::string& p_path, const std::string& p_name,
+                              bool p_record)
+{
+    Node* node = m_data->find(p_path);
+    const std::string* value = node ? node->findParam(p_name) : nullptr;
+    if (!value)
+        return;
+    if (VDNChangeList* list = recordingList(p_record))
+        list->deleteParam(p_path, p_name, *value);
+    m_data->removeParam(*node, p_name);
+}
+
+std::size_t VDNAPI::objectCount() const
+{
+    return m_data->nodeCount();
+}
+
+} // namespace qor

@@ -1,0 +1,244 @@
+#include "VDNDataTree.h"
+
+#include <algorithm>
+
+namespace qor
+{
+
+namespace
+{
+// Below this many parameters a linear search is cheaper than keeping an index.
+const std::size_t s_paramIndexThreshold = 16;
+const std::string s_rulesPath = "/RULES";
+} // namespace
+
+std::size_t VDNDataTree::Node::paramIndex(const std::string& p_name) const
+{
+    if (params.size() < s_paramIndexThreshold)
+    {
+        for (std::size_t i = 0; i < params.size(); ++i)
+            if (params[i].first == p_name)
+                return i;
+        return params.size();
+    }
+    if (m_paramLookup.size() != params.size())
+    {
+        m_paramLookup.clear();
+        for (std::size_t i = 0; i < params.size(); ++i)
+            m_paramLookup.emplace(params[i].first, i);
+    }
+    const auto found = m_paramLookup.find(p_name);
+    return found == m_paramLookup.end() ? params.size() : found->second;
+}
+
+const std::string* VDNDataTree::Node::findParam(const std::string& p_name) const
+{
+    const std::size_t index = paramIndex(p_name);
+    return index < params.size() ? &params[index].second : nullptr;
+}
+
+void VDNDataTree::Node::appendParam(const std::string& p_name, const std::string& p_value)
+{
+    params.emplace_back(p_name, p_value);
+    if (!m_paramLookup.empty())
+        m_paramLookup.emplace(p_name, params.size() - 1);
+}
+
+void VDNDataTree::Node::insertParam(std::size_t p_position, const std::string& p_name,
+                                    const std::string& p_value)
+{
+    params.insert(params.begin() + static_cast<std::ptrdiff_t>(std::min(p_position, params.size())),
+                  {p_name, p_value});
+    m_paramLookup.clear();
+}
+
+void VDNDataTree::Node::eraseParam(std::size_t p_position)
+{
+    params.erase(params.begin() + static_cast<std::ptrdiff_t>(p_position));
+    m_paramLookup.clear();
+}
+
+void VDNDataTree::Node::popParam()
+{
+    if (!m_paramLookup.empty())
+        m_paramLookup.erase(params.back().first);
+    params.pop_back();
+}
+
+VDNDataTree::VDNDataTree() = default;
+
+VDNDataTree::~VDNDataTree()
+{
+    // Detached subtrees in the journal point at nodes of the tree as their old parents; drop the
+    // journal first.
+    m_journal.clear();
+}
+
+VDNDataTree::Node* VDNDataTree::find(const std::string& p_path)
+{
+    if (p_path.empty())
+        return &m_root;
+    const auto found = m_index.find(p_path);
+    return found == m_index.end() ? nullptr : found->second;
+}
+
+const VDNDataTree::Node* VDNDataTree::find(const std::string& p_path) const
+{
+    return const_cast<VDNDataTree*>(this)->find(p_path);
+}
+
+bool VDNDataTree::isTypeDefined(const std::string& p_type) const
+{
+    return m_index.count(s_rulesPath + "/OBJECT:" + p_type) > 0 ||
+           m_index.count(s_rulesPath + "/SINGLETON:" + p_type) > 0;
+}
+
+bool VDNDataTree::isInRules(const std::string& p_path)
+{
+    return p_path.compare(0, s_rulesPath.size(), s_rulesPath) == 0 &&
+           (p_path.size() == s_rulesPath.size() || p_path[s_rulesPath.size()] == '/');
+}
+
+std::string VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
+                                   const std::string& p_name) const
+{
+    const bool typeAlone =
+        p_name.empty() ||
+        (p_name == p_type && m_index.count(s_rulesPath + "/SINGLETON:" + p_type) > 0);
+    return typeAlone ? p_parent.path + "/" + p_type : p_parent.path + "/" + p_type + ":" + p_name;
+}
+
+VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_type,
+                                           const std::string& p_name, const std::string& p_path)
+{
+    auto node = std::make_unique<Node>();
+    node->type = p_type;
+    node->name = p_name;
+    node->path = p_path;
+    node->parent = &p_parent;
+    Node* created = node.get();
+    m_journal.push_back({JournalEntry::NodeCreated, created, nullptr, 0, false, {}, {}});
+    p_parent.children.push_back(std::move(node));
+    m_index.emplace(p_path, created);
+    return created;
+}
+
+bool VDNDataTree::setParam(Node& p_node, const std::string& p_name, const std::string& p_value,
+                           std::string* p_oldValue)
+{
+    const std::size_t index = p_node.paramIndex(p_name);
+    const bool existed = index < p_node.params.size();
+    // A new parameter is always the last one when its entry is undone, so only a changed
+    // value needs its name and old value kept.
+    m_journal.push_back({JournalEntry::ParamSet, &p_node, nullptr, index, existed, {}, {}});
+    if (existed)
+    {
+        m_journal.back().value = p_node.params[index].second;
+        if (p_oldValue)
+            *p_oldValue = p_node.params[index].second;
+    }
+    if (existed)
+        p_node.params[index].second = p_value;
+    else
+        p_node.appendParam(p_name, p_value);
+    return existed;
+}
+
+bool VDNDataTree::removeParam(Node& p_node, const std::string& p_name)
+{
+    const std::size_t index = p_node.paramIndex(p_name);
+    if (index >= p_node.params.size())
+        return false;
+    m_journal.push_back({JournalEntry::ParamRemoved, &p_node, nullptr, index, true, p_name,
+                         p_node.params[index].second});
+    p_node.eraseParam(index);
+    return true;
+}
+
+std::unique_ptr<VDNDataTree::Node> VDNDataTree::detach(Node& p_node, std::size_t& p_position)
+{
+    auto& siblings = p_node.parent->children;
+    const auto found = std::find_if(siblings.begin(), siblings.end(),
+                                    [&](const std::unique_ptr<Node>& p_child) {
+                                        return p_child.get() == &p_node;
+                                    });
+    p_position = static_cast<std::size_t>(found - siblings.begin());
+    std::unique_ptr<Node> detached = std::move(*found);
+    siblings.erase(found);
+    unindexSubtree(*detached);
+    ++m_removals;
+    return detached;
+}
+
+void VDNDataTree::removeNode(Node& p_node)
+{
+    if (!p_node.parent)
+        return;
+    Node* parent = p_node.parent;
+    std::size_t position = 0;
+    std::unique_ptr<Node> detached = detach(p_node, position);
+    m_journal.push_back(
+        {JournalEntry::NodeRemoved, parent, std::move(detached), position, false, {}, {}});
+}
+
+void VDNDataTree::indexSubtree(Node& p_node)
+{
+    m_index.emplace(p_node.path, &p_node);
+    for (auto& child : p_node.children)
+        indexSubtree(*child);
+}
+
+void VDNDataTree::unindexSubtree(const Node& p_node)
+{
+    m_index.erase(p_node.path);
+    for (const auto& child : p_node.children)
+        unindexSubtree(*child);
+}
+
+void VDNDataTree::resetJournal()
+{
+    m_journal.clear();
+    ++m_generation;
+}
+
+void VDNDataTree::revertJournalTo(std::size_t p_size)
+{
+    while (m_journal.size() > p_size)
+    {
+        undoEntry(m_journal.back());
+        m_journal.pop_back();
+    }
+}
+
+void VDNDataTree::undoEntry(JournalEntry& p_entry)
+{
+    Node& node = *p_entry.node;
+    switch (p_entry.kind)
+    {
+    case JournalEntry::NodeCreated: {
+        std::size_t position = 0;
+        detach(node, position); // the node and whatever is left below it go
+        break;
+    }
+    case JournalEntry::NodeRemoved: {
+        auto& children = node.children;
+        const std::size_t position = std::min(p_entry.position, children.size());
+        Node& restored = *p_entry.detached;
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(position),
+                        std::move(p_entry.detached));
+        indexSubtree(restored);
+        break;
+    }
+    case JournalEntry::ParamSet:
+        if (p_entry.existed)
+            node.params[p_entry.position].second = p_entry.value;
+        else
+            node.popParam(); // it was appended, and everything after it is undone already
+        break;
+    case JournalEntry::ParamRemoved:
+        node.insertParam(p_entry.position, p_entry.name, p_entry.value);
+        break;
+    }
+}
+
+} // namespace qor

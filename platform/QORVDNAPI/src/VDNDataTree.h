@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qor
+{
+
+// The parser's data: a tree of typed, named nodes with ordered parameters, indexed by full path,
+// and a journal of every change since the last reset so that the data can be taken back to that
+// point. Shared (std::shared_ptr) between the VDNAPI and its tree models, so a model outlives
+// its API safely.
+//
+// Every change goes through the operations below, which journal it; the journal is undone in
+// reverse order, so node pointers held by the journal stay valid (everything done after an entry
+// is undone before it).
+class VDNDataTree
+{
+public:
+    struct Node
+    {
+        std::string type;
+        std::string name; // as written; may be empty
+        std::string path;
+        Node* parent = nullptr;
+        std::vector<std::unique_ptr<Node>> children;
+        std::vector<std::pair<std::string, std::string>> params;
+
+        // params.size() when absent. Objects with many parameters get a name index, so
+        // loading stays linear in the text.
+        std::size_t paramIndex(const std::string& p_name) const;
+        const std::string* findParam(const std::string& p_name) const;
+        void appendParam(const std::string& p_name, const std::string& p_value);
+        void insertParam(std::size_t p_position, const std::string& p_name,
+                         const std::string& p_value);
+        void eraseParam(std::size_t p_position);
+        void popParam(); // the last one, keeping the name index
+
+
+    private:
+        mutable std::unordered_map<std::string, std::size_t> m_paramLookup;
+    };
+
+    VDNDataTree();
+    VDNDataTree(const VDNDataTree&) = delete;
+    VDNDataTree& operator=(const VDNDataTree&) = delete;
+    ~VDNDataTree();
+
+    Node* root() { return &m_root; }
+    const Node* root() const { return &m_root; }
+    Node* find(const std::string& p_path);
+    const Node* find(const std::string& p_path) const;
+    std::size_t nodeCount() const { return m_index.size(); }
+
+    // The full path of a child of p_parent: TYPE alone for an empty name or for a singleton
+    // (the name equals the type and "/RULES/SINGLETON:TYPE" exists), else TYPE:NAME.
+    std::string childPath(const Node& p_parent, const std::string& p_type,
+                          const std::string& p_name) const;
+    bool isTypeDefined(const std::string& p_type) const;
+    static bool isInRules(const std::string& p_path);
+
+    Node* createNode(Node& p_parent, const std::string& p_type, const std::string& p_name,
+                     const std::string& p_path);
+    // Sets the value; returns the old value when the parameter existed.
+    bool setParam(Node& p_node, const std::string& p_name, const std::string& p_value,
+                  std::string* p_oldValue);
+    bool removeParam(Node& p_node, const std::string& p_name);
+    // Takes the node and its subtree out of the data (the root cannot be removed).
+    void removeNode(Node& p_node);
+
+    // Journal.
+    std::size_t journalSize() const { return m_journal.size(); }
+    std::size_t journalGeneration() const { return m_generation; }
+    void resetJournal();
+    // Undoes the entries from p_size on, newest first.
+    void revertJournalTo(std::size_t p_size);
+
+    // Bumped whenever a node leaves the data, so cached node pointers can be checked.
+    std::size_t removalCount() const { return m_removals; }
+
+private:
+    struct JournalEntry
+    {
+        enum Kind
+        {
+            NodeCreated,
+            NodeRemoved,
+            ParamSet,
+            ParamRemoved
+        } kind;
+        Node* node;                      // the node (for NodeRemoved: the parent)
+        std::unique_ptr<Node> detached;  // NodeRemoved: the subtree taken out
+        std::size_t position = 0;        // child or parameter position
+        bool existed = false;            // ParamSet: the parameter was there before
+        std::string name;
+        std::string value;               // the value before the change
+    };
+
+    void indexSubtree(Node& p_node);
+    void unindexSubtree(const Node& p_node);
+    std::unique_ptr<Node> detach(Node& p_node, std::size_t& p_position);
+    void undoEntry(JournalEntry& p_entry);
+
+    Node m_root;
+    std::unordered_map<std::string, Node*> m_index;
+    std::deque<JournalEntry> m_journal; // a deque: growing it never moves the entries
+    std::size_t m_generation = 0;
+    std::size_t m_removals = 0;
+};
+
+} // namespace qor

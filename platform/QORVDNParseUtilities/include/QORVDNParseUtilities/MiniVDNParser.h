@@ -1,0 +1,111 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qor
+{
+
+// The callback parser of VDN lines, and the one place where the line syntax is defined.
+//
+// A line is trimmed; a comment runs from the first "#" outside double quotes to the end of the
+// line. A "#" written "\#" starts no comment, and a parameter value is read with that backslash
+// removed (VDNValueText, which also says how values are written to be read back). Kinds (determineLineType):
+//   1 EMPTY_LINE      blank or comment only
+//   2 ACTION_LINE     begins with ">"
+//   3 OBJECT_LINE     "[&replace ]TYPE:NAME", recognised when a ":" comes before any "="; type
+//                     and name trimmed, the type not empty, neither holding "/"
+//   4 PARAMETER_LINE  "NAME = VALUE", split at the first "=", both trimmed, the name not empty
+//   5 END_LINE        "END" alone
+//   0 INVALID_LINE    anything else
+//
+// parse() walks the lines in order and calls newObject / newParameter / endObject / newAction.
+// While it runs, openBlocks() holds the blocks open at the current line as (type, name) pairs,
+// outermost first (the name as written, possibly empty). An invalid line, an "END" with no open
+// block and blocks still open after the last line throw vdn::invalid (class "MiniVDNParser",
+// method "parse"), before any further callback.
+//
+// During newObject the new block is already the innermost open block; during endObject the block
+// being closed still is.
+//
+// The parser keeps its own copy of the lines and its own block stack, so a callback may start
+// another parse with another parser object freely; parse() or setCommands() on the same object
+// while it parses throws vdn::error.
+class MiniVDNParser
+{
+public:
+    enum LineType
+    {
+        INVALID_LINE = 0,
+        EMPTY_LINE = 1,
+        ACTION_LINE = 2,
+        OBJECT_LINE = 3,
+        PARAMETER_LINE = 4,
+        END_LINE = 5
+    };
+
+    // One classified line. first/second: (type, name) of a header, (name, value) of a
+    // parameter, (action word, rest of the line) of an action; empty otherwise.
+    struct ParsedLine
+    {
+        LineType type = INVALID_LINE;
+        std::string first;
+        std::string second;
+        bool replace = false; // a header written with "&replace"
+    };
+
+    MiniVDNParser();
+    explicit MiniVDNParser(const std::vector<std::string>& p_lines);
+    MiniVDNParser(const MiniVDNParser&) = default;
+    MiniVDNParser& operator=(const MiniVDNParser&) = default;
+    virtual ~MiniVDNParser();
+
+    void setCommands(const std::vector<std::string>& p_lines);
+    const std::vector<std::string>& getCommands() const { return m_lines; }
+    void parse();
+
+    // Classification of one line; the two out-parts receive ParsedLine::first and ::second.
+    static int determineLineType(const std::string& p_line);
+    static int determineLineType(const std::string& p_line, std::string& p_first,
+                                 std::string& p_second);
+    static ParsedLine parseLine(const std::string& p_line);
+
+    // The words of an action line, action word first: the word runs from after ">" and any
+    // blanks to the first blank or ","; the text after that one delimiter is split at every ",",
+    // each word trimmed, empty words kept; nothing after the word gives no argument words.
+    // The comment is removed first. A line that is not an action line gives no words.
+    static std::vector<std::string> splitAction(const std::string& p_line);
+
+    // The line without its comment ("#" outside double quotes), trimmed.
+    static std::string stripComment(const std::string& p_line);
+
+    // A "NAME = VALUE" line (unindented) that parseLine reads back as exactly this name and
+    // value: "#" and a final backslash are protected as VDNValueText says.
+    static std::string parameterLine(const std::string& p_name, const std::string& p_value);
+
+protected:
+    virtual void newObject(const std::string& p_type, const std::string& p_name);
+    virtual void newParameter(const std::string& p_name, const std::string& p_value);
+    virtual void endObject();
+    // The line as given (untrimmed, comment kept).
+    virtual void newAction(const std::string& p_line);
+    // A header written with "&replace"; by default the same as newObject.
+    virtual void newReplaceObject(const std::string& p_type, const std::string& p_name);
+
+    const std::vector<std::pair<std::string, std::string>>& openBlocks() const
+    {
+        return m_openBlocks;
+    }
+
+    static std::string invalidLineMessage(const std::string& p_line);
+
+private:
+    void parseOneLine(const std::string& p_line);
+
+    std::vector<std::string> m_lines;
+    std::vector<std::pair<std::string, std::string>> m_openBlocks;
+    bool m_parsing = false;
+};
+
+} // namespace qor

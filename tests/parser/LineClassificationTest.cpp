@@ -1,0 +1,121 @@
+// Line kinds and action words: the syntax users type.
+
+#include "QORVDNParseUtilities/MiniVDNParser.h"
+
+#include <gtest/gtest.h>
+
+namespace qor
+{
+namespace
+{
+
+struct LineCase
+{
+    const char* line;
+    int kind;
+    const char* first;
+    const char* second;
+    bool replace;
+};
+
+std::ostream& operator<<(std::ostream& p_out, const LineCase& p_case)
+{
+    return p_out << '"' << p_case.line << '"';
+}
+
+class LineClassification : public ::testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(LineClassification, KindAndParts)
+{
+    const LineCase& c = GetParam();
+    std::string first = "stale";
+    std::string second = "stale";
+    EXPECT_EQ(c.kind, MiniVDNParser::determineLineType(c.line, first, second));
+    EXPECT_EQ(c.first, first);
+    EXPECT_EQ(c.second, second);
+    EXPECT_EQ(c.kind, MiniVDNParser::determineLineType(c.line));
+    EXPECT_EQ(c.replace, MiniVDNParser::parseLine(c.line).replace);
+}
+
+const int INV = MiniVDNParser::INVALID_LINE;
+const int EMP = MiniVDNParser::EMPTY_LINE;
+const int ACT = MiniVDNParser::ACTION_LINE;
+const int OBJ = MiniVDNParser::OBJECT_LINE;
+const int PAR = MiniVDNParser::PARAMETER_LINE;
+const int END = MiniVDNParser::END_LINE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineClassification,
+    ::testing::Values(
+        // blank and comments
+        LineCase{"", EMP, "", "", false}, LineCase{"   \t ", EMP, "", "", false},
+        LineCase{"# VIEW: x", EMP, "", "", false}, LineCase{"  #> update", EMP, "", "", false},
+        // headers: a ":" before any "="
+        LineCase{"VIEW:View 1", OBJ, "VIEW", "View 1", false},
+        LineCase{"  VIEW:  View 1  # comment", OBJ, "VIEW", "View 1", false},
+        LineCase{"SESSION:", OBJ, "SESSION", "", false},
+        LineCase{"FILE PROCESSING:", OBJ, "FILE PROCESSING", "", false},
+        LineCase{"A:b:c", OBJ, "A", "b:c", false},
+        LineCase{"A:b=c", OBJ, "A", "b=c", false},
+        LineCase{"&replace VIEW: View 1", OBJ, "VIEW", "View 1", true},
+        LineCase{"&replace   LEGEND:", OBJ, "LEGEND", "", true},
+        // parameters: split at the first "="
+        LineCase{"Path = /A:b", PAR, "Path", "/A:b", false},
+        LineCase{"Colour=red", PAR, "Colour", "red", false},
+        LineCase{"Empty =", PAR, "Empty", "", false},
+        LineCase{"Expr = a = b", PAR, "Expr", "a = b", false},
+        LineCase{"Title = \"a # b\" # gone", PAR, "Title", "\"a # b\"", false},
+        LineCase{"Title = a # b", PAR, "Title", "a", false},
+        LineCase{"Colour = \\#ff0000 # red", PAR, "Colour", "#ff0000", false},
+        LineCase{"Dir = C:\\ #", PAR, "Dir", "C:\\", false},
+        // END
+        LineCase{"END", END, "", "", false}, LineCase{"  END  # done", END, "", "", false},
+        // actions: the word, then the rest after one delimiter
+        LineCase{"> update", ACT, "update", "", false},
+        LineCase{">copy /A, /B # why", ACT, "copy", "/A, /B", false},
+        LineCase{">", ACT, "", "", false},
+        // errors
+        LineCase{"end", INV, "", "", false}, LineCase{"END END", INV, "", "", false},
+        LineCase{"just words", INV, "", "", false}, LineCase{":name", INV, "", "", false},
+        LineCase{"= value", INV, "", "", false}, LineCase{"VIEW:a/b", INV, "", "", false},
+        LineCase{"VI/EW:a", INV, "", "", false},
+        LineCase{"&replace", INV, "", "", false},
+        LineCase{"&replaceVIEW", INV, "", "", false},
+        LineCase{"&replace &replace VIEW: x", INV, "", "", false},
+        LineCase{"&replace >VIEW: x", INV, "", "", false},
+        LineCase{"&replace: x", OBJ, "&replace", "x", false}));
+
+struct ActionCase
+{
+    const char* line;
+    std::vector<std::string> words;
+};
+
+class ActionSplitting : public ::testing::TestWithParam<ActionCase>
+{
+};
+
+TEST_P(ActionSplitting, Words)
+{
+    EXPECT_EQ(GetParam().words, MiniVDNParser::splitAction(GetParam().line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ActionSplitting,
+    ::testing::Values(
+        ActionCase{"> delete /VIEW:View 1, /VIEW:View 2", {"delete", "/VIEW:View 1", "/VIEW:View 2"}},
+        ActionCase{">delete, /VIEW:View 1, /VIEW:View 2", {"delete", "/VIEW:View 1", "/VIEW:View 2"}},
+        ActionCase{"> getstate /A, filename = x.txt", {"getstate", "/A", "filename = x.txt"}},
+        ActionCase{"> session start, filename=a b.ses", {"session", "start", "filename=a b.ses"}},
+        ActionCase{"> update", {"update"}}, ActionCase{"> update   ", {"update"}},
+        ActionCase{"> update noaction # note", {"update", "noaction"}},
+        ActionCase{"> copy /A,,/B", {"copy", "/A", "", "/B"}},
+        ActionCase{"> copy /A,", {"copy", "/A", ""}}, ActionCase{">word,", {"word", ""}},
+        ActionCase{">   spaced   a ,b", {"spaced", "a", "b"}},
+        ActionCase{">", {""}}, ActionCase{">, a", {"", "a"}},
+        ActionCase{"VIEW: x", {}}, ActionCase{"# > update", {}}));
+
+} // namespace
+} // namespace qor

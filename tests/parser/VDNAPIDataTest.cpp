@@ -1,0 +1,232 @@
+// The tree model over the parser's data, validation against the rules, library files and the
+// cost of loading.
+
+#include "ParserTestSupport.h"
+
+#include "QORAbstractDataModels/TreeAndLeafReadModel.h"
+#include "QORException/Errors.h"
+#include "QORUtilities/VDNPath.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+namespace qor
+{
+namespace
+{
+
+using parsertest::lines;
+using parsertest::snapshot;
+
+std::vector<std::string> fullPaths(const std::vector<VDNPath>& p_paths)
+{
+    std::vector<std::string> texts;
+    for (const VDNPath& path : p_paths)
+        texts.push_back(path.getFullPath());
+    return texts;
+}
+
+const char* const s_rules = "RULES:\n"
+                            "  Categories = view, legend ,  ,last\n"
+                            "  PARAMETER: Colour\n"
+                            "    Default = red\n"
+                            "  END\n"
+                            "  OBJECT: VIEW\n"
+                            "    Allowed Parent List = ROOT\n"
+                            "  END\n"
+                            "  SINGLETON: SESSION\n"
+                            "  END\n"
+                            "  OBJECT: LEGEND\n"
+                            "  END\n"
+                            "END";
+
+TEST(VDNAPITreeModel, ReadsRulesLikeTheRulesLoaderDoes)
+{
+    VDNAPI api;
+    api.loadVDNData(lines(s_rules));
+    refcnt_ptr<TreeAndLeafReadModel> model = api.getTreeModel();
+    const VDNPath rules("/RULES");
+    ASSERT_TRUE(model->hasObject(rules));
+    std::vector<std::string> categories = {"stale"};
+    model->getParamValueAsList(rules, "Categories", categories);
+    EXPECT_EQ((std::vector<std::string>{"view", "legend", "", "last"}), categories);
+
+    std::vector<VDNPath> objects = {VDNPath("/kept")};
+    model->getChildObjectPathsByType(rules, "OBJECT", objects);
+    EXPECT_EQ((std::vector<std::string>{"/kept", "/RULES/OBJECT:VIEW", "/RULES/OBJECT:LEGEND"}),
+              fullPaths(objects));
+    EXPECT_EQ("LEGEND", objects[2].getLastName());
+    std::vector<std::string> names;
+    model->getChildObjectNamesByType(rules, "SINGLETON", names);
+    EXPECT_EQ((std::vector<std::string>{"SESSION"}), names);
+
+    const VDNPath view("/RULES/OBJECT:VIEW");
+    EXPECT_TRUE(model->hasParameter(view, "Allowed Parent List"));
+    EXPECT_TRUE(model->hasParameter(VDNPath("/RULES/OBJECT:VIEW/Allowed Parent List")));
+    EXPECT_FALSE(model->hasParameter(view, "Category"));
+    EXPECT_EQ("red", model->getParameterValue(VDNPath("/RULES/PARAMETER:Colour/Default")));
+    EXPECT_THROW(model->getParameterValue(view, "Category"), vdn::error);
+
+    std::vector<VDNPath> children;
+    model->getChildObjectPaths(rules, children);
+    EXPECT_EQ(4u, children.size());
+    std::vector<std::string> params;
+    model->getParameterNames(rules, params);
+    EXPECT_EQ((std::vector<std::string>{"Categories"}), params);
+}
+
+TEST(VDNAPITreeModel, IsLiveAndAnswersNothingForMissingObjects)
+{
+    auto api = std::make_unique<VDNAPI>();
+    refcnt_ptr<TreeAndLeafReadModel> model = api->getTreeModel();
+    EXPECT_FALSE(model->hasObject(VDNPath("/RULES")));
+    std::vector<VDNPath> paths;
+    model->getChildObjectPathsByType(VDNPath("/RULES"), "OBJECT", paths);
+    EXPECT_TRUE(paths.empty());
+    EXPECT_FALSE(model->hasParameter(VDNPath("/RULES"), "Categories"));
+
+    api->loadVDNData(lines("A: 1\n  x = 1\nEND"));
+    EXPECT_TRUE(model->hasObject(VDNPath("/A:1")));
+    api->deleteObj("/A:1");
+    EXPECT_FALSE(model->hasObject(VDNPath("/A:1")));
+    api->loadVDNData(lines("B:\n  y = 2\nEND"));
+    api.reset();
+    // The model keeps the data it reads.
+    EXPECT_EQ("2", model->getParameterValue(VDNPath("/B"), "y"));
+}
+
+TEST(VDNAPIValidation, RefusesTypesTheRulesDoNotDefine)
+{
+    VDNAPI api;
+    api.loadVDNData(lines("STRAY: s\nEND"));
+    api.loadVDNData(lines(s_rules));
+    api.enableValidation(true);
+    EXPECT_THROW(api.validateVDNData(), vdn::invalid); // STRAY came before validation
+    api.deleteObj("/STRAY:s");
+    EXPECT_NO_THROW(api.validateVDNData());
+
+    api.loadVDNData(lines("VIEW: V\n  LEGEND: L\n  END\nEND\nSESSION:\nEND"));
+    const std::string before = snapshot(api);
+    try
+    {
+        api.loadVDNData(lines("VIEW: W\nEND\nUNKNOWN: u\nEND"));
+        FAIL() << "no error";
+    }
+    catch (const vdn::invalid& error)
+    {
+        EXPECT_EQ("Object type 'UNKNOWN' of '/UNKNOWN:u' is not defined in the rules.",
+                  error.getMessage());
+    }
+    EXPECT_EQ(before, snapshot(api));
+    // Rules definitions themselves are not objects of the database.
+    EXPECT_NO_THROW(api.loadVDNData(lines("RULES:\n  OBJECT: NEWTYPE\n  END\nEND\nNEWTYPE: n\nEND")));
+    api.enableValidation(false);
+    EXPECT_NO_THROW(api.loadVDNData(lines("UNKNOWN: u\nEND")));
+}
+
+class VDNAPILibraries : public ::testing::Test
+{
+protected:
+    std::string write(const std::string& p_name, const std::string& p_text)
+    {
+        const std::string path = ::testing::TempDir() + p_name;
+        std::ofstream(path) << p_text;
+        m_files.push_back(path);
+        return path;
+    }
+    void TearDown() override
+    {
+        for (const std::string& file : m_files)
+            std::remove(file.c_str());
+    }
+
+private:
+    std::vector<std::string> m_files;
+};
+
+TEST_F(VDNAPILibraries, ReadsNamedFilesJoiningContinuationsAndDroppingComments)
+{
+    const std::string rules = write("parser_rules.vdn", "RULES: # the rules\n"
+                                                        "  Categories = a, \\\n"
+                                                        "     b, c\n"
+                                                        "  OBJECT: VIEW\n"
+                                                        "  END\n"
+                                                        "END\n");
+    const std::string extra = write("parser_extra.vdn", "VIEW: V\n  Title = \"x # y\"\nEND\n");
+    VDNAPI api;
+    api.readNamedLibraries(rules, "");
+    api.readNamedLibraries("", extra);
+    auto model = api.getTreeModel();
+    EXPECT_EQ("a, b, c", model->getParameterValue(VDNPath("/RULES"), "Categories"));
+    EXPECT_EQ("\"x # y\"", model->getParameterValue(VDNPath("/VIEW:V"), "Title"));
+
+    VDNAPI defaults;
+    defaults.readLibraries(); // none set
+    EXPECT_EQ(0u, defaults.objectCount());
+    defaults.setLibraryFiles({rules, extra});
+    defaults.readLibraries();
+    EXPECT_EQ(snapshot(api), snapshot(defaults));
+}
+
+TEST_F(VDNAPILibraries, MissingFileIsAFileErrorAndReadsNothing)
+{
+    const std::string good = write("parser_good.vdn", "A:\nEND\n");
+    VDNAPI api;
+    EXPECT_THROW(api.readNamedLibraries(::testing::TempDir() + "no_such_file.vdn", good),
+                 file::error);
+    EXPECT_EQ(0u, api.objectCount());
+}
+
+TEST(VDNAPIPerformance, LoadsAHundredThousandObjectsQuickly)
+{
+    std::vector<std::string> text;
+    for (int i = 0; i < 100000; ++i)
+    {
+        text.push_back("VIEW: View " + std::to_string(i));
+        for (int p = 0; p < 5; ++p)
+            text.push_back("  Param " + std::to_string(p) + " = value " + std::to_string(i));
+        text.push_back("END");
+    }
+    VDNAPI api;
+    api.recordChanges();
+    const auto start = std::chrono::steady_clock::now();
+    api.loadVDNData(text);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(100000u, api.objectCount());
+    EXPECT_EQ(600000u, api.getVDNChangeList().size());
+    // Loose bound: a quadratic step would take minutes; sanitizer builds are several times
+    // slower than optimised ones.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 10000);
+}
+
+TEST(VDNAPIPerformance, ManyParametersOnOneObjectStayLinear)
+{
+    std::vector<std::string> text = {"BIG:"};
+    for (int p = 0; p < 50000; ++p)
+        text.push_back("p" + std::to_string(p) + " = " + std::to_string(p));
+    text.push_back("p7 = changed");
+    text.push_back("END");
+    VDNAPI api;
+    api.loadVDNData(text);
+    EXPECT_EQ("changed", api.getTreeModel()->getParameterValue(VDNPath("/BIG"), "p7"));
+    api.undo();
+    EXPECT_EQ(0u, api.objectCount());
+}
+
+TEST(VDNAPILimits, RefusesAbsurdNesting)
+{
+    std::vector<std::string> text;
+    for (int i = 0; i < 5000; ++i)
+        text.push_back("A:");
+    for (int i = 0; i < 5000; ++i)
+        text.push_back("END");
+    VDNAPI api;
+    EXPECT_THROW(api.loadVDNData(text), vdn::invalid);
+    EXPECT_EQ(0u, api.objectCount());
+}
+
+} // namespace
+} // namespace qor
