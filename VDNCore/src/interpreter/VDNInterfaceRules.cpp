@@ -3,17 +3,15 @@
 
 #include "VDNInterface.h"
 
-#include "QORError/Messages.h"
-#include "QORException/Errors.h"
-#include "QORVDNAPI/VDNAPI.h"
-
-#if __has_include("VDNRules.h")
 #include "ObjectFactory.h"
 #include "VDNRules.h"
+
+#include "QORVDNAPI/VDNAPI.h"
 
 namespace qor
 {
 
+// A failed load leaves the parser not recording, so the host sees the rules as not loaded.
 void VDNInterface::processRules(const AdditionalRules& p_rules)
 {
     {
@@ -30,34 +28,3 @@ void VDNInterface::processRules()
 }
 
 } // namespace qor
-
-#else
-
-namespace qor
-{
-
-namespace
-{
-[[noreturn]] void throwNoRulesLoader()
-{
-    throw internal::error("VDNInterface", "processRules",
-                          SystemMsg("%1 is not available in this build.")
-                              .addArg("The rules loader")
-                              .str(),
-                          4);
-}
-} // namespace
-
-void VDNInterface::processRules(const AdditionalRules&)
-{
-    throwNoRulesLoader();
-}
-
-void VDNInterface::processRules()
-{
-    throwNoRulesLoader();
-}
-
-} // namespace qor
-
-#endif
