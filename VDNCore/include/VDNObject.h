@@ -183,7 +183,10 @@ public:
     static void registerBaseTypeWithFactory(const std::string& p_className, VDNObject* p_prototype);
 
     // State text: the object's block with the parameters in the state and its children's
-    // blocks, wrapped in the header and END lines of its ancestors.
+    // blocks, wrapped in the header and END lines of its ancestors. Sent as a command text to a
+    // database without the object, it recreates it with the same parameters: values holding "#"
+    // or ending in a backslash are written protected (VDNValueText); leading and trailing blanks,
+    // inner runs of white space and line feeds of a value do not survive.
     std::string getState(ParamFilter p_filter) const;
     // External parameters only; "application-param" parameters and "application-object"
     // children (with their subtrees) left out.
@@ -193,9 +196,14 @@ public:
     bool isParameterInState(const std::string& p_name, ParamFilter p_filter,
                             bool p_appStripped) const;
     std::vector<std::string> getParamNamesInContext(ParamFilter p_filter) const;
-    // Name to value of the external (internal) parameters. Units type 0 converts quantity
-    // literals to the "User Units" of the object, else to each parameter's preferred units;
-    // every other units type gives the values as stored.
+    // Name to value of the external (internal) parameters. Units type 0
+    // (UnitSystemTypes::USER_UNITS) converts quantity literals to the "User Units" of the object,
+    // else to each parameter's preferred units; every other units type gives the values as
+    // stored. Preferred units exist for "Value", "Value 1" and "Value 2" (the units of the
+    // variable named by "Variable") and for "Min" and "Max" by "Colour Mode": "Use Plot Variable"
+    // and "Variable" the units of the variable named by "Variable" or "Colour Variable", "Time"
+    // the preferred unit for time; any other mode gives none, and the literal keeps to the
+    // preferred units of its own units.
     std::map<std::string, std::string> getParams(int p_unitsType, bool p_flag) const;
     std::map<std::string, std::string> getInternalParams(int p_unitsType, bool p_flag) const;
 

@@ -90,7 +90,7 @@ TEST(VDNPathText, MakeVDNPathAndEndNestsHeadersAndEnds)
 {
     std::string opening = "stale", closing = "stale";
     VDNPath("/VIEW:View 1/SESSION/LEGEND:L").makeVDNPathAndEnd(opening, closing, 2);
-    EXPECT_EQ(opening, "VIEW: View 1\n  SESSION:\n    LEGEND: L\n");
+    EXPECT_EQ(opening, "VIEW:View 1\n  SESSION:\n    LEGEND:L\n");
     EXPECT_EQ(closing, "    END\n  END\nEND\n");
     VDNPath("").makeVDNPathAndEnd(opening, closing, 2);
     EXPECT_EQ(opening, "");

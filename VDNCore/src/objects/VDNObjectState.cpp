@@ -8,13 +8,16 @@
 #include "VDNStateLogger.h"
 
 #include "QORUtilities/VDNPath.h"
+#include "QORVDNParseUtilities/VDNValueText.h"
 
 namespace qor
 {
 namespace
 {
 // Writes the state text: two blanks of indentation per level, one "name = value" line per
-// parameter (an empty value only when it is essential), "END" to close each block.
+// parameter (an empty value only when it is essential), "END" to close each block. Values are
+// written so that the parser reads them back unchanged: ordinary ones as they are, a "#" or a
+// final backslash protected (VDNValueText).
 class GetStateLogger : public VDNStateLogger
 {
 public:
@@ -34,7 +37,8 @@ public:
         std::string value = p_param->getValue(false, "", false);
         if (value.empty() && !p_essential)
             return;
-        *m_text += m_indentation + p_param->getName() + " = " + value + "\n";
+        *m_text += m_indentation + p_param->getName() + " = ";
+        *m_text += VDNValueText::escape(value) + "\n";
     }
 
     void endObject(const VDNObject*) override
@@ -109,8 +113,7 @@ std::vector<std::string> VDNObject::getParamNamesInContext(ParamFilter p_filter)
 {
     std::string context = getContextValue();
     std::vector<std::string> names;
-    for (const auto& entry : m_paramMap)
-    {
+    for (const auto& entry : m_paramMap) {
         if (isParamInState(entry.second, context, p_filter, false, getObjectRules()))
             names.push_back(entry.first);
     }
@@ -123,16 +126,14 @@ void VDNObject::traverseState(ParamFilter p_filter, bool p_appStripped,
     const ObjectRules* rules = getObjectRules();
     p_logger->beginObject(this);
     std::string context = getContextValue();
-    for (const auto& entry : m_paramMap)
-    {
+    for (const auto& entry : m_paramMap) {
         if (!isParamInState(entry.second, context, p_filter, p_appStripped, rules))
             continue;
         bool essential = rules && (context.empty() ? rules->isParamEssential(entry.first)
                                                    : rules->isParamEssential(entry.first, context));
         p_logger->logParameter(this, entry.second, essential);
     }
-    for (const VDNObject* child : getChildObjects())
-    {
+    for (const VDNObject* child : getChildObjects()) {
         if (p_appStripped && child->isA("application-object"))
             continue;
         child->traverseState(p_filter, p_appStripped, p_logger);
@@ -173,12 +174,10 @@ std::map<std::string, std::string> VDNObject::paramValues(bool p_internal, int p
     const ParamDefinition* userUnitsParam = convert ? findParam("User Units") : nullptr;
     std::string userUnits = userUnitsParam ? userUnitsParam->getExpression() : std::string();
     std::map<std::string, std::string> values;
-    for (const auto& entry : m_paramMap)
-    {
+    for (const auto& entry : m_paramMap) {
         if (entry.second->isInternal() != p_internal)
             continue;
-        if (!convert)
-        {
+        if (!convert) {
             values.emplace(entry.first, entry.second->getExpression());
             continue;
         }
@@ -193,8 +192,7 @@ std::map<std::string, std::string> VDNObject::getParams(int p_unitsType, bool p_
     return paramValues(false, p_unitsType, p_flag);
 }
 
-std::map<std::string, std::string> VDNObject::getInternalParams(int p_unitsType,
-                                                                bool p_flag) const
+std::map<std::string, std::string> VDNObject::getInternalParams(int p_unitsType, bool p_flag) const
 {
     return paramValues(true, p_unitsType, p_flag);
 }

@@ -51,6 +51,8 @@ const std::map<std::string, UnitDef>& unitTable()
         {"g", {1e-3, 0.0, mass}},
         {"lb", {0.45359237, 0.0, mass}},
         {"N", {1.0, 0.0, force}},
+        // One pound-force: the standard gravity acting on one pound.
+        {"lbf", {4.4482216152605, 0.0, force}},
         {"Pa", {1.0, 0.0, pressure}},
         {"kPa", {1e3, 0.0, pressure}},
         {"MPa", {1e6, 0.0, pressure}},

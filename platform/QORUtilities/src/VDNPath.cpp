@@ -26,8 +26,9 @@ std::vector<VDNPath::Component> parseComponents(const std::string& p_path)
 // One header line of VDN text: "TYPE: name", or "TYPE:" for a singleton.
 std::string headerLine(const VDNPath::Component& p_component)
 {
-    return p_component.isSingleton() ? p_component.type + ":"
-                                     : p_component.type + ": " + p_component.name;
+    // The same form as an object's own header line in its state text, so that an ancestor's
+    // header reads exactly like the object's when the text is shown or compared.
+    return p_component.type + ":" + (p_component.isSingleton() ? std::string() : p_component.name);
 }
 } // namespace
 

@@ -10,9 +10,9 @@ namespace qor
 //
 // A units text is a list of blank-separated symbols, each optionally raised to a power with "^"
 // ("m s^-1", "kg m^-3", "N m"); the empty text is dimensionless. Known symbols:
-//   length m mm cm km in ft; mass kg g lb; time s ms min h; force N; pressure Pa kPa MPa bar psi;
-//   energy J; power W; frequency Hz; angle rad deg; solid angle sr; temperature K C F R;
-//   current A; substance mol; luminous intensity cd; information bit.
+//   length m mm cm km in ft; mass kg g lb; time s ms min h; force N lbf;
+//   pressure Pa kPa MPa bar psi; energy J; power W; frequency Hz; angle rad deg; solid angle sr;
+//   temperature K C F R; current A; substance mol; luminous intensity cd; information bit.
 // A temperature symbol standing alone with power 1 is an absolute temperature and converts with
 // its offset (0 C = 273.15 K); inside a compound, or in a difference conversion, temperatures
 // convert by their scale only (a difference of 1 C is 1 K, of 1 F is 5/9 K).
