@@ -8,6 +8,7 @@
 #include "Category.h"
 #include "ObjectDB.h"
 #include "ObjectFactory.h"
+#include "UnitsVDNObject.h"
 #include "VDNCoreAPI.h"
 #include "VDNInterface.h"
 #include "VDNObject.h"
@@ -167,6 +168,9 @@ bool VDNHost::loadRules()
     } catch (const qor::file::error& error) {
         throw UsageError("cannot read the RULES: " + error.getMessage());
     }
+    // The object classes beyond the two the factory knows by itself must be registered before
+    // the RULES name them.
+    qor::UnitsVDNObject::registerBaseType();
     try {
         interpreter->processRules();
         return true;
