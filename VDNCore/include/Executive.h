@@ -75,7 +75,8 @@ public:
     // Holds passes back: while the counter is above 0, update only applies and queues.
     void setReentrantObjectUpdateMode();
     // Lowers the counter and runs a pass over whatever is queued (whatever the counter now is).
-    // A failing pass is reported and the change processing reset; nothing is thrown.
+    // A failing pass resets the change processing (queue and pass flag) and propagates
+    // (forceUpdate's guard reports it; the update-mode command leaves it to the interpreter).
     void clearReentrantObjectUpdateMode();
 
     // True while passes are held back or objects wait in the queue.

@@ -27,7 +27,8 @@ public:
     void invoke(const std::vector<std::string>& p_words) override;
 
 private:
-    Executive* m_executive;
+    // Kept as the host handed it; the command reaches the history through the interpreter.
+    [[maybe_unused]] Executive* m_executive;
 };
 
 } // namespace qor

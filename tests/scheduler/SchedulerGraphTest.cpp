@@ -405,6 +405,33 @@ TEST_F(SchedulerGraphTest, ACalculationThatDeletesItsOwnObjectEndsItsPartOfTheRu
     EXPECT_TRUE(chain[2]->sched()->isPending());
 }
 
+// The object's own update() must not go on to its next scheduler type once the first type's
+// calculation deleted the object (a sanitizer build reports the read of the freed object).
+TEST_F(SchedulerGraphTest, ACalculationThatDeletesTheObjectBeingUpdatedEndsItsUpdate)
+{
+    for (bool forced : {false, true})
+    {
+        calcLog().clear();
+        auto owner = makeObject("self", {"a", "b", "c"});
+        auto dependent = makeObject("dep");
+        owner->sched("c")->addChild(dependent->sched(), true);
+        owner->m_runFunction = false;
+        owner->m_onCalculate = [&owner](const std::string& p_type) {
+            if (p_type == "b")
+                owner.reset();
+        };
+        TestObject* running = owner.get();
+        if (forced)
+            running->updateTree();
+        else
+            running->update();
+        EXPECT_EQ(nullptr, owner);
+        EXPECT_EQ((std::vector<std::string>{"self:a", "self:b"}), calcLog()) << forced;
+        EXPECT_TRUE(dependent->sched()->getParents().empty()) << forced;
+        EXPECT_TRUE(dependent->hasPending()) << forced;
+    }
+}
+
 // Each layer has two schedulers, both parents of both in the next layer: 2^30 paths.
 TEST_F(SchedulerGraphTest, ADiamondGraphOfDepthThirtyIsWalkedOncePerScheduler)
 {

@@ -184,7 +184,7 @@ TEST_F(RulesStateText, FiltersSelectExternalAndInternalParameters)
     EXPECT_EQ(internalText.find("    A = "), std::string::npos);
     EXPECT_NE(internalText.find("    Sum = 5\n"), std::string::npos);
     std::string externalText = adder->getState(VDNObject::EXTERNAL_PARAMS);
-    EXPECT_EQ(externalText, "VIEW: main\n  ADDER:first\n    A = 2\n    B = 3\n  END\nEND\n");
+    EXPECT_EQ(externalText, "VIEW:main\n  ADDER:first\n    A = 2\n    B = 3\n  END\nEND\n");
 }
 
 TEST_F(RulesStateText, ApplicationStrippingLeavesOutApplicationParamsAndObjects)

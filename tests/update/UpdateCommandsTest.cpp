@@ -20,6 +20,45 @@ namespace
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// A suspendible calculated object (type "D") whose calculation, once armed, deletes the object
+// itself through a command text.
+class SelfDeletingCalcObject : public GenericVDNObject
+{
+public:
+    SelfDeletingCalcObject() = default;
+    explicit SelfDeletingCalcObject(const std::string& p_type)
+    {
+        setType(p_type, false);
+        addParameter(makeParam({"x", ""}, "CALC"));
+        addScheduler("CALC");
+        Category::addCategory("suspendible");
+        setCategory("suspendible");
+    }
+
+    void calculate(const std::string&) override
+    {
+        if (!armed())
+            return;
+        armed() = false;
+        const std::string text = "> testdelete " + getPath();
+        VDNCoreAPI::instance()->processVDN(text, 1); // nothing of this object is used after it
+    }
+
+    VDNObject* clone() const override
+    {
+        auto copy = std::make_unique<SelfDeletingCalcObject>();
+        copy->setType(getType(), isSingleton());
+        GenericVDNObject::copyInternals(static_cast<GenericVDNObject*>(copy.get()));
+        return copy.release();
+    }
+
+    static bool& armed()
+    {
+        static bool s_armed = false;
+        return s_armed;
+    }
+};
+
 class UpdateCommands : public UpdateTestHost
 {
 protected:
@@ -229,6 +268,29 @@ TEST_F(UpdateCommands, UpdateModeSuspendsAndResumes)
         EXPECT_EQ(18, notes[notes.size() - 2]) << text << ": a notice does not fail the text";
     }
     EXPECT_EQ(0, modeOf("/N:n1"));
+}
+
+// "mode=update" restores the suspension it lifted for the recalculation, but not on an object
+// that the recalculation deleted (a sanitizer build reports the write to the freed object).
+TEST_F(UpdateCommands, UpdateModeLeavesAnObjectItsRecalculationDeletedAlone)
+{
+    registerType(new SelfDeletingCalcObject("D"));
+    SelfDeletingCalcObject::armed() = false;
+    run("D:d\n x = 1\nEND");
+    run("> um object=/D:d, mode=suspend");
+    run("D:d\n x = 2\nEND"); // suspended: the calculation waits
+    ASSERT_TRUE(reports().empty());
+
+    SelfDeletingCalcObject::armed() = true;
+    const std::vector<int> notes = notesOf("> um object=/D:d, mode=update");
+    EXPECT_FALSE(SelfDeletingCalcObject::armed()) << "the recalculation ran";
+    EXPECT_TRUE(reports().empty());
+    EXPECT_FALSE(has("/D:d"));
+    EXPECT_EQ(18, notes[notes.size() - 2]) << "the text succeeded";
+    EXPECT_FALSE(m_executive.inObjectUpdate());
+
+    run("> undo");
+    EXPECT_TRUE(has("/D:d")) << "the deletion is one undo step with the command";
 }
 
 TEST_F(UpdateCommands, UpdateModeRefusesBadArguments)

@@ -29,6 +29,33 @@ bool byPathAndType(const std::pair<SchedulerObject*, std::uint32_t>& p_a,
     return std::make_tuple(p_a.first->getPath(), p_a.first->getType()) <
            std::make_tuple(p_b.first->getPath(), p_b.first->getType());
 }
+
+// The objects whose schedulers are being run, innermost last. A calculation may delete the very
+// object whose schedulers run (a command text it starts deletes it); the destructor clears the
+// object's entries, so that the run stops instead of reading a freed object.
+std::vector<const GenericVDNObject*>& objectsRunningSchedulers()
+{
+    static std::vector<const GenericVDNObject*> s_running;
+    return s_running;
+}
+
+class SchedulerRunScope
+{
+public:
+    explicit SchedulerRunScope(const GenericVDNObject* p_object)
+        : m_index(objectsRunningSchedulers().size())
+    {
+        objectsRunningSchedulers().push_back(p_object);
+    }
+    ~SchedulerRunScope() { objectsRunningSchedulers().pop_back(); } // runs nest
+    SchedulerRunScope(const SchedulerRunScope&) = delete;
+    SchedulerRunScope& operator=(const SchedulerRunScope&) = delete;
+
+    bool objectDestroyed() const { return objectsRunningSchedulers()[m_index] == nullptr; }
+
+private:
+    std::size_t m_index;
+};
 } // namespace
 
 GenericVDNObject::RelatedObjectFinderIF* GenericVDNObject::s_objectFinder = nullptr;
@@ -40,6 +67,9 @@ GenericVDNObject::GenericVDNObject() = default;
 
 GenericVDNObject::~GenericVDNObject()
 {
+    std::vector<const GenericVDNObject*>& running = objectsRunningSchedulers();
+    std::replace(running.begin(), running.end(), static_cast<const GenericVDNObject*>(this),
+                 static_cast<const GenericVDNObject*>(nullptr));
     try
     {
         // Taken before the schedulers go: the owners of parent schedulers are alive (a deleted
@@ -190,15 +220,19 @@ void GenericVDNObject::updateTree()
     runSchedulers(true);
 }
 
-// A calculation may remove schedulers of this object: each type is looked up again in turn.
+// A calculation may remove schedulers of this object, or delete the object itself: each type is
+// looked up again in turn, and the run ends with the object.
 void GenericVDNObject::runSchedulers(bool p_force)
 {
     std::vector<std::string> types;
     types.reserve(m_schedMap.size());
     for (const auto& entry : m_schedMap)
         types.push_back(entry.first);
+    const SchedulerRunScope scope(this);
     for (const std::string& type : types)
     {
+        if (scope.objectDestroyed())
+            return;
         const auto entry = m_schedMap.find(type);
         if (entry != m_schedMap.end() && entry->second != nullptr)
             entry->second->update(p_force);

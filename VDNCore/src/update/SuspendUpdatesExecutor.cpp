@@ -161,7 +161,8 @@ void SuspendUpdatesExecutor::applyMode(const Request& p_request, const std::stri
         {
             recalculate(*object);
         }
-        if (mode == "update")
+        // A calculation may have deleted the object through a command text of its own.
+        if (mode == "update" && findCalculatedObject(p_path) == object)
         {
             object->setUpdateMode(current);
         }
