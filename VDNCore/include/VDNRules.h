@@ -123,7 +123,8 @@ private:
     std::set<std::string> m_paramCategories;
     std::map<std::string, RulesPtr> m_globalParamRules;
     std::map<std::string, bool> m_allowedParents;
-    std::map<std::string, TypeContextParamRules> m_contextParamRules;
     ObjectFactory* m_factory;
+    // Kept after the load for getContextParamRules().
+    std::map<std::string, TypeContextParamRules> m_contextParamRules;
 };
 } // namespace qor
