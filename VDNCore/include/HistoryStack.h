@@ -20,10 +20,19 @@ class VDNChangeList;
 // (topSerial()). Callers that must know whether the top is still the entry they saw earlier
 // compare serials, not addresses: a freed entry's address may be handed to a new one.
 //
+// An entry can be taken off the top instead of deleted (takeTop) and put back later (putBack)
+// with its serial, so that a caller can undo a pop exactly.
+//
 // The modifier is not owned; it is handed to the entries created after it was registered.
 class VDNCORE_EXPORT HistoryStack
 {
 public:
+    struct Entry
+    {
+        std::unique_ptr<VDNChangeList> list;
+        std::uint64_t serial = 0;
+    };
+
     HistoryStack();
     ~HistoryStack();
     HistoryStack(const HistoryStack&) = delete;
@@ -42,18 +51,18 @@ public:
     void delimit();
     // Deletes the last entry (if any), then delimits.
     void pop();
+    // Removes the last entry and hands it over (an empty Entry when there is none), then
+    // delimits: pop() without deleting.
+    Entry takeTop();
+    // Puts an entry taken earlier back on top, closed, with its serial. An empty open top is
+    // dropped first, as delimit() would.
+    void putBack(Entry p_entry);
     // Deletes every entry, then delimits.
     void clear();
 
     std::size_t size() const;
 
 private:
-    struct Entry
-    {
-        std::unique_ptr<VDNChangeList> list;
-        std::uint64_t serial;
-    };
-
     void pushNewTop();
 
     bool m_delimited;

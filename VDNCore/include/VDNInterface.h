@@ -41,6 +41,17 @@ class VDNChangeList;
 //   next text.
 // - Whether an outermost text recorded a new undo step is decided by the serial of the undo
 //   stack's top entry (HistoryStack::topSerial), not by its address.
+// - A step that undo or redo takes off its stack is set aside, not deleted, until the outermost
+//   text closes. When the text fails and its recovery succeeds, every set-aside step whose
+//   replay the recovery reverted (its inverses were in the entry the recovery replayed, or it
+//   failed before writing any) goes back where it was, in its place and with its serial; the
+//   others, and all of them after a successful text or a failed recovery, are deleted. So
+//   "> undo" followed by a failure leaves the history as it was, while a step whose replay the
+//   recovery could not revert (an undo followed by a redo in one failed text) stays off its
+//   stack, as the database keeps its effect.
+// - undo() and redo() called by the host outside any command text are a step of their own: the
+//   stacks are closed and the mode returns to NORMAL afterwards, as when a text closes, so that
+//   the next text records into the undo stack.
 class VDNCORE_EXPORT VDNInterface
 {
 public:
@@ -128,9 +139,15 @@ private:
     void closeOutermostLevel();
     void handleParseException(bool p_force);
     void attemptErrorRecovery();
-    void parseHistory(UndoMode p_mode);
+    void replayStep(UndoMode p_mode);
+    bool parseHistory(UndoMode p_mode);
     void replayHistory();
     void getHistoryChanges(VDNChangeList& p_list);
+    HistoryStack* targetStackOf(UndoMode p_mode);
+    HistoryStack* sourceStackOf(UndoMode p_mode);
+    void setAsideTop(HistoryStack& p_source);
+    void noteReplayTarget(const HistoryStack& p_target);
+    void restoreRevertedSteps(const HistoryStack& p_reverted, std::uint64_t p_revertedSerial);
     void setChangeListModifier();
     Executive* requireExecutive(const char* p_method) const;
 
@@ -149,6 +166,17 @@ private:
     bool m_bwcNextOnly;
     bool m_savedBwc;
     std::uint64_t m_parseStartTopSerial;
+
+    // A step taken off its stack by undo or redo during the current outermost text, with the
+    // entry that receives its inverses (null and 0 until the replay reached the database).
+    struct SetAsideStep
+    {
+        HistoryStack::Entry entry;
+        HistoryStack* from;
+        const HistoryStack* into;
+        std::uint64_t intoSerial;
+    };
+    std::vector<SetAsideStep> m_setAside;
 
     static VDNInterface* m_instance;
 };

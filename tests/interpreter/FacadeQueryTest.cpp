@@ -1,6 +1,6 @@
 // The facade's read queries: refused empty arguments and what an absent object gives.
 
-#include "InterpreterTestSupport.h"
+#include "InterpreterHost.h"
 
 namespace qor
 {
@@ -16,7 +16,7 @@ struct EmptyArgumentCase
     std::function<void(VDNCoreAPI&)> call;
 };
 
-class FacadeEmptyArgument : public InterpreterTest,
+class FacadeEmptyArgument : public InterpreterHost,
                             public ::testing::WithParamInterface<EmptyArgumentCase>
 {
 };
@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(p_info.param.method) + "_" + p_info.param.argument;
     });
 
-TEST_F(InterpreterTest, AbsentObjectsAreNotErrors)
+using FacadeQueryTest = InterpreterHost;
+
+TEST_F(FacadeQueryTest, AbsentObjectsAreNotErrors)
 {
     EXPECT_EQ(m_facade->getObjectByPath("/A:a"), nullptr);
     EXPECT_FALSE(m_facade->hasObject("/A:a"));
@@ -80,14 +82,14 @@ TEST_F(InterpreterTest, AbsentObjectsAreNotErrors)
     EXPECT_TRUE(m_facade->getTopObjectPathsByType("A").empty());
 }
 
-TEST_F(InterpreterTest, ExternalUpdateModeIsKeptAndUsed)
+TEST_F(FacadeQueryTest, ExternalUpdateModeIsKeptAndUsed)
 {
     EXPECT_EQ(m_facade->getExternalVdnUpdateMode(), 1);
     m_facade->setExternalVdnUpdateMode(2);
     std::vector<vdnUpdateMode> seen;
-    m_executive.commands["mode"] = [&](const RawAction&) {
+    command("mode", [&](const std::vector<std::string>&) {
         seen.push_back(VDNInterface::instance()->getUpdateModeInForce());
-    };
+    });
     m_facade->externalProcessVDN("> mode");
     EXPECT_EQ(seen, (std::vector<vdnUpdateMode>{2}));
 }

@@ -85,6 +85,39 @@ TEST(HistoryStack, SerialOfANewEntryDiffersFromAFreedOne)
     EXPECT_NE(stack.topSerial(), 0u);
 }
 
+// A taken entry put back restores the stack exactly: the same list, the same serial, closed, so
+// that the next write opens a new entry above it.
+TEST(HistoryStack, TakenTopPutBackRestoresTheStack)
+{
+    HistoryStack stack;
+    stack.writeableTop()->createObject("/A:a");
+    stack.delimit();
+    stack.writeableTop()->createObject("/B:b");
+    const VDNChangeList* open = stack.top();
+    const std::uint64_t serial = stack.topSerial();
+
+    HistoryStack::Entry taken = stack.takeTop();
+    EXPECT_EQ(taken.list.get(), open);
+    EXPECT_EQ(taken.serial, serial);
+    EXPECT_EQ(stack.size(), 1u);
+    EXPECT_TRUE(stack.isDelimited());
+
+    stack.writeableTop(); // an empty open entry is dropped by the put-back
+    stack.putBack(std::move(taken));
+    EXPECT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack.top(), open);
+    EXPECT_EQ(stack.topSerial(), serial);
+    EXPECT_TRUE(stack.isDelimited());
+    EXPECT_NE(stack.writeableTop(), open);
+    EXPECT_EQ(stack.size(), 3u);
+
+    HistoryStack empty;
+    HistoryStack::Entry nothing = empty.takeTop();
+    EXPECT_EQ(nothing.list, nullptr);
+    empty.putBack(std::move(nothing));
+    EXPECT_EQ(empty.size(), 0u);
+}
+
 TEST(HistoryStack, NewEntriesCarryTheRegisteredModifier)
 {
     struct Modifier : ChangeListModifierIF

@@ -1,15 +1,23 @@
 #pragma once
 
-// A small world for the interpreter's tests: fresh singletons per test, a reporter sink that
-// keeps every report, an observer that records notification numbers, and a stand-in executive
-// that applies change lists to a plain map (recording inverses like the real one) and runs the
-// few commands the tests need.
+// A stand-in executive for the interpreter tests that inject what the real executive (see
+// InterpreterHost.h, where every other interpreter test runs) cannot: a database step that
+// fails after a given number of applied records, in the middle of applying a history entry.
+// Fresh singletons per test, a reporter sink that keeps every report, an observer that records
+// notification numbers, and a plain map as the database (inverses recorded like the real
+// executive's).
 
+#include "InterpreterReports.h"
+
+#include "ClearUndoStacksExecutor.h"
 #include "Executive.h"
+#include "HistoryStack.h"
 #include "NotifyType.h"
 #include "ObjectDB.h"
 #include "ObjectFactory.h"
 #include "ProcessVDNCustomAction.h"
+#include "RedoExecutor.h"
+#include "UndoExecutor.h"
 #include "VDNCoreAPI.h"
 #include "VDNInterface.h"
 
@@ -33,36 +41,6 @@ namespace qor
 {
 namespace test
 {
-
-// The four parts of a report that the interpreter fixes, for comparison in tests.
-struct Report
-{
-    Report(std::string p_class, std::string p_method, std::string p_message, int p_type)
-        : className(std::move(p_class)), methodName(std::move(p_method)),
-          message(std::move(p_message)), type(p_type)
-    {
-    }
-    std::string className;
-    std::string methodName;
-    std::string message;
-    int type;
-    bool operator==(const Report& p_other) const
-    {
-        return className == p_other.className && methodName == p_other.methodName &&
-               message == p_other.message && type == p_other.type;
-    }
-};
-
-inline Report asReport(const ErrorMsg& p_msg)
-{
-    return Report(p_msg.className(), p_msg.methodName(), p_msg.message(), p_msg.errorType());
-}
-
-inline void PrintTo(const Report& p_report, std::ostream* p_out)
-{
-    *p_out << p_report.className << "::" << p_report.methodName << " [" << p_report.type << "] "
-           << p_report.message;
-}
 
 // Keeps every report.
 class CapturingSink : public ErrorReportSink
@@ -144,8 +122,8 @@ private:
 };
 
 // Stands in for the real executive: applies change lists to a Store between notifications 4
-// and 5, and dispatches actions to the commands the test registers. "update", "undo" and "redo"
-// behave as the library's commands do.
+// and 5, and dispatches "update" (as the library's command does it) and the library's "undo",
+// "redo" and "clearundo" commands, plus whatever a test adds to commands.
 class TestExecutive : public Executive
 {
 public:
@@ -153,24 +131,20 @@ public:
 
     TestExecutive()
     {
-        commands["update"] = [this](const RawAction& p_action) { runUpdateCommand(p_action); };
-        commands["undo"] = [](const RawAction&) {
-            VDNCoreAPI::instance()->notify(VDN_UNDO_BEGIN);
-            VDNInterface::instance()->undo();
-            VDNCoreAPI::instance()->notify(VDN_UNDO_END);
+        commands["update"] = [this](const RawAction&) { runUpdateCommand(); };
+        commands["undo"] = [this](const RawAction& p_action) {
+            UndoExecutor(this).invoke(p_action.asVector());
         };
-        commands["redo"] = [](const RawAction&) {
-            VDNCoreAPI::instance()->notify(VDN_REDO_BEGIN);
-            VDNInterface::instance()->redo();
-            VDNCoreAPI::instance()->notify(VDN_REDO_END);
+        commands["redo"] = [this](const RawAction& p_action) {
+            RedoExecutor(this).invoke(p_action.asVector());
         };
-        commands["clearundo"] = [](const RawAction&) { VDNInterface::instance()->clearUndoStacks(); };
-        commands["query"] = [](const RawAction&) {};
+        commands["clearundo"] = [this](const RawAction& p_action) {
+            ClearUndoStacksExecutor(this).invoke(p_action.asVector());
+        };
     }
 
     void doAction(const RawAction& p_action) override
     {
-        actions.push_back(p_action.getName());
         auto found = commands.find(p_action.getName());
         if (found == commands.end())
             throw vdn::invalid("TestExecutive", "doAction",
@@ -187,26 +161,18 @@ public:
         StoreUpdater updater(store, p_out, failAfter);
         p_changes->process(VDNChangeList::RECORDED_ORDER, updater);
         VDNCoreAPI::instance()->notify(VDN_MODIFY_BEGIN);
-        if (onPass)
-            onPass();
         VDNCoreAPI::instance()->notify(VDN_MODIFY_END);
     }
 
-    void forceUpdate(const std::vector<std::string>& p_names) override { forced = p_names; }
-
     Store store;
     std::map<std::string, Command> commands;
-    std::vector<std::string> actions;
-    std::vector<std::string> forced;
     // The next update applies this many records and then fails (-1: no failure).
     int failNextUpdateAfter = -1;
-    // Runs inside every pass, as an object's calculation would.
-    std::function<void()> onPass;
 
 private:
     // What the update command does: hand the parser's changes to update with the writeable top
     // of the current history stack, and drop that entry again when it stayed empty.
-    void runUpdateCommand(const RawAction& p_action)
+    void runUpdateCommand()
     {
         VDNInterface* interpreter = VDNInterface::instance();
         VDNAPI* api = interpreter->getVDNAPI();
@@ -214,12 +180,6 @@ private:
         api->clearVDNChangeList();
         if (changes.empty())
             return;
-        if (!p_action.getArguments().empty() && p_action.getArguments()[0] == "noaction")
-        {
-            StoreUpdater quiet(store, interpreter->getHistoryStack()->writeableTop(), -1);
-            changes.process(VDNChangeList::RECORDED_ORDER, quiet);
-            return;
-        }
         HistoryStack* history = interpreter->getHistoryStack();
         update(&changes, history->writeableTop(), api);
         if (history->top() && history->top()->empty())
@@ -271,7 +231,6 @@ protected:
     {
         m_observer.seen.clear();
         m_sink->clear();
-        m_executive.actions.clear();
     }
 
     const std::vector<ErrorMsg>& reports() const { return m_sink->reports(); }

@@ -1,7 +1,8 @@
-// The parse cycle seen from outside: notification sequences, first-error-only, the catch ladder,
+// The parse cycle seen from outside, on the real executive: notification sequences with the
+// passes' 4 and 5, first-error-only, the catch ladder, recovery leaving the database as it was,
 // aborts of nested levels and re-entrance.
 
-#include "InterpreterTestSupport.h"
+#include "InterpreterHost.h"
 
 #include "BackCompatibilityFunctor.h"
 #include "VDNCustomAction.h"
@@ -17,57 +18,47 @@ namespace test
 namespace
 {
 
-using Numbers = std::vector<NotifyType>;
+using Numbers = std::vector<int>;
+using Words = std::vector<std::string>;
 
 const std::string kSetA = "A:a\n  x = 1\nEND";
 
-std::size_t countOf(const Numbers& p_numbers, NotifyType p_type)
+std::size_t countOf(const Numbers& p_numbers, int p_type)
 {
     return static_cast<std::size_t>(std::count(p_numbers.begin(), p_numbers.end(), p_type));
 }
 
-class ParseCycleTest : public InterpreterTest
-{
-protected:
-    void SetUp() override
-    {
-        InterpreterTest::SetUp();
-        m_executive.commands["fail"] = [](const RawAction&) {
-            throw data::error("Failer", "act", "first failure", 4);
-        };
-        m_executive.commands["nest"] = [](const RawAction&) {
-            VDNCoreAPI::instance()->processVDN("B:b\n  y = 1\nEND", 1);
-        };
-    }
-};
+using ParseCycleTest = InterpreterHost;
 
 TEST_F(ParseCycleTest, SuccessfulTextNotifiesAroundItsPassAndSucceeds)
 {
     run(kSetA);
     EXPECT_EQ(notifications(), (Numbers{0, 4, 5, 18, 1}));
     EXPECT_TRUE(reports().empty());
-    EXPECT_EQ(m_executive.store["/A:a"]["x"], "1");
-    EXPECT_EQ(m_interpreter->getUndoStack().size(), 1u);
+    EXPECT_EQ(value("/A:a", "x"), "1");
+    EXPECT_EQ(undoSteps(), 1u);
     EXPECT_EQ(m_interpreter->getEntryCount(), 0);
     EXPECT_EQ(m_interpreter->getUpdateModeDepth(), 1u);
 }
 
+// Three parameters set, then a failing action: the recovery's pass puts every one back.
 TEST_F(ParseCycleTest, FailedTextIsReportedOnceAndRevertedInTheDatabaseAndTheParser)
 {
-    run("C:c\n  z = 0\nEND");
-    const Store before = m_executive.store;
+    run("E:e\n  z = 0\nEND\nT:t\n  p = 0\nEND");
+    const std::string before = databaseState();
+    const std::string parserBefore = parserState();
     forgetHistory();
 
-    run(kSetA + "\n> fail");
+    run(kSetA + "\nE:e\n  z = 1\nEND\nT:t\n  p = 1\n  q = 1\nEND\n> fail");
 
-    EXPECT_EQ(notifications(), (Numbers{0, 4, 5, 14, 4, 5, 15, 1}));
+    EXPECT_EQ(notifications(), (Numbers{0, 4, 5, 4, 5, 4, 5, 14, 4, 5, 15, 1}));
     ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(asReport(reports()[0]), Report("Failer", "act", "first failure", 4));
-    EXPECT_EQ(m_executive.store, before);
-    EXPECT_FALSE(m_interpreter->getVDNAPI()->doesPathExist("/A:a"));
-    EXPECT_TRUE(m_interpreter->getVDNAPI()->doesPathExist("/C:c"));
-    EXPECT_EQ(m_interpreter->getUndoStack().size(), 1u);
-    EXPECT_TRUE(m_interpreter->getRecoveryStack().size() == 0u);
+    EXPECT_EQ(asReport(reports()[0]), deliberateFailure());
+    EXPECT_EQ(databaseState(), before);
+    EXPECT_EQ(parserState(), parserBefore);
+    EXPECT_FALSE(parser()->doesPathExist("/A:a"));
+    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(m_interpreter->getRecoveryStack().size(), 0u);
     EXPECT_FALSE(m_interpreter->hasPendingError());
     EXPECT_EQ(m_interpreter->getUndoMode(), VDNInterface::NORMAL);
 }
@@ -75,7 +66,7 @@ TEST_F(ParseCycleTest, FailedTextIsReportedOnceAndRevertedInTheDatabaseAndThePar
 TEST_F(ParseCycleTest, EndImbalanceRecoversNothingAndKeepsThePreviousStep)
 {
     run(kSetA);
-    const Store before = m_executive.store;
+    const std::string before = databaseState();
     forgetHistory();
 
     run("END");
@@ -84,8 +75,8 @@ TEST_F(ParseCycleTest, EndImbalanceRecoversNothingAndKeepsThePreviousStep)
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].message(), "Too many END statements in VDN.");
     EXPECT_EQ(reports()[0].errorType(), 4);
-    EXPECT_EQ(m_executive.store, before);
-    EXPECT_EQ(m_interpreter->getUndoStack().size(), 1u);
+    EXPECT_EQ(databaseState(), before);
+    EXPECT_EQ(undoSteps(), 1u);
     EXPECT_TRUE(m_interpreter->getUndoStack().isDelimited());
 }
 
@@ -93,13 +84,13 @@ TEST_F(ParseCycleTest, NestedTextNotifiesInsideTheOuterPairWithoutItsOwnSuccess)
 {
     run("> nest");
     EXPECT_EQ(notifications(), (Numbers{0, 0, 4, 5, 1, 18, 1}));
-    EXPECT_EQ(m_executive.store["/B:b"]["y"], "1");
-    EXPECT_EQ(m_interpreter->getUndoStack().size(), 1u);
+    EXPECT_EQ(value("/B:b", "y"), "1");
+    EXPECT_EQ(undoSteps(), 1u);
 }
 
 TEST_F(ParseCycleTest, TwoFailuresReportOnlyTheFirstAndLaterNestedTextsAreSkipped)
 {
-    m_executive.commands["tryTwice"] = [](const RawAction&) {
+    command("tryTwice", [](const Words&) {
         try
         {
             VDNCoreAPI::instance()->processVDN("> fail", 1);
@@ -108,15 +99,15 @@ TEST_F(ParseCycleTest, TwoFailuresReportOnlyTheFirstAndLaterNestedTextsAreSkippe
         {
             // A careless command swallows the abort and goes on.
         }
-        VDNCoreAPI::instance()->processVDN("C:c\n  z = 1\nEND", 1);
+        VDNCoreAPI::instance()->processVDN("E:e\n  z = 1\nEND", 1);
         throw data::error("Failer", "act", "second failure", 4);
-    };
+    });
 
     run(kSetA + "\n> tryTwice");
 
     ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(reports()[0].message(), "first failure");
-    EXPECT_TRUE(m_executive.store.empty());
+    EXPECT_EQ(asReport(reports()[0]), deliberateFailure());
+    EXPECT_EQ(databaseState(), "");
     EXPECT_EQ(countOf(notifications(), 0), 3u);
     EXPECT_EQ(countOf(notifications(), 14), 1u);
     EXPECT_EQ(countOf(notifications(), 18), 0u);
@@ -131,20 +122,20 @@ struct LadderCase
     Report expected;
 };
 
-class CatchLadderTest : public InterpreterTest, public ::testing::WithParamInterface<LadderCase>
+class CatchLadderTest : public InterpreterHost, public ::testing::WithParamInterface<LadderCase>
 {
 };
 
 TEST_P(CatchLadderTest, ActionFailureIsReportedWithItsTypeAndRecovered)
 {
     const LadderCase& row = GetParam();
-    m_executive.commands["throw"] = [&row](const RawAction&) { row.raise(); };
+    command("throw", [&row](const Words&) { row.raise(); });
 
     run(kSetA + "\n> throw");
 
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]), row.expected);
-    EXPECT_TRUE(m_executive.store.empty());
+    EXPECT_EQ(databaseState(), "");
     EXPECT_EQ(countOf(notifications(), 14), 1u);
     EXPECT_EQ(countOf(notifications(), 15), 1u);
 }
@@ -179,27 +170,41 @@ INSTANTIATE_TEST_SUITE_P(
                    systemFailure("Operation failed with unrecognized system exception.")}),
     [](const ::testing::TestParamInfo<LadderCase>& p_info) { return std::string(p_info.param.name); });
 
-TEST_F(ParseCycleTest, ReentranceSeveralLevelsDeepMakesOneStep)
+class ReentranceTest : public InterpreterHost
+{
+protected:
+    // "> deep N" starts "> deep N-1" through the facade, down to level 0, which runs the
+    // innermost text and then p_atTheBottom.
+    void deep(const std::string& p_innermost, std::function<void()> p_atTheBottom = nullptr)
+    {
+        command("deep", [p_innermost, p_atTheBottom](const Words& p_words) {
+            const int level = std::stoi(p_words.at(1));
+            if (level > 0)
+            {
+                VDNCoreAPI::instance()->processVDN("> deep " + std::to_string(level - 1), 1);
+                return;
+            }
+            VDNCoreAPI::instance()->processVDN(p_innermost, 1);
+            if (p_atTheBottom)
+                p_atTheBottom();
+        });
+    }
+};
+
+TEST_F(ReentranceTest, SeveralLevelsDeepMakeOneStep)
 {
     int deepestEntryCount = 0;
     std::size_t deepestModeDepth = 0;
     unsigned deepestParseDepth = 0;
-    m_executive.commands["deep"] = [&](const RawAction& p_action) {
-        const int level = std::stoi(p_action.getArguments().at(0));
-        if (level > 0)
-        {
-            VDNCoreAPI::instance()->processVDN("> deep " + std::to_string(level - 1), 1);
-            return;
-        }
-        VDNCoreAPI::instance()->processVDN("D:d\n  w = 1\nEND", 1);
+    deep("D:d\n  w = 1\nEND", [&] {
         deepestEntryCount = VDNInterface::instance()->getEntryCount();
         deepestModeDepth = VDNInterface::instance()->getUpdateModeDepth();
         deepestParseDepth = VDNCoreAPI::instance()->getParseDepth();
-    };
+    });
 
-    run("> deep 3");
+    run(kSetA + "\n> deep 3");
 
-    EXPECT_EQ(m_executive.store["/D:d"]["w"], "1");
+    EXPECT_EQ(value("/D:d", "w"), "1");
     EXPECT_TRUE(reports().empty());
     // Read after the innermost text closed: the outer text and the four "deep" levels remain.
     EXPECT_EQ(deepestEntryCount, 4);
@@ -208,43 +213,64 @@ TEST_F(ParseCycleTest, ReentranceSeveralLevelsDeepMakesOneStep)
     EXPECT_EQ(countOf(notifications(), 0), 5u);
     EXPECT_EQ(countOf(notifications(), 1), 5u);
     EXPECT_EQ(countOf(notifications(), 18), 1u);
-    EXPECT_EQ(m_interpreter->getUndoStack().size(), 1u);
     EXPECT_EQ(m_interpreter->getEntryCount(), 0);
     EXPECT_EQ(m_interpreter->getUpdateModeDepth(), 1u);
     EXPECT_EQ(m_facade->getParseDepth(), 0u);
+
+    // The outer text's changes and the innermost one's are one step.
+    EXPECT_EQ(undoSteps(), 1u);
+    run("> undo");
+    EXPECT_EQ(databaseState(), "");
+    run("> redo");
+    EXPECT_EQ(value("/A:a", "x"), "1");
+    EXPECT_EQ(value("/D:d", "w"), "1");
 }
 
-TEST_F(ParseCycleTest, FailureDeepInsideAbortsEveryLevelAndRecoversOnce)
+TEST_F(ReentranceTest, FailureDeepInsideAbortsEveryLevelAndRecoversOnce)
 {
-    m_executive.commands["deep"] = [](const RawAction& p_action) {
-        const int level = std::stoi(p_action.getArguments().at(0));
-        VDNCoreAPI::instance()->processVDN(
-            level > 0 ? "> deep " + std::to_string(level - 1) : std::string("D:d\n  w = 1\nEND\nEND"), 1);
-    };
+    run("T:t\n  p = 0\nEND");
+    const std::string before = databaseState();
+    deep("D:d\n  w = 1\nEND\nEND");
 
-    run(kSetA + "\n> deep 3");
+    run(kSetA + "\nT:t\n  p = 1\nEND\n> deep 3");
 
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].message(), "Too many END statements in VDN.");
-    EXPECT_TRUE(m_executive.store.empty());
+    EXPECT_EQ(databaseState(), before);
     EXPECT_EQ(countOf(notifications(), 14), 1u);
     EXPECT_EQ(countOf(notifications(), 0), countOf(notifications(), 1));
     EXPECT_EQ(m_interpreter->getEntryCount(), 0);
     EXPECT_EQ(m_interpreter->getUpdateModeDepth(), 1u);
-    EXPECT_EQ(m_interpreter->getUndoStack().size(), 0u);
+    EXPECT_EQ(undoSteps(), 1u);
+}
+
+// A nested text whose change fails in the database (a value the parameter refuses) aborts the
+// outer text too, and the recovery takes back the outer text's own changes.
+TEST_F(ReentranceTest, DatabaseRefusalInANestedTextRevertsTheOuterText)
+{
+    run("T:t\n  p = 0\nEND");
+    const std::string before = databaseState();
+    deep("T:t\n  limited = c\nEND");
+
+    run("T:t\n  p = 1\nEND\n> deep 2");
+
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(databaseState(), before);
+    EXPECT_EQ(value("/T:t", "p"), "0");
+    EXPECT_EQ(undoSteps(), 1u);
 }
 
 TEST_F(ParseCycleTest, NestedModeOneFollowsTheEnclosingModeAndOtherModesApply)
 {
     std::vector<vdnUpdateMode> seen;
-    m_executive.commands["mode"] = [&](const RawAction&) {
+    command("mode", [&](const Words&) {
         seen.push_back(VDNInterface::instance()->getUpdateModeInForce());
-    };
-    m_executive.commands["nestModes"] = [](const RawAction&) {
+    });
+    command("nestModes", [](const Words&) {
         VDNCoreAPI::instance()->processVDN("> mode", 1);
         VDNCoreAPI::instance()->processVDN("> mode", 2);
         VDNCoreAPI::instance()->processVDN("> mode", 0);
-    };
+    });
 
     run("> nestModes", 0);
     run("> nestModes", 1);
@@ -253,24 +279,26 @@ TEST_F(ParseCycleTest, NestedModeOneFollowsTheEnclosingModeAndOtherModesApply)
     EXPECT_EQ(seen, (std::vector<vdnUpdateMode>{0, 2, 0, 1, 2, 0, 2, 2, 0}));
 }
 
-// An error left pending by a nested text that ran during the previous text's recovery must not
-// make the next outermost text be skipped.
+// An error left pending by a nested text that ran during the previous text's recovery (here
+// from the recovery's update pass) must not make the next outermost text be skipped.
 TEST_F(ParseCycleTest, TextAfterARecoveryThatStartedAFailingNestedTextStillRuns)
 {
-    m_executive.onPass = [] {
+    run("T:t\n  p = 0\nEND");
+    updateHook() = [](VDNObject&) {
         if (VDNInterface::instance()->getUndoMode() == VDNInterface::ERROR_RECOVERY)
             VDNCoreAPI::instance()->processVDN("> fail", 1);
     };
+    forgetHistory();
 
-    run(kSetA + "\n> fail");
+    run("T:t\n  p = 1\nEND\n> fail");
     ASSERT_EQ(reports().size(), 3u); // the failure, the recovery's cause, the unstable state
     EXPECT_EQ(reports()[2].errorType(), 1);
-    m_executive.onPass = nullptr;
+    updateHook() = nullptr;
     forgetHistory();
 
     run("D:d\n  w = 1\nEND");
 
-    EXPECT_EQ(m_executive.store["/D:d"]["w"], "1");
+    EXPECT_EQ(value("/D:d", "w"), "1");
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(notifications(), (Numbers{0, 4, 5, 18, 1}));
 }
@@ -282,11 +310,19 @@ TEST_F(ParseCycleTest, ActionWithoutExecutiveFailsTheTextWithAnInternalError)
     run(kSetA);
 
     ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(asReport(reports()[0]), Report("VDNInterface", "invoke", "Pointer to Executive not set.", 32));
+    EXPECT_EQ(asReport(reports()[0]),
+              Report("VDNInterface", "invoke", "Pointer to Executive not set.", 32));
     EXPECT_EQ(notifications(), (Numbers{0, 14, 15, 1}));
-    EXPECT_FALSE(m_interpreter->getVDNAPI()->doesPathExist("/A:a"));
+    EXPECT_FALSE(parser()->doesPathExist("/A:a"));
+    EXPECT_FALSE(has("/A:a"));
     EXPECT_THROW(m_interpreter->doAction(RawAction("query", {})), internal::error);
     EXPECT_THROW(m_facade->forceUpdate({"x"}), internal::error);
+
+    m_interpreter->setExecutive(&m_executive);
+    forgetHistory();
+    run(kSetA);
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(value("/A:a", "x"), "1");
 }
 
 TEST_F(ParseCycleTest, EmptyTextIsThrownBeforeAnyNotification)
@@ -305,9 +341,7 @@ TEST_F(ParseCycleTest, EmptyTextIsThrownBeforeAnyNotification)
     EXPECT_EQ(m_facade->getParseDepth(), 0u);
 
     // From inside a text the ladder takes it as an internal error.
-    m_executive.commands["empty"] = [](const RawAction&) {
-        VDNCoreAPI::instance()->processVDN("", 1);
-    };
+    command("empty", [](const Words&) { VDNCoreAPI::instance()->processVDN("", 1); });
     run("> empty");
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].errorType(), 32);
@@ -327,12 +361,12 @@ TEST_F(ParseCycleTest, ObserverFailingOnBeginStillGetsTheEndAndTheDepthStaysBala
     EXPECT_EQ(m_facade->getParseDepth(), 0u);
     EXPECT_EQ(notifications(), (Numbers{0, 1}));
     run(kSetA);
-    EXPECT_EQ(m_executive.store["/A:a"]["x"], "1");
+    EXPECT_EQ(value("/A:a", "x"), "1");
 }
 
 TEST_F(ParseCycleTest, UndoOnErrorHandlesAPendingErrorAtOnce)
 {
-    m_executive.commands["handleNow"] = [](const RawAction&) {
+    command("handleNow", [](const Words&) {
         try
         {
             VDNCoreAPI::instance()->processVDN("> fail", 1);
@@ -342,13 +376,13 @@ TEST_F(ParseCycleTest, UndoOnErrorHandlesAPendingErrorAtOnce)
         }
         VDNInterface::instance()->undoOnError();
         EXPECT_FALSE(VDNInterface::instance()->hasPendingError());
-    };
+    });
 
     run(kSetA + "\n> handleNow");
 
     ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(reports()[0].message(), "first failure");
-    EXPECT_TRUE(m_executive.store.empty());
+    EXPECT_EQ(asReport(reports()[0]), deliberateFailure());
+    EXPECT_EQ(databaseState(), "");
 }
 
 // ---- back-compatibility and custom-action hooks ---------------------------------------------
@@ -386,34 +420,35 @@ TEST_F(ParseCycleTest, BackCompatibilitySwitchAndOneParseOverride)
     EXPECT_FALSE(m_interpreter->setBWC(true));
 
     // The override is consumed by the next level that reaches it, nested or not.
-    m_executive.commands["nest"] = [](const RawAction&) {
-        VDNCoreAPI::instance()->processVDN("> query", 1);
-    };
+    command("nestQuery", [](const Words&) { VDNCoreAPI::instance()->processVDN("> query", 1); });
     m_interpreter->setBWCForNextProcessVDN(false);
-    run("> nest");
+    run("> nestQuery");
     EXPECT_EQ(functor.flags.size(), 4u); // the outer level skipped it, the nested one ran it
     m_interpreter->setBackFunctor(nullptr);
 }
 
 TEST_F(ParseCycleTest, BackCompatibilityRewriteReachesTheParserAndItsFailureIsCaught)
 {
+    int counted = 0;
+    command("counted", [&counted](const Words&) { ++counted; });
     RecordingFunctor functor;
     functor.rewrite = [](std::vector<std::string>& p_lines) {
         for (std::string& line : p_lines)
             if (line == "> oldName")
-                line = "> query";
+                line = "> counted";
     };
     m_interpreter->setBackFunctor(&functor);
     run("> oldName");
     EXPECT_TRUE(reports().empty());
-    EXPECT_EQ(m_executive.actions, (std::vector<std::string>{"update", "query", "update"}));
+    EXPECT_EQ(counted, 1);
 
     functor.rewrite = [](std::vector<std::string>&) { throw std::runtime_error("bad functor"); };
     run(kSetA);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]), Report("VDNInterface", "parseVDN",
-                                     "Operation failed. (System exception: bad functor)", 1));
-    EXPECT_TRUE(m_executive.store.empty());
+                                             "Operation failed. (System exception: bad functor)",
+                                             1));
+    EXPECT_EQ(databaseState(), "");
     m_interpreter->setBackFunctor(nullptr);
 }
 
@@ -440,30 +475,43 @@ public:
 
 TEST_F(ParseCycleTest, CustomActionBracketsOnlyTheHostText)
 {
+    int counted = 0;
+    command("counted", [&counted](const Words&) { ++counted; });
     RecordingAction hook;
     ProcessVDNCustomAction::setCustomVDNAction(&hook);
 
     m_facade->externalProcessVDN("> nest");
     EXPECT_EQ(hook.begun, (std::vector<std::string>{"> nest"}));
     EXPECT_EQ(hook.ended, 1);
-    EXPECT_EQ(m_executive.store["/B:b"]["y"], "1");
+    EXPECT_EQ(value("/B:b", "y"), "1");
 
     hook.failEnd = true;
-    EXPECT_NO_THROW(m_facade->externalProcessVDN("> query"));
+    EXPECT_NO_THROW(m_facade->externalProcessVDN("> counted"));
     EXPECT_EQ(hook.ended, 2);
+    EXPECT_EQ(counted, 1);
 
     hook.failBegin = true;
     forgetHistory();
-    EXPECT_THROW(m_facade->externalProcessVDN("> query"), std::runtime_error);
+    EXPECT_THROW(m_facade->externalProcessVDN("> counted"), std::runtime_error);
     EXPECT_EQ(hook.ended, 2);
     EXPECT_TRUE(notifications().empty());
-    EXPECT_TRUE(m_executive.actions.empty());
+    EXPECT_EQ(counted, 1);
 }
 
+// The facade's forceUpdate reaches the executive: the calculated object is recalculated and a
+// name that does not exist is reported, between two pairs of 4 and 5.
 TEST_F(ParseCycleTest, ForceUpdateReachesTheExecutive)
 {
-    m_facade->forceUpdate({"a", "/B:b"});
-    EXPECT_EQ(m_executive.forced, (std::vector<std::string>{"a", "/B:b"}));
+    run("C:c\n  x = 1\nEND");
+    calculateLog().clear();
+    forgetHistory();
+
+    m_facade->forceUpdate({"c", "/B:nothing"});
+
+    EXPECT_EQ(calculateLog(), (std::vector<std::string>{"/C:c"}));
+    EXPECT_EQ(notifications(), (Numbers{4, 5, 4, 5}));
+    EXPECT_EQ(reportTexts(),
+              (std::vector<std::string>{"Object '/B:nothing' does not exist. Update ignored."}));
 }
 
 // ---- facade lifetime ------------------------------------------------------------------------

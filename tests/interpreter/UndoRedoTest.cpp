@@ -1,6 +1,8 @@
-// Undo, redo and recovery over the three history stacks: one step per outermost text, the
-// notices for an empty stack, what clears the redo stack, and recovery of failed replays.
+// Undo, redo and recovery over the three history stacks, on the real executive: one step per
+// outermost text, the notices for an empty stack, what clears the redo stack, recovery of failed
+// replays, and undo and redo called by the host outside any text.
 
+#include "InterpreterHost.h"
 #include "InterpreterTestSupport.h"
 
 #include "QORVDNAPI/ChangeListModifierIF.h"
@@ -12,51 +14,33 @@ namespace test
 namespace
 {
 
-using Numbers = std::vector<NotifyType>;
+using Numbers = std::vector<int>;
+using Words = std::vector<std::string>;
 
-class UndoRedoTest : public InterpreterTest
+class UndoRedoTest : public InterpreterHost
 {
 protected:
-    void SetUp() override
-    {
-        InterpreterTest::SetUp();
-        m_executive.commands["fail"] = [](const RawAction&) {
-            throw data::error("Failer", "act", "first failure", 4);
-        };
-        m_executive.commands["nest"] = [](const RawAction&) {
-            VDNCoreAPI::instance()->processVDN("B:b\n  y = 1\nEND", 1);
-        };
-    }
-
     void setX(const std::string& p_value) { run("A:a\n  x = " + p_value + "\nEND"); }
-    std::string x() const
-    {
-        auto object = m_executive.store.find("/A:a");
-        if (object == m_executive.store.end() || !object->second.count("x"))
-            return "<none>";
-        return object->second.at("x");
-    }
-    std::size_t undoSize() const { return m_interpreter->getUndoStack().size(); }
-    std::size_t redoSize() const { return m_interpreter->getRedoStack().size(); }
+    static std::string x() { return value("/A:a", "x"); }
 };
 
 TEST_F(UndoRedoTest, OneStepPerOutermostTextWithItsNestedTexts)
 {
-    run("A:a\n  x = 1\nEND\n> nest\nC:c\n  z = 1\nEND");
-    EXPECT_EQ(undoSize(), 1u);
+    run("A:a\n  x = 1\nEND\n> nest\nE:e\n  z = 1\nEND");
+    EXPECT_EQ(undoSteps(), 1u);
 
     run("> undo");
-    EXPECT_TRUE(m_executive.store.empty());
-    EXPECT_EQ(undoSize(), 0u);
-    EXPECT_EQ(redoSize(), 1u);
+    EXPECT_EQ(databaseState(), "");
+    EXPECT_EQ(undoSteps(), 0u);
+    EXPECT_EQ(redoSteps(), 1u);
 
     run("> redo");
     EXPECT_EQ(x(), "1");
-    EXPECT_EQ(m_executive.store["/B:b"]["y"], "1");
-    EXPECT_EQ(m_executive.store["/C:c"]["z"], "1");
-    EXPECT_EQ(undoSize(), 1u);
-    EXPECT_EQ(redoSize(), 0u);
-    EXPECT_TRUE(m_interpreter->getVDNAPI()->doesPathExist("/C:c"));
+    EXPECT_EQ(value("/B:b", "y"), "1");
+    EXPECT_EQ(value("/E:e", "z"), "1");
+    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(redoSteps(), 0u);
+    EXPECT_TRUE(parser()->doesPathExist("/E:e"));
 }
 
 TEST_F(UndoRedoTest, UndoNotifiesAndRedoRestoresTheValue)
@@ -80,20 +64,20 @@ TEST_F(UndoRedoTest, TwoUndosInOneTextMakeOneRedoEntry)
     setX("1");
     setX("2");
     run("> undo\n> undo");
-    EXPECT_TRUE(m_executive.store.empty());
-    EXPECT_EQ(redoSize(), 1u);
+    EXPECT_EQ(databaseState(), "");
+    EXPECT_EQ(redoSteps(), 1u);
 
     run("> redo");
     EXPECT_EQ(x(), "2");
-    EXPECT_EQ(redoSize(), 0u);
-    EXPECT_EQ(undoSize(), 1u);
+    EXPECT_EQ(redoSteps(), 0u);
+    EXPECT_EQ(undoSteps(), 1u);
 }
 
 TEST_F(UndoRedoTest, EmptyStacksGiveNoticesAndChangeNothing)
 {
     setX("1");
     run("> undo");
-    ASSERT_EQ(redoSize(), 1u);
+    ASSERT_EQ(redoSteps(), 1u);
     run("> undo");
     forgetHistory();
 
@@ -102,7 +86,7 @@ TEST_F(UndoRedoTest, EmptyStacksGiveNoticesAndChangeNothing)
     EXPECT_EQ(asReport(reports()[0]),
               Report("VDNInterface", "getHistoryChanges", "Nothing to undo", 8));
     EXPECT_EQ(notifications(), (Numbers{0, 8, 9, 18, 1}));
-    EXPECT_EQ(redoSize(), 1u);
+    EXPECT_EQ(redoSteps(), 1u);
     EXPECT_TRUE(m_interpreter->getRedoStack().isDelimited());
 
     run("> redo");
@@ -113,7 +97,7 @@ TEST_F(UndoRedoTest, EmptyStacksGiveNoticesAndChangeNothing)
               Report("VDNInterface", "getHistoryChanges", "Nothing to redo", 8));
     EXPECT_EQ(notifications(), (Numbers{0, 10, 11, 18, 1}));
     EXPECT_EQ(x(), "1");
-    EXPECT_EQ(undoSize(), 1u);
+    EXPECT_EQ(undoSteps(), 1u);
 }
 
 TEST_F(UndoRedoTest, NewChangeClearsTheRedoStackAndAQueryDoesNot)
@@ -121,14 +105,14 @@ TEST_F(UndoRedoTest, NewChangeClearsTheRedoStackAndAQueryDoesNot)
     setX("1");
     setX("2");
     run("> undo");
-    ASSERT_EQ(redoSize(), 1u);
+    ASSERT_EQ(redoSteps(), 1u);
 
     run("> query");
-    EXPECT_EQ(redoSize(), 1u);
+    EXPECT_EQ(redoSteps(), 1u);
 
     setX("3");
-    EXPECT_EQ(redoSize(), 0u);
-    EXPECT_EQ(undoSize(), 2u);
+    EXPECT_EQ(redoSteps(), 0u);
+    EXPECT_EQ(undoSteps(), 2u);
 }
 
 TEST_F(UndoRedoTest, UndoInsideAChangingTextUndoesThatTextsOwnEntry)
@@ -136,20 +120,20 @@ TEST_F(UndoRedoTest, UndoInsideAChangingTextUndoesThatTextsOwnEntry)
     setX("1");
     run("A:a\n  x = 5\nEND\n> undo");
     EXPECT_EQ(x(), "1");
-    EXPECT_EQ(undoSize(), 1u);
-    EXPECT_EQ(redoSize(), 1u);
+    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(redoSteps(), 1u);
 }
 
 TEST_F(UndoRedoTest, ClearUndoInsideATextKeepsOnlyWhatFollowsIt)
 {
     setX("1");
-    run("B:b\n  y = 1\nEND\n> clearundo\nC:c\n  z = 1\nEND");
-    EXPECT_EQ(undoSize(), 1u);
-    EXPECT_EQ(redoSize(), 0u);
+    run("B:b\n  y = 1\nEND\n> clearundo\nE:e\n  z = 1\nEND");
+    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(redoSteps(), 0u);
 
     run("> undo");
-    EXPECT_EQ(m_executive.store.count("/C:c"), 0u);
-    EXPECT_EQ(m_executive.store["/B:b"]["y"], "1");
+    EXPECT_FALSE(has("/E:e"));
+    EXPECT_EQ(value("/B:b", "y"), "1");
 }
 
 TEST_F(UndoRedoTest, FailedTextKeepsTheRedoStack)
@@ -159,44 +143,27 @@ TEST_F(UndoRedoTest, FailedTextKeepsTheRedoStack)
     run("> undo");
     run("A:a\n  x = 9\nEND\n> fail");
     EXPECT_EQ(x(), "1");
-    EXPECT_EQ(redoSize(), 1u);
-    EXPECT_EQ(undoSize(), 1u);
+    EXPECT_EQ(redoSteps(), 1u);
+    EXPECT_EQ(undoSteps(), 1u);
 }
 
-// The undo applies one record of three and then fails: the recovery replays the one inverse it
-// wrote into the redo stack, and the undone step stays off the undo stack.
-TEST_F(UndoRedoTest, FailedUndoIsRecoveredFromTheRedoStack)
-{
-    run("A:a\n  x = 1\n  y = 2\nEND");
-    const Store before = m_executive.store;
-    forgetHistory();
-    m_executive.failNextUpdateAfter = 1;
-
-    run("> undo");
-
-    EXPECT_EQ(notifications(), (Numbers{0, 8, 16, 4, 5, 17, 1}));
-    ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(asReport(reports()[0]),
-              Report("TestExecutive", "update", "store refused the change", 4));
-    EXPECT_EQ(m_executive.store, before);
-    EXPECT_EQ(undoSize(), 0u);
-    EXPECT_EQ(redoSize(), 0u);
-    EXPECT_EQ(m_interpreter->getUndoMode(), VDNInterface::NORMAL);
-}
-
+// The recovery's own pass fails: the cause and the unstable state are reported, nothing further
+// is tried, and the next text runs normally.
 TEST_F(UndoRedoTest, FailedRecoveryIsReportedAsUnstable)
 {
-    m_executive.commands["failAndBreakRecovery"] = [this](const RawAction&) {
-        m_executive.failNextUpdateAfter = 0;
-        throw data::error("Failer", "act", "first failure", 4);
+    run("T:t\n  p = 0\nEND");
+    updateHook() = [](VDNObject&) {
+        if (VDNInterface::instance()->getUndoMode() == VDNInterface::ERROR_RECOVERY)
+            throw data::invalid("TestDataObject", "update", "recovery pass failed", 4);
     };
+    forgetHistory();
 
-    run("A:a\n  x = 1\nEND\n> failAndBreakRecovery");
+    run("T:t\n  p = 1\nEND\n> fail");
 
     ASSERT_EQ(reports().size(), 3u);
-    EXPECT_EQ(reports()[0].message(), "first failure");
+    EXPECT_EQ(asReport(reports()[0]), deliberateFailure());
     EXPECT_EQ(asReport(reports()[1]),
-              Report("TestExecutive", "update", "store refused the change", 4));
+              Report("TestDataObject", "update", "recovery pass failed", 4));
     EXPECT_EQ(asReport(reports()[2]),
               Report("VDNInterface", "parseHistory",
                      "An attempt to recover from a previous error has failed.\n"
@@ -204,8 +171,9 @@ TEST_F(UndoRedoTest, FailedRecoveryIsReportedAsUnstable)
                      1));
     EXPECT_EQ(m_interpreter->getEntryCount(), 0);
     EXPECT_EQ(m_interpreter->getRecoveryStack().size(), 0u);
+    EXPECT_FALSE(m_executive.inObjectUpdate());
 
-    // Nothing further is tried, and the next text runs normally.
+    updateHook() = nullptr;
     forgetHistory();
     setX("2");
     EXPECT_TRUE(reports().empty());
@@ -257,13 +225,84 @@ TEST_F(UndoRedoTest, RegisteringTheOwnedModifierAgainKeepsIt)
 TEST_F(UndoRedoTest, UndoModeNamesAreTheShownOnes)
 {
     std::vector<std::string> names;
-    m_executive.commands["mode"] = [&](const RawAction&) {
+    command("mode", [&](const Words&) {
         names.push_back(VDNInterface::instance()->getUndoModeString());
-    };
+    });
     setX("1");
     run("> mode\n> undo\n> mode\n> redo\n> mode");
     EXPECT_EQ(names, (std::vector<std::string>{"NORMAL", "UNDO", "REDO"}));
 }
+
+// Outside any text each host call is a step of its own: the stacks are closed and the mode is
+// NORMAL again, so two calls make two redo steps and the next text records into the undo stack.
+TEST_F(UndoRedoTest, HostUndoAndRedoOutsideATextAreStepsOfTheirOwn)
+{
+    setX("1");
+    setX("2");
+    setX("3");
+
+    m_interpreter->undo();
+    EXPECT_EQ(m_interpreter->getUndoMode(), VDNInterface::NORMAL);
+    EXPECT_TRUE(m_interpreter->getRedoStack().isDelimited());
+    m_interpreter->undo();
+    EXPECT_EQ(x(), "1");
+    EXPECT_EQ(redoSteps(), 2u) << "each call is one step";
+
+    m_interpreter->redo();
+    EXPECT_EQ(m_interpreter->getUndoMode(), VDNInterface::NORMAL);
+    EXPECT_TRUE(m_interpreter->getUndoStack().isDelimited());
+    run("> redo");
+    EXPECT_EQ(x(), "3");
+    EXPECT_EQ(undoSteps(), 3u);
+    EXPECT_EQ(redoSteps(), 0u);
+
+    m_interpreter->undo();
+    setX("5");
+    EXPECT_EQ(redoSteps(), 0u) << "the next text is a new step in the undo stack";
+    run("> undo");
+    EXPECT_EQ(x(), "2");
+    EXPECT_TRUE(reports().empty());
+}
+
+// ---- on the stand-in executive ------------------------------------------------------------
+
+// The undo's database step fails after a given number of applied records, in the middle of the
+// entry: the real executive offers no such failure, so this runs on the stand-in. The recovery replays the inverses written so far from the
+// redo stack, and the undone step returns to the undo stack, where undo and redo find it again.
+class FailedUndoTest : public InterpreterTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(FailedUndoTest, IsRecoveredFromTheRedoStackAndTheStepStays)
+{
+    const int appliedBeforeFailure = GetParam();
+    run("A:a\n  x = 1\n  y = 2\nEND");
+    const Store before = m_executive.store;
+    forgetHistory();
+    m_executive.failNextUpdateAfter = appliedBeforeFailure;
+
+    run("> undo");
+
+    // Nothing applied: nothing to replay back, so no pass.
+    const Numbers expected = appliedBeforeFailure == 0 ? Numbers{0, 8, 9, 16, 17, 1}
+                                                       : Numbers{0, 8, 9, 16, 4, 5, 17, 1};
+    EXPECT_EQ(Numbers(notifications().begin(), notifications().end()), expected);
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(asReport(reports()[0]),
+              Report("TestExecutive", "update", "store refused the change", 4));
+    EXPECT_EQ(m_executive.store, before);
+    EXPECT_EQ(m_interpreter->getUndoStack().size(), 1u);
+    EXPECT_EQ(m_interpreter->getRedoStack().size(), 0u);
+    EXPECT_EQ(m_interpreter->getUndoMode(), VDNInterface::NORMAL);
+
+    run("> undo");
+    EXPECT_TRUE(m_executive.store.empty());
+    run("> redo");
+    EXPECT_EQ(m_executive.store, before);
+    EXPECT_EQ(reports().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppliedRecords, FailedUndoTest, ::testing::Values(0, 1, 2));
 
 } // namespace
 } // namespace test

@@ -45,14 +45,49 @@ protected:
 
     World world() const { return {databaseState(), parserState(), undoSteps(), redoSteps()}; }
 
-    // An existing object with a set value, and a redo step waiting.
+    // An existing object with set values, two undo steps and a redo step waiting.
     void buildBase()
     {
         run("T:base\n p = 0\n limited = b\nEND");
         run("T:base\n q = 1\nEND");
+        run("T:base\n p = 2\nEND");
         run("> undo");
+        ASSERT_EQ(2u, undoSteps());
         ASSERT_EQ(1u, redoSteps());
         ASSERT_TRUE(reports().empty());
+    }
+
+    // Walks the whole history back and forth from the base, then records a new step and undoes
+    // it; the world after each text.
+    std::vector<World> walkHistory()
+    {
+        const std::vector<std::string> texts = {"> redo", "> undo", "> undo", "> undo",
+                                                "> redo", "> redo", "> redo", followUp(),
+                                                "> undo"};
+        std::vector<World> worlds;
+        for (const std::string& text : texts)
+        {
+            run(text);
+            worlds.push_back(world());
+        }
+        return worlds;
+    }
+
+    void runFailing(const FailingText& p_failing)
+    {
+        if (p_failing.failsInUpdatePass)
+        {
+            failNextUpdate();
+        }
+        run(p_failing.text, p_failing.mode);
+    }
+
+    static void failNextUpdate()
+    {
+        updateHook() = [](VDNObject&) {
+            updateHook() = nullptr;
+            throw data::invalid("TestDataObject", "update", "update failed", 4);
+        };
     }
 
     // Touches the objects and values the failing texts touched; the undo must restore exactly
@@ -62,14 +97,6 @@ protected:
         return "T:a\n p = 2\n q = 2\nEND\nT:base\n p = 3\n limited = a\nEND";
     }
 };
-
-void failNextUpdate()
-{
-    updateHook() = [](VDNObject&) {
-        updateHook() = nullptr;
-        throw data::invalid("TestDataObject", "update", "update failed", 4);
-    };
-}
 
 TEST_P(ErrorRecovery, FailedTextChangesNothingAndTheNextTextBehavesAsOnAFreshDatabase)
 {
@@ -90,11 +117,7 @@ TEST_P(ErrorRecovery, FailedTextChangesNothingAndTheNextTextBehavesAsOnAFreshDat
     buildBase();
     ASSERT_EQ(base, world());
 
-    if (failing.failsInUpdatePass)
-    {
-        failNextUpdate();
-    }
-    run(failing.text, failing.mode);
+    runFailing(failing);
     EXPECT_FALSE(reports().empty()) << "the text must fail";
     EXPECT_EQ(base.database, databaseState());
     EXPECT_EQ(base.parser, parserState());
@@ -109,6 +132,33 @@ TEST_P(ErrorRecovery, FailedTextChangesNothingAndTheNextTextBehavesAsOnAFreshDat
     run("> undo");
     EXPECT_EQ(undone.database, databaseState()) << "undo restores what the database had";
     EXPECT_EQ(undone.parser, parserState());
+    EXPECT_TRUE(reports().empty());
+}
+
+// Undo and redo work after the failed text as they would have without it: every step of the
+// history is still there, in its place, and restores the values it recorded.
+TEST_P(ErrorRecovery, HistoryWalksAsIfTheFailedTextNeverRan)
+{
+    buildBase();
+    const std::vector<World> expected = walkHistory();
+    ASSERT_TRUE(reports().empty());
+
+    TearDown();
+    SetUp();
+    buildBase();
+    runFailing(GetParam());
+    ASSERT_FALSE(reports().empty()) << "the text must fail";
+    clearReports();
+
+    const std::vector<World> walked = walkHistory();
+    ASSERT_EQ(expected.size(), walked.size());
+    for (std::size_t text = 0; text < expected.size(); ++text)
+    {
+        EXPECT_EQ(expected[text].database, walked[text].database) << "after text " << text;
+        EXPECT_EQ(expected[text].parser, walked[text].parser) << "after text " << text;
+        EXPECT_EQ(expected[text].undo, walked[text].undo) << "after text " << text;
+        EXPECT_EQ(expected[text].redo, walked[text].redo) << "after text " << text;
+    }
     EXPECT_TRUE(reports().empty());
 }
 
@@ -135,14 +185,52 @@ INSTANTIATE_TEST_SUITE_P(
         FailingText{"NoActionValueRefused", "T:base\n p = 6\n limited = c\nEND", 2, false}),
     [](const ::testing::TestParamInfo<FailingText>& p_info) { return p_info.param.name; });
 
-// A text that undoes a step and then fails: the recovery replays the undo back, but the undone
-// step does not return to the undo stack, so the history loses it. Restoring it belongs to the
-// interpreter's history replay; enable this case when it does.
+// Texts that undo or redo a step and then fail: the recovery replays the undo or redo back, and
+// the steps it took off their stacks return to them.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_UndoneStepRestored, ErrorRecovery,
+    UndoneStepRestored, ErrorRecovery,
     ::testing::Values(
-        FailingText{"FailureAfterAnUndoInTheSameText", "> undo\n> fail", 1, false}),
+        FailingText{"FailureAfterAnUndoInTheSameText", "> undo\n> fail", 1, false},
+        FailingText{"FailureAfterARedoInTheSameText", "> redo\n> fail", 1, false},
+        FailingText{"FailureAfterTwoUndosInTheSameText", "> undo\n> undo\n> fail", 1, false},
+        FailingText{"ChangesAfterAnUndoThenFailure", "> undo\nT:base\n p = 7\nEND\n> fail", 1,
+                    false},
+        FailingText{"ChangesAfterARedoThenFailure", "> redo\nT:a\n p = 1\nEND\n> fail", 1,
+                    false},
+        FailingText{"UndoWhosePassFails", "> undo", 1, true},
+        FailingText{"RedoWhosePassFails", "> redo", 1, true},
+        FailingText{"UndoRefusedInASessionFile",
+                    "FILE PROCESSING:\n Processing Mode = Session\nEND\n> undo", 1, false}),
     [](const ::testing::TestParamInfo<FailingText>& p_info) { return p_info.param.name; });
+
+// An undo and a redo in one failed text: the recovery reverts only the redo, so the database keeps
+// the undo. The undone step stays off the undo stack, while the step the redo took is given back
+// to the redo stack: the history matches the database, and redo walks forward from there.
+TEST_F(ErrorRecovery, UndoThenRedoThenFailureKeepsTheUndoWithAMatchingHistory)
+{
+    buildBase();
+    run("> redo");
+    const World threeSteps = world();
+    run("> undo");
+    const World twoSteps = world();
+    run("> undo");
+    const World undoneTwice = world();
+    ASSERT_TRUE(reports().empty());
+
+    TearDown();
+    SetUp();
+    buildBase();
+    run("> undo\n> redo\n> fail");
+    EXPECT_EQ(std::vector<std::string>{"deliberate failure"}, reportTexts());
+    EXPECT_EQ(undoneTwice, world()) << "the undo stays, with its redo step";
+    clearReports();
+
+    run("> redo");
+    EXPECT_EQ(twoSteps, world());
+    run("> redo");
+    EXPECT_EQ(threeSteps, world());
+    EXPECT_TRUE(reports().empty());
+}
 
 } // namespace
 } // namespace test

@@ -182,13 +182,23 @@ TEST_F(HistoryEndToEnd, UndoAndRedoNotificationsArePairedAlsoWhenTheReplayFails)
     EXPECT_THAT(notesOf("> undo"), ElementsAre(0, 8, 4, 5, 9, 16, 4, 5, 17, 1));
     EXPECT_EQ(std::vector<std::string>{"update failed"}, reportTexts());
     expectState(two, "the failed undo is recovered");
+    EXPECT_EQ(2u, undoSteps()) << "the step the failed undo took is back";
+    EXPECT_EQ(0u, redoSteps());
 
     run("> undo");
     ASSERT_EQ(1u, redoSteps());
+    const Snapshot one = snapshot();
     clearReports();
     failNextUpdate();
     EXPECT_THAT(notesOf("> redo"), ElementsAre(0, 10, 4, 5, 11, 14, 4, 5, 15, 1));
     EXPECT_EQ(std::vector<std::string>{"update failed"}, reportTexts());
+    expectState(one, "the failed redo is recovered");
+    EXPECT_EQ(1u, redoSteps()) << "the step the failed redo took is back";
+
+    clearReports();
+    run("> redo");
+    expectState(two, "the kept step is redone");
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(HistoryEndToEnd, DebugSwitchesVerboseReporting)

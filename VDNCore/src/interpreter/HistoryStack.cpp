@@ -56,9 +56,26 @@ void HistoryStack::delimit()
 
 void HistoryStack::pop()
 {
+    takeTop();
+}
+
+HistoryStack::Entry HistoryStack::takeTop()
+{
+    Entry taken;
     if (!m_entries.empty())
+    {
+        taken = std::move(m_entries.back());
         m_entries.pop_back();
+    }
     delimit();
+    return taken;
+}
+
+void HistoryStack::putBack(Entry p_entry)
+{
+    delimit();
+    if (p_entry.list)
+        m_entries.push_back(std::move(p_entry));
 }
 
 void HistoryStack::clear()

@@ -109,6 +109,7 @@ VDNInterface::~VDNInterface()
     m_vdnAPI.reset();
     m_actionHandler.reset();
     m_pendingError.reset();
+    m_setAside.clear();
     m_undoStack.clear();
     m_redoStack.clear();
     m_recoveryStack.clear();
@@ -337,7 +338,8 @@ void VDNInterface::endParse()
 
 // Closes the text's history entry as one undo step. The undo and redo stacks are delimited too:
 // a failed step can leave an empty open entry in a stack that is not the current one, and a
-// later text must not write into it as if it were its own.
+// later text must not write into it as if it were its own. Steps undone or redone by the text
+// and not given back by a recovery are gone for good now.
 void VDNInterface::closeOutermostLevel()
 {
     getHistoryStack()->delimit();
@@ -346,6 +348,7 @@ void VDNInterface::closeOutermostLevel()
     if (m_undoMode == NORMAL && m_undoStack.topSerial() != m_parseStartTopSerial)
         m_redoStack.clear();
     m_recoveryStack.clear();
+    m_setAside.clear();
     m_undoMode = NORMAL;
 }
 
