@@ -280,7 +280,12 @@ TEST(StringUtilitiesPaths, SimplifyBaseNameAndLatin1)
                                          {"./B:2", "B:2"},
                                          {"..", ".."},
                                          {"../x", "../x"},
-                                         {"name", "name"}};
+                                         {"name", "name"},
+                                         {"/A:1/B 2", "/A:1/B 2"},
+                                         {"/A:1/.", "/A:1"},
+                                         {"A:1/", "A:1"},
+                                         {"./", "."},
+                                         {"/A:1\t", "/A:1"}};
     for (const TextCase& c : paths)
         EXPECT_EQ(StringUtilities::simplifyPath(c.input), c.expected) << c.input;
 

@@ -36,11 +36,13 @@ std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
     const std::vector<std::string> raw = StringUtilities::stringToVector(p_vdn, '\n');
     for (std::size_t next = 0; next < raw.size();)
     {
-        const std::string line = takeLogicalLine(raw, next);
+        std::string line = takeLogicalLine(raw, next);
+        // Classified before the line is handed on, so that it can be moved into the output.
+        const int kind = m_balanceMode ? MiniVDNParser::determineLineType(line) : 0;
         if (!line.empty())
-            emitLine(line);
+            emitLine(std::move(line));
         if (m_balanceMode)
-            trackBlockBalance(line);
+            trackBlockBalance(kind);
     }
     if (m_out.empty())
         return m_out;
@@ -49,10 +51,11 @@ std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
     return m_out;
 }
 
+// The comment runs from the first "#", so what is left of the line begins with ">" exactly when
+// the line itself does: the test needs no copy of the line.
 bool CommandPreParser::isActionLine(const std::string& p_line)
 {
-    const std::string uncommented = StringUtilities::removeComment(p_line, '#');
-    return !uncommented.empty() && uncommented[0] == '>';
+    return !p_line.empty() && p_line[0] == '>';
 }
 
 bool CommandPreParser::isUpdateLine(const std::string& p_line)
@@ -65,27 +68,26 @@ bool CommandPreParser::isUpdateLine(const std::string& p_line)
 std::string CommandPreParser::takeLogicalLine(const std::vector<std::string>& p_raw,
                                               std::size_t& p_next) const
 {
+    if (!endsWithBackslash(p_raw[p_next]))
+        return StringUtilities::simplifyWhitespace(p_raw[p_next++]);
     std::string line = p_raw[p_next++];
-    if (endsWithBackslash(line))
+    line.pop_back();
+    while (p_next < p_raw.size())
     {
+        line += StringUtilities::simplifyWhitespace(p_raw[p_next++]);
+        if (!endsWithBackslash(line))
+            break;
         line.pop_back();
-        while (p_next < p_raw.size())
-        {
-            line += StringUtilities::simplifyWhitespace(p_raw[p_next++]);
-            if (!endsWithBackslash(line))
-                break;
-            line.pop_back();
-        }
     }
     return StringUtilities::simplifyWhitespace(line);
 }
 
-void CommandPreParser::emitLine(const std::string& p_line)
+void CommandPreParser::emitLine(std::string&& p_line)
 {
     if (isActionLine(p_line))
-        emitActionLine(p_line);
+        emitActionLine(std::move(p_line));
     else
-        m_out.push_back(p_line);
+        m_out.push_back(std::move(p_line));
 }
 
 // Object changes read before an action must be applied before it runs, and those after it
@@ -96,20 +98,19 @@ void CommandPreParser::emitActionLine(std::string p_line)
         p_line.insert(1, " ");
     if (isUpdateLine(p_line))
     {
-        m_out.push_back(p_line);
+        m_out.push_back(std::move(p_line));
         return;
     }
     m_out.push_back(UPDATE_LINE);
-    m_out.push_back(p_line);
+    m_out.push_back(std::move(p_line));
     m_out.push_back(UPDATE_LINE);
 }
 
-void CommandPreParser::trackBlockBalance(const std::string& p_line)
+void CommandPreParser::trackBlockBalance(int p_kind)
 {
-    const int kind = MiniVDNParser::determineLineType(p_line);
-    if (kind == LINE_KIND_OBJECT_HEADER)
+    if (p_kind == LINE_KIND_OBJECT_HEADER)
         ++m_depth;
-    else if (kind == LINE_KIND_END && --m_depth == 0)
+    else if (p_kind == LINE_KIND_END && --m_depth == 0)
         m_out.push_back(UPDATE_LINE);
 }
 

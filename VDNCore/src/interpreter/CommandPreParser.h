@@ -29,9 +29,10 @@ public:
 
 private:
     std::string takeLogicalLine(const std::vector<std::string>& p_raw, std::size_t& p_next) const;
-    void emitLine(const std::string& p_line);
+    void emitLine(std::string&& p_line);
     void emitActionLine(std::string p_line);
-    void trackBlockBalance(const std::string& p_line);
+    // p_kind: the line's kind by MiniVDNParser::determineLineType.
+    void trackBlockBalance(int p_kind);
     void appendClosingLine();
     void checkBlockBalance() const;
 

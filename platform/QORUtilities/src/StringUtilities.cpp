@@ -411,8 +411,36 @@ std::string StringUtilities::unsignedToString(unsigned long long p_value)
     return std::string(buffer, result.ptr);
 }
 
+// Whether simplifyPath would give the path back unchanged: no surrounding white space, no empty
+// component (a doubled or trailing "/") and no "." component. Object lookups pass paths of this
+// form nearly always, so they are answered without splitting and joining.
+namespace
+{
+bool isSimplifiedPath(const std::string& p_path)
+{
+    if (p_path.empty() || isSpace(p_path.front()) || isSpace(p_path.back()))
+        return false;
+    if (p_path == "/" || p_path == ".")
+        return true;
+    std::string::size_type start = p_path[0] == '/' ? 1 : 0;
+    while (true) {
+        std::string::size_type end = p_path.find('/', start);
+        if (end == std::string::npos)
+            end = p_path.size();
+        const std::string::size_type length = end - start;
+        if (length == 0 || (length == 1 && p_path[start] == '.'))
+            return false;
+        if (end == p_path.size())
+            return true;
+        start = end + 1;
+    }
+}
+} // namespace
+
 std::string StringUtilities::simplifyPath(const std::string& p_path)
 {
+    if (isSimplifiedPath(p_path))
+        return p_path;
     const std::string text = removeWhitespace(p_path);
     if (text.empty())
         return text;
