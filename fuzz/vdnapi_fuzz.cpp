@@ -1,13 +1,18 @@
 // Feeds arbitrary text to the line parser and to VDNAPI::loadVDNData, with an action handler that
 // re-enters the parser (nested loads, clears, undo, deletions), and checks the promises that
 // hold for any text: errors are library errors, a failed load changes nothing, undo empties what
-// was loaded, and the expanded text of the data is a fixed point of loading.
+// was loaded, the expanded text of the data is a fixed point of loading, and the records are
+// enough to rebuild the data elsewhere and to take it back there.
 
 #include "QORException/Errors.h"
 #include "QORUtilities/RawAction.h"
 #include "QORUtilities/StringUtilities.h"
+#include "QORAbstractDataModels/TreeAndLeafReadModel.h"
+#include "QORUtilities/VDNPath.h"
 #include "QORVDNAPI/VDNAPI.h"
+#include "QORVDNAPI/VDNAPIUpdateProcessor.h"
 #include "QORVDNAPI/VDNActionHandler.h"
+#include "QORVDNAPI/VDNChangeProcessor.h"
 #include "QORVDNParseUtilities/MiniVDNParser.h"
 
 #include <cstdint>
@@ -112,6 +117,70 @@ std::vector<std::string> expandAfterLoading(const std::vector<std::string>& p_li
     return api.getExpandedVDN();
 }
 
+// Every object path in the data's order, each followed by its parameters.
+void describe(const qor::TreeAndLeafReadModel& p_model, const qor::VDNPath& p_path,
+              std::vector<std::string>& p_out)
+{
+    std::vector<std::string> names;
+    p_model.getParameterNames(p_path, names);
+    for (const std::string& name : names)
+        p_out.push_back(p_path.getFullPath() + " " + name + "=" +
+                        p_model.getParameterValue(p_path, name));
+    std::vector<qor::VDNPath> children;
+    p_model.getChildObjectPaths(p_path, children);
+    for (const qor::VDNPath& child : children)
+    {
+        p_out.push_back(child.getFullPath());
+        describe(p_model, child, p_out);
+    }
+}
+
+std::vector<std::string> describe(const VDNAPI& p_api)
+{
+    std::vector<std::string> lines;
+    describe(*p_api.getTreeModel(), qor::VDNPath(""), lines);
+    return lines;
+}
+
+// The inverse of each record, as the database's update processor writes it for undo.
+class Inverter : public qor::VDNChangeProcessor
+{
+public:
+    qor::VDNChangeList inverse;
+
+    void newObject(const std::string& p_path) override { inverse.deleteObject(p_path); }
+    void deletedObject(const std::string& p_path) override { inverse.createObject(p_path); }
+    void newParam(const std::string& p_path, const std::string& p_name,
+                  const std::string& p_value) override
+    {
+        inverse.deleteParam(p_path, p_name, p_value);
+    }
+    void modifiedParam(const std::string& p_path, const std::string& p_name,
+                       const std::string& p_new, const std::string& p_old) override
+    {
+        inverse.changeParam(p_path, p_name, p_old, p_new);
+    }
+    void deletedParam(const std::string& p_path, const std::string& p_name,
+                      const std::string& p_value) override
+    {
+        inverse.createParam(p_path, p_name, p_value);
+    }
+};
+
+// The records of a load that nothing committed, replayed into an empty parser, give the same
+// objects and parameters in the same order; the inverse replayed in reverse empties it again.
+void replayRecords(const VDNAPI& p_api)
+{
+    VDNAPI mirror;
+    qor::VDNAPIUpdateProcessor apply(&mirror, false);
+    p_api.getVDNChangeList().process(0, apply);
+    require(describe(mirror) == describe(p_api));
+    Inverter inverter;
+    p_api.getVDNChangeList().process(0, inverter);
+    inverter.inverse.process(1, apply);
+    require(mirror.objectCount() == 0 && describe(mirror).empty());
+}
+
 void loadIntoParser(const std::vector<std::string>& p_lines)
 {
     VDNAPI api;
@@ -132,6 +201,7 @@ void loadIntoParser(const std::vector<std::string>& p_lines)
     require(expandAfterLoading(once) == once);
     if (!handler.committed)
     {
+        replayRecords(api);
         api.undo();
         require(api.objectCount() == 0 && api.getVDNChangeList().empty());
     }

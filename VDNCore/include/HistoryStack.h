@@ -3,6 +3,7 @@
 #include "VDNCoreExport.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,21 @@ public:
     // Deletes every entry, then delimits.
     void clear();
 
+    // The serial the last entry pushed got (0 before the first); entries pushed later have
+    // greater ones, whether or not this one is still on the stack.
+    std::uint64_t lastSerial() const;
+    // The entry with this serial while it is on the stack, else null.
+    const VDNChangeList* findEntry(std::uint64_t p_serial) const;
+    // Deletes the entries from the top down while their serial is greater than p_serial, then
+    // delimits.
+    void dropEntriesAfter(std::uint64_t p_serial);
+
+    // Called by writeableTop() with the serial and the current size of the entry handed out,
+    // before the caller writes into it; an empty function (the default) calls nothing.
+    using WriteObserver =
+        std::function<void(const HistoryStack&, std::uint64_t p_serial, std::size_t p_size)>;
+    void setWriteObserver(WriteObserver p_observer);
+
     std::size_t size() const;
 
 private:
@@ -69,6 +85,7 @@ private:
     std::vector<Entry> m_entries;
     ChangeListModifierIF* m_modifier;
     std::uint64_t m_lastSerial;
+    WriteObserver m_writeObserver;
 };
 
 } // namespace qor

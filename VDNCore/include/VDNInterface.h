@@ -146,8 +146,10 @@ private:
     HistoryStack* targetStackOf(UndoMode p_mode);
     HistoryStack* sourceStackOf(UndoMode p_mode);
     void setAsideTop(HistoryStack& p_source);
-    void noteReplayTarget(const HistoryStack& p_target);
-    void restoreRevertedSteps(const HistoryStack& p_reverted, std::uint64_t p_revertedSerial);
+    void noteHistoryWrite(const HistoryStack& p_stack, std::uint64_t p_serial,
+                          std::size_t p_size);
+    void getWrittenChanges(VDNChangeList& p_list);
+    void restoreHistoryBeforeText();
     void setChangeListModifier();
     Executive* requireExecutive(const char* p_method) const;
 
@@ -167,16 +169,24 @@ private:
     bool m_savedBwc;
     std::uint64_t m_parseStartTopSerial;
 
-    // A step taken off its stack by undo or redo during the current outermost text, with the
-    // entry that receives its inverses (null and 0 until the replay reached the database).
+    // A step taken off its stack by undo or redo during the current outermost text.
     struct SetAsideStep
     {
         HistoryStack::Entry entry;
         HistoryStack* from;
-        const HistoryStack* into;
-        std::uint64_t intoSerial;
+    };
+    // The history entries the current outermost text wrote into, in the order it did: a part
+    // of one entry from the record at begin on, up to where the entry's next part begins.
+    struct WrittenPart
+    {
+        const HistoryStack* stack;
+        std::uint64_t serial;
+        std::size_t begin;
     };
     std::vector<SetAsideStep> m_setAside;
+    std::vector<WrittenPart> m_written;
+    std::uint64_t m_undoStartSerial = 0; // lastSerial() of the stacks when the text began
+    std::uint64_t m_redoStartSerial = 0;
 
     static VDNInterface* m_instance;
 };

@@ -288,6 +288,37 @@ TEST(VDNAPIUndo, ExpandedTextAtEachActionHoldsOnlyWhatWasLoadedSinceThePreviousO
     EXPECT_EQ(0u, privateApi.objectCount());
 }
 
+// An action inside a block: the undo at the action takes the open blocks back too, and the lines
+// after it load into those blocks again, as loaded afterwards (recorded as new, nested blocks
+// created outermost first, names as written).
+TEST(VDNAPIUndo, ActionInsideABlockKeepsTheBlockOpenForTheLinesAfterIt)
+{
+    VDNAPI privateApi;
+    privateApi.recordChanges();
+    FunctionHandler handler;
+    std::vector<std::vector<std::string>> flushed;
+    std::vector<std::vector<std::string>> recorded;
+    handler.function = [&](const RawAction&) {
+        flushed.push_back(privateApi.getExpandedVDN());
+        recorded.push_back(recordsOf(privateApi.getVDNChangeList()));
+        privateApi.undo();
+        return true;
+    };
+    privateApi.registerDefaultActionHandler(&handler);
+    privateApi.loadVDNData(lines("A: 1\n  x = 1\n  B:  b  2 \n    > act\n    y = 2\n  END\n"
+                                 "  z = 3\nEND\n> act"));
+    ASSERT_EQ(2u, flushed.size());
+    EXPECT_EQ((std::vector<std::string>{"A: 1", "  x = 1", "  B: b  2", "  END", "END"}),
+              flushed[0]);
+    EXPECT_EQ((std::vector<std::string>{"A: 1", "  z = 3", "  B: b  2", "    y = 2", "  END",
+                                        "END"}),
+              flushed[1]);
+    EXPECT_EQ((std::vector<std::string>{"createObject /A:1", "createObject /A:1/B:b  2",
+                                        "createParam /A:1/B:b  2 y=2", "createParam /A:1 z=3"}),
+              recorded[1]);
+    EXPECT_EQ(0u, privateApi.objectCount());
+}
+
 TEST_F(VDNAPIRecording, ExpandedVDNReadsBackToTheSameData)
 {
     api.loadVDNData(lines("rootParam = r\n"

@@ -203,33 +203,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "FILE PROCESSING:\n Processing Mode = Session\nEND\n> undo", 1, false}),
     [](const ::testing::TestParamInfo<FailingText>& p_info) { return p_info.param.name; });
 
-// An undo and a redo in one failed text: the recovery reverts only the redo, so the database keeps
-// the undo. The undone step stays off the undo stack, while the step the redo took is given back
-// to the redo stack: the history matches the database, and redo walks forward from there.
-TEST_F(ErrorRecovery, UndoThenRedoThenFailureKeepsTheUndoWithAMatchingHistory)
+// Undo and redo inside a failed text, mixed with the text's own changes: the recovery takes all
+// of it back, newest first, and every step goes back to where it was, so undo and redo walk the
+// same history afterwards.
+TEST_F(ErrorRecovery, UndoAndRedoInsideAFailedTextAreTakenBackWithTheirSteps)
 {
     buildBase();
+    const World base = world();
     run("> redo");
     const World threeSteps = world();
     run("> undo");
-    const World twoSteps = world();
     run("> undo");
-    const World undoneTwice = world();
+    const World undoneOnce = world();
     ASSERT_TRUE(reports().empty());
 
-    TearDown();
-    SetUp();
-    buildBase();
-    run("> undo\n> redo\n> fail");
-    EXPECT_EQ(std::vector<std::string>{"deliberate failure"}, reportTexts());
-    EXPECT_EQ(undoneTwice, world()) << "the undo stays, with its redo step";
-    clearReports();
+    for (const char* text : {"> undo\n> redo\n> fail", "> undo\n> undo\n> fail",
+                             "T:z\n p = 9\nEND\n> undo\n> fail",
+                             "> redo\nT:z\n p = 9\nEND\n> undo\n> undo\n> redo\n> fail",
+                             "> undo\nT:z\n p = 9\nEND\n> redo\n> fail"})
+    {
+        TearDown();
+        SetUp();
+        buildBase();
+        run(text);
+        EXPECT_EQ(std::vector<std::string>{"deliberate failure"}, reportTexts()) << text;
+        EXPECT_EQ(base, world()) << text;
+        clearReports();
 
-    run("> redo");
-    EXPECT_EQ(twoSteps, world());
-    run("> redo");
-    EXPECT_EQ(threeSteps, world());
-    EXPECT_TRUE(reports().empty());
+        run("> redo");
+        EXPECT_EQ(threeSteps, world()) << text;
+        run("> undo");
+        run("> undo");
+        EXPECT_EQ(undoneOnce, world()) << text;
+        EXPECT_TRUE(reports().empty()) << text;
+    }
 }
 
 } // namespace

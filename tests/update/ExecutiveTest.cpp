@@ -107,7 +107,8 @@ TEST_F(ExecutiveDirect, NestedUpdateDuringAPassJoinsThatPass)
     EXPECT_THAT(m_notes.types, ElementsAre(4, 5));
     EXPECT_THAT(updateLog(), ElementsAre("/T:a", "/T:n"));
     EXPECT_EQ("7", value("/T:n", "p"));
-    EXPECT_EQ(2u, m_out.size()) << "the nested inverses join the outer record";
+    // The outer change's inverse, then the nested creation's and its parameter's.
+    EXPECT_EQ(3u, m_out.size()) << "the nested inverses join the outer record";
 }
 
 TEST_F(ExecutiveDirect, NestedUpdateWithAnotherRecordIsRefusedAndNothingIsLeftQueued)

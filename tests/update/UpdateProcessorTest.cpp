@@ -149,12 +149,13 @@ TEST(UpdateProcessor, InverseOfEachChange)
          {"has /A:gone"},
          {"createObject /A:gone"},
          {}},
-        {"missing ancestors are created outermost first, without inverse",
+        {"missing ancestors are created outermost first, each with its inverse",
          [](VDNChangeList& l) { l.createParam("/A:a/B:b/C:c", "p", "1"); },
          {},
          {"has /A:a/B:b/C:c", "has /A:a/B:b", "has /A:a", "create /A:a", "create /A:a/B:b",
           "create /A:a/B:b/C:c", "set /A:a/B:b/C:c p=1"},
-         {"deleteParam /A:a/B:b/C:c p 1"},
+         {"deleteObject /A:a", "deleteObject /A:a/B:b", "deleteObject /A:a/B:b/C:c",
+          "deleteParam /A:a/B:b/C:c p 1"},
          {"/A:a", "/A:a/B:b", "/A:a/B:b/C:c"}},
         {"consecutive parameters of one object test its existence once",
          [](VDNChangeList& l) {
@@ -174,7 +175,8 @@ TEST(UpdateProcessor, InverseOfEachChange)
          {},
          {"has /A:a", "create /A:a", "set /A:a p=1", "has /A:a", "delete /A:a", "has /A:a",
           "create /A:a", "set /A:a p=2"},
-         {"deleteParam /A:a p 1", "createObject /A:a", "deleteParam /A:a p 2"},
+         {"deleteObject /A:a", "deleteParam /A:a p 1", "createObject /A:a", "deleteObject /A:a",
+          "deleteParam /A:a p 2"},
          {"/A:a"}},
     };
     for (const Row& row : rows)

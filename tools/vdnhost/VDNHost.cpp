@@ -165,16 +165,16 @@ bool VDNHost::loadRules()
     qor::VDNInterface* interpreter = qor::VDNInterface::instance();
     try {
         interpreter->initialize();
-    } catch (const qor::file::error& error) {
-        throw UsageError("cannot read the RULES: " + error.getMessage());
-    }
-    // The object classes beyond the two the factory knows by itself must be registered before
-    // the RULES name them.
-    qor::UnitsVDNObject::registerBaseType();
-    try {
+        // The object classes beyond the two the factory knows by itself must be registered
+        // before the RULES name them.
+        qor::UnitsVDNObject::registerBaseType();
         interpreter->processRules();
         return true;
+    } catch (const qor::file::error& error) {
+        throw UsageError("cannot read the RULES: " + error.getMessage());
     } catch (const qor::Error& error) {
+        // A RULES file the parser cannot read (a malformed line, a block without "END") is
+        // refused like RULES the loader refuses: reported, and nothing is sent.
         qor::ErrorReporter::instance()->report(error);
     }
     m_err << "vdnhost: the RULES were not loaded; no command text was sent\n";

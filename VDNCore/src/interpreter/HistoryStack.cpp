@@ -3,6 +3,8 @@
 #include "QORVDNAPI/ChangeListModifierIF.h"
 #include "QORVDNAPI/VDNChangeList.h"
 
+#include <utility>
+
 namespace qor
 {
 
@@ -44,7 +46,10 @@ VDNChangeList* HistoryStack::writeableTop()
         pushNewTop();
         m_delimited = false;
     }
-    return m_entries.back().list.get();
+    Entry& top = m_entries.back();
+    if (m_writeObserver)
+        m_writeObserver(*this, top.serial, top.list->size());
+    return top.list.get();
 }
 
 void HistoryStack::delimit()
@@ -87,6 +92,36 @@ void HistoryStack::clear()
 std::size_t HistoryStack::size() const
 {
     return m_entries.size();
+}
+
+std::uint64_t HistoryStack::lastSerial() const
+{
+    return m_lastSerial;
+}
+
+const VDNChangeList* HistoryStack::findEntry(std::uint64_t p_serial) const
+{
+    // Serials grow towards the top, and the entries looked for are the newest.
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
+    {
+        if (entry->serial == p_serial)
+            return entry->list.get();
+        if (entry->serial < p_serial)
+            break;
+    }
+    return nullptr;
+}
+
+void HistoryStack::dropEntriesAfter(std::uint64_t p_serial)
+{
+    while (!m_entries.empty() && m_entries.back().serial > p_serial)
+        m_entries.pop_back();
+    delimit();
+}
+
+void HistoryStack::setWriteObserver(WriteObserver p_observer)
+{
+    m_writeObserver = std::move(p_observer);
 }
 
 void HistoryStack::pushNewTop()

@@ -100,6 +100,10 @@ VDNInterface::VDNInterface()
 {
     m_vdnAPI->registerDefaultActionHandler(m_actionHandler.get());
     m_updateModes.push_back(VDN_UPDATE_MODE_ENCLOSING);
+    auto noteWrite = [this](const HistoryStack& p_stack, std::uint64_t p_serial,
+                            std::size_t p_size) { noteHistoryWrite(p_stack, p_serial, p_size); };
+    m_undoStack.setWriteObserver(noteWrite);
+    m_redoStack.setWriteObserver(noteWrite);
 }
 
 // The parser goes first, as it holds the action handler; the history entries before the
@@ -248,6 +252,9 @@ void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
         m_pendingError->clear();
         if (m_undoMode == NORMAL)
             m_parseStartTopSerial = m_undoStack.topSerial();
+        m_undoStartSerial = m_undoStack.lastSerial();
+        m_redoStartSerial = m_redoStack.lastSerial();
+        m_written.clear();
     }
     ++m_entryCount;
 }
@@ -349,6 +356,7 @@ void VDNInterface::closeOutermostLevel()
         m_redoStack.clear();
     m_recoveryStack.clear();
     m_setAside.clear();
+    m_written.clear();
     m_undoMode = NORMAL;
 }
 

@@ -16,6 +16,9 @@
 #include "QORVDNAPI/VDNAPIUpdateProcessor.h"
 #include "QORVDNAPI/VDNChangeList.h"
 
+#include <map>
+#include <utility>
+
 namespace qor
 {
 
@@ -154,34 +157,32 @@ void VDNInterface::replayStep(UndoMode p_mode)
     parseHistory(p_mode);
 }
 
-// A failed undo left its partial inverse in the redo stack; any other failed step in the undo
-// stack. The recovery replays exactly that open entry, and then gives back the steps whose
-// replays it reverted, before observers hear that it ended.
+// The recovery takes back everything the failed text wrote into the history, newest first: its
+// own changes, and the replays of the steps it undid or redid (a failed undo's partial inverse
+// included). Once that reached the database, the stacks go back to what they held before the
+// text, before observers hear that the recovery ended.
 void VDNInterface::attemptErrorRecovery()
 {
     const bool failedUndo = m_undoMode == UNDO;
     const UndoMode recoveryMode = failedUndo ? ERROR_RECOVERY_REDO : ERROR_RECOVERY;
-    const HistoryStack& failedStep = *sourceStackOf(recoveryMode);
-    const std::uint64_t failedStepSerial = failedStep.isDelimited() ? 0 : failedStep.topSerial();
     VDNCoreAPI* facade = VDNCoreAPI::instance();
     facade->notify(failedUndo ? VDN_UNDO_ERROR_RECOVERY_BEGIN : VDN_ERROR_RECOVERY_BEGIN);
     if (parseHistory(recoveryMode))
-        restoreRevertedSteps(failedStep, failedStepSerial);
+        restoreHistoryBeforeText();
     facade->notify(failedUndo ? VDN_UNDO_ERROR_RECOVERY_END : VDN_ERROR_RECOVERY_END);
 }
 
-// A set-aside step whose inverses sat in the reverted entry, or whose replay failed before it
-// wrote any, has no effect left in the database: it goes back to its stack, latest taken first
-// so that each lands where it was. Every other one keeps its effect and is deleted.
-void VDNInterface::restoreRevertedSteps(const HistoryStack& p_reverted,
-                                        std::uint64_t p_revertedSerial)
+// The entries the text created are dropped; the steps it set aside that were there before it go
+// back, latest taken first, so that each lands where it was.
+void VDNInterface::restoreHistoryBeforeText()
 {
+    m_undoStack.dropEntriesAfter(m_undoStartSerial);
+    m_redoStack.dropEntriesAfter(m_redoStartSerial);
     for (auto step = m_setAside.rbegin(); step != m_setAside.rend(); ++step)
     {
-        const bool wroteNothing = step->intoSerial == 0;
-        const bool reverted = p_revertedSerial != 0 && step->into == &p_reverted &&
-                              step->intoSerial == p_revertedSerial;
-        if (wroteNothing || reverted)
+        const std::uint64_t start =
+            step->from == &m_undoStack ? m_undoStartSerial : m_redoStartSerial;
+        if (step->entry.list && step->entry.serial <= start)
             step->from->putBack(std::move(step->entry));
     }
     m_setAside.clear();
@@ -221,41 +222,66 @@ void VDNInterface::replayHistory()
     if (changes.empty())
         return;
     Executive* executive = requireExecutive("parseHistory");
-    HistoryStack* target = getHistoryStack();
-    VDNChangeList* inverses = target->writeableTop();
-    noteReplayTarget(*target);
-    executive->update(&changes, inverses, m_vdnAPI.get());
+    executive->update(&changes, getHistoryStack()->writeableTop(), m_vdnAPI.get());
 }
 
-// Remembers which entry receives the inverses of the step just set aside, so that a recovery
-// can tell whether it reverted this replay.
-void VDNInterface::noteReplayTarget(const HistoryStack& p_target)
+// The replays of a recovery write into the recovery stack, which is not the text's history.
+void VDNInterface::noteHistoryWrite(const HistoryStack& p_stack, std::uint64_t p_serial,
+                                    std::size_t p_size)
 {
-    if (isRecoveryMode(m_undoMode) || m_setAside.empty() || m_setAside.back().into)
+    if (isRecoveryMode(m_undoMode))
         return;
-    m_setAside.back().into = &p_target;
-    m_setAside.back().intoSerial = p_target.topSerial();
+    if (!m_written.empty() && m_written.back().stack == &p_stack &&
+        m_written.back().serial == p_serial)
+        return;
+    m_written.push_back(WrittenPart{&p_stack, p_serial, p_size});
 }
 
-// Takes the step to replay off its source stack, reversed. The recovery modes replay only the
-// open entry of the failed step, never a completed one, and consume it; undo and redo set their
-// step aside until the text closes.
+// Every part the text wrote, newest first, each reversed: an entry is found on its stack or
+// among the steps set aside, and a part ends where the next part of the same entry begins.
+void VDNInterface::getWrittenChanges(VDNChangeList& p_list)
+{
+    using Key = std::pair<const HistoryStack*, std::uint64_t>;
+    std::map<Key, const VDNChangeList*> setAside;
+    for (const SetAsideStep& step : m_setAside)
+        if (step.entry.list)
+            setAside[Key(step.from, step.entry.serial)] = step.entry.list.get();
+    std::map<Key, std::size_t> nextBegin;
+    ChangeListCopyProcessor copy(p_list);
+    for (auto part = m_written.rbegin(); part != m_written.rend(); ++part)
+    {
+        const Key key(part->stack, part->serial);
+        const VDNChangeList* entry = part->stack->findEntry(part->serial);
+        if (!entry)
+        {
+            const auto found = setAside.find(key);
+            entry = found == setAside.end() ? nullptr : found->second;
+        }
+        if (!entry)
+            continue; // a clearundo inside the text took it: nothing left to take back from
+        const auto next = nextBegin.find(key);
+        const std::size_t end = next == nextBegin.end() ? entry->size() : next->second;
+        entry->process(part->begin, end, VDNChangeList::REVERSE_ORDER, copy);
+        nextBegin[key] = part->begin;
+    }
+    m_written.clear();
+}
+
+// Takes the step to replay off its source stack, reversed; undo and redo set their step aside
+// until the text closes. The recovery modes replay what the failed text wrote instead.
 void VDNInterface::getHistoryChanges(VDNChangeList& p_list)
 {
     p_list.clear();
+    if (isRecoveryMode(m_undoMode))
+    {
+        getWrittenChanges(p_list);
+        return;
+    }
     HistoryStack* source = getSourceHistoryStack();
     const VDNChangeList* top = source ? source->top() : nullptr;
     if (top && !top->empty())
     {
-        const bool recovering = isRecoveryMode(m_undoMode);
-        if (recovering && source->isDelimited())
-            return;
-        auto takeSource = onScopeExit([this, source, recovering] {
-            if (recovering)
-                source->pop();
-            else
-                setAsideTop(*source);
-        });
+        auto takeSource = onScopeExit([this, source] { setAsideTop(*source); });
         ChangeListCopyProcessor copy(p_list);
         top->process(VDNChangeList::REVERSE_ORDER, copy);
         return;
@@ -268,7 +294,7 @@ void VDNInterface::getHistoryChanges(VDNChangeList& p_list)
 
 void VDNInterface::setAsideTop(HistoryStack& p_source)
 {
-    m_setAside.push_back(SetAsideStep{p_source.takeTop(), &p_source, nullptr, 0});
+    m_setAside.push_back(SetAsideStep{p_source.takeTop(), &p_source});
 }
 
 } // namespace qor

@@ -5,6 +5,8 @@
 #include "ObjectFactory.h"
 #include "VDNObject.h"
 
+#include "QORError/Messages.h"
+#include "QORException/Errors.h"
 #include "QORUtilities/VDNPath.h"
 
 #include <memory>
@@ -31,6 +33,18 @@ void ObjectDBUpdater::createObject(const std::string& p_path)
     const std::string& name = path.isSingleton() ? path.getLastType() : path.getLastName();
     std::unique_ptr<VDNObject> object(ObjectFactory::instance()->createObject(
         path.getParentObject().getFullPath(), path.getLastType(), name));
+    // The change list and the database must name the object alike: an object filed under
+    // another path (a header without a name, of a type that is no singleton) would never be
+    // reached by the parameter changes and the deletion recorded for it, nor by its undo.
+    if (object->getPath() != path.getFullPath())
+    {
+        throw data::invalid("ObjectDBUpdater", "createObject",
+                            UserMsg("Object '%1' cannot be created: the database would name it '%2'.")
+                                .addArg(p_path)
+                                .addArg(object->getPath())
+                                .str(),
+                            4);
+    }
     m_db->addObject(object.get());
     object.release(); // the database owns it now
 }

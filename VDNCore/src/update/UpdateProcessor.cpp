@@ -28,6 +28,7 @@ UpdateProcessor::~UpdateProcessor() = default;
 void UpdateProcessor::newObject(const std::string& p_path)
 {
     // Nothing to apply yet: the object is created by its first parameter.
+    m_announced.insert(p_path);
     m_out->deleteObject(p_path);
 }
 
@@ -79,13 +80,12 @@ void UpdateProcessor::ensureObjectExists(const std::string& p_path)
     if (!p_path.empty() && !m_updater->hasObject(p_path))
     {
         createMissingObjects(parentPathOf(p_path));
-        m_updater->createObject(p_path);
-        m_touched.insert(p_path);
+        createObject(p_path);
     }
     m_lastObjectPath = p_path;
 }
 
-// Parents first; no inverse is recorded for objects created this way.
+// Parents first.
 void UpdateProcessor::createMissingObjects(const std::string& p_path)
 {
     if (p_path.empty() || m_updater->hasObject(p_path))
@@ -93,8 +93,20 @@ void UpdateProcessor::createMissingObjects(const std::string& p_path)
         return;
     }
     createMissingObjects(parentPathOf(p_path));
+    createObject(p_path);
+}
+
+// An object without a newObject record in this replay would otherwise survive the reversed
+// replay: the deleteObject inverse of an earlier newObject record is replayed after everything
+// that follows it, so only the unannounced objects need one of their own.
+void UpdateProcessor::createObject(const std::string& p_path)
+{
     m_updater->createObject(p_path);
     m_touched.insert(p_path);
+    if (m_announced.count(p_path) == 0)
+    {
+        m_out->deleteObject(p_path);
+    }
 }
 
 InternalParamUpdateProcessor::InternalParamUpdateProcessor(DBUpdater* p_updater)

@@ -15,8 +15,10 @@ class VDNChangeList;
 // the database through the updater, appends its inverse to the output list (the undo or redo
 // record) and collects the paths of the objects it touched.
 //
-// An object is created when its first parameter arrives, together with any missing ancestors;
-// only the objects named by newObject records get a deleteObject inverse.
+// An object is created when its first parameter arrives, together with any missing ancestors.
+// Every object the replay creates gets a deleteObject inverse: from its newObject record, or,
+// when the replay holds none for it (the parser already knew the object from a block that set
+// nothing), when it is created, so that undo and error recovery never leave it behind.
 class UpdateProcessor final : public VDNChangeProcessor
 {
 public:
@@ -37,11 +39,13 @@ public:
 private:
     void ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
+    void createObject(const std::string& p_path);
 
     DBUpdater* m_updater;
     VDNChangeList* m_out;
     std::string m_lastObjectPath;
     std::set<std::string> m_touched;
+    std::set<std::string> m_announced; // paths of the newObject records replayed so far
 };
 
 // The change processor of the internal dependent rewrites: sets the values, records nothing.

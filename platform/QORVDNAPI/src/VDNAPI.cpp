@@ -70,7 +70,7 @@ class VDNAPI::Loader : public MiniVDNParser
 {
 public:
     Loader(VDNAPI& p_api, const std::vector<std::string>& p_lines)
-        : MiniVDNParser(p_lines), m_api(p_api), m_data(*p_api.m_data)
+        : MiniVDNParser(p_lines), m_api(p_api), m_data(*p_api.m_data), m_undos(p_api.m_undos)
     {
     }
 
@@ -145,10 +145,33 @@ private:
     {
         if (!m_current || m_removals != m_data.removalCount())
         {
+            if (m_undos != m_api.m_undos)
+                reopenBlocks();
             m_current = &lookUp(parentPath());
             m_removals = m_data.removalCount();
         }
         return *m_current;
+    }
+
+    // After a callback's undo(): the open blocks it took back are created again, outermost
+    // first, so that the lines after the action load into them as loaded afterwards.
+    void reopenBlocks()
+    {
+        m_undos = m_api.m_undos;
+        const auto& blocks = openBlocks(); // aligned with m_paths (one more inside openBlock)
+        for (std::size_t i = 0; i < m_paths.size(); ++i)
+            if (!m_data.find(m_paths[i]))
+                createObject(lookUp(i == 0 ? std::string() : m_paths[i - 1]), blocks[i].first,
+                             blocks[i].second, m_paths[i]);
+    }
+
+    void createObject(Node& p_parent, const std::string& p_type, const std::string& p_name,
+                      const std::string& p_path)
+    {
+        m_api.checkType(p_type, p_path);
+        m_data.createNode(p_parent, p_type, p_name, p_path);
+        if (VDNChangeList* list = m_api.recordingList(true))
+            list->createObject(p_path);
     }
 
     void openBlock(const std::string& p_type, const std::string& p_name, bool p_replace)
@@ -163,12 +186,7 @@ private:
         if (p_replace)
             replaceExisting(path);
         if (!m_data.find(path))
-        {
-            m_api.checkType(p_type, path);
-            m_data.createNode(lookUp(parentPath()), p_type, p_name, path);
-            if (VDNChangeList* list = m_api.recordingList(true))
-                list->createObject(path);
-        }
+            createObject(currentNode(), p_type, p_name, path);
         m_paths.push_back(path);
         m_current = nullptr;
     }
@@ -186,6 +204,7 @@ private:
     std::vector<std::string> m_paths;
     Node* m_current = nullptr;
     std::size_t m_removals = 0;
+    std::size_t m_undos = 0;
 };
 
 VDNAPI::VDNAPI() : m_data(std::make_shared<VDNDataTree>()), m_changeList("VDNAPI") {}
@@ -355,6 +374,7 @@ refcnt_ptr<TreeAndLeafReadModel> VDNAPI::getTreeModel() const
 
 void VDNAPI::undo()
 {
+    ++m_undos;
     m_data->revertJournalTo(0);
     m_changeList.truncate(m_changeListAtReset);
     resetJournal();

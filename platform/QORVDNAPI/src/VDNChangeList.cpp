@@ -2,6 +2,7 @@
 
 #include "QORVDNAPI/VDNChangeProcessor.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qor
@@ -75,18 +76,26 @@ void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_proce
 
 void VDNChangeList::process(int p_direction, VDNChangeProcessor& p_processor) const
 {
+    process(0, m_records.size(), p_direction, p_processor);
+}
+
+void VDNChangeList::process(std::size_t p_begin, std::size_t p_end, int p_direction,
+                            VDNChangeProcessor& p_processor) const
+{
     // Index loops over a snapshot of the size: a processor that appends to this very list
     // (a copy processor aimed at its source) must not make the replay run forever or read
     // through invalidated iterators.
-    const std::size_t count = m_records.size();
+    const std::size_t end = std::min(p_end, m_records.size());
+    if (p_begin >= end)
+        return;
     if (p_direction == RECORDED_ORDER)
     {
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = p_begin; i < end; ++i)
             dispatch(Record(m_records[i]), p_processor);
     }
     else
     {
-        for (std::size_t i = count; i > 0; --i)
+        for (std::size_t i = end; i > p_begin; --i)
             dispatch(Record(m_records[i - 1]), p_processor);
     }
 }

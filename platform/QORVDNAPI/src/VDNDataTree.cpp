@@ -47,15 +47,31 @@ void VDNDataTree::Node::appendParam(const std::string& p_name, const std::string
 void VDNDataTree::Node::insertParam(std::size_t p_position, const std::string& p_name,
                                     const std::string& p_value)
 {
-    params.insert(params.begin() + static_cast<std::ptrdiff_t>(std::min(p_position, params.size())),
-                  {p_name, p_value});
+    if (p_position >= params.size())
+    {
+        appendParam(p_name, p_value);
+        return;
+    }
+    params.insert(params.begin() + static_cast<std::ptrdiff_t>(p_position), {p_name, p_value});
     m_paramLookup.clear();
 }
 
+// The index is kept up to date rather than rebuilt: removing the last parameter (what undoing a
+// load does) costs the same whatever the number of parameters.
 void VDNDataTree::Node::eraseParam(std::size_t p_position)
 {
+    if (p_position + 1 == params.size())
+    {
+        popParam();
+        return;
+    }
+    if (!m_paramLookup.empty())
+    {
+        m_paramLookup.erase(params[p_position].first);
+        for (std::size_t i = p_position + 1; i < params.size(); ++i)
+            --m_paramLookup[params[i].first];
+    }
     params.erase(params.begin() + static_cast<std::ptrdiff_t>(p_position));
-    m_paramLookup.clear();
 }
 
 void VDNDataTree::Node::popParam()
@@ -155,13 +171,29 @@ bool VDNDataTree::removeParam(Node& p_node, const std::string& p_name)
     return true;
 }
 
+// The node's place among its siblings, searched from both ends at once: children leave mostly
+// from the front (deleted in written order) or from the back (creations undone newest first).
+std::size_t VDNDataTree::childPosition(const Node& p_node)
+{
+    const auto& siblings = p_node.parent->children;
+    std::size_t front = 0;
+    std::size_t back = siblings.size();
+    while (front < back)
+    {
+        if (siblings[front].get() == &p_node)
+            return front;
+        --back;
+        if (siblings[back].get() == &p_node)
+            return back;
+        ++front;
+    }
+    return siblings.size();
+}
+
 std::unique_ptr<VDNDataTree::Node> VDNDataTree::detach(Node& p_node, std::size_t& p_position)
 {
     auto& siblings = p_node.parent->children;
-    const auto found = std::find_if(siblings.begin(), siblings.end(),
-                                    [&](const std::unique_ptr<Node>& p_child) {
-                                        return p_child.get() == &p_node;
-                                    });
+    const auto found = siblings.begin() + static_cast<std::ptrdiff_t>(childPosition(p_node));
     p_position = static_cast<std::size_t>(found - siblings.begin());
     std::unique_ptr<Node> detached = std::move(*found);
     siblings.erase(found);

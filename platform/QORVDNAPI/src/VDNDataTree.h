@@ -28,7 +28,9 @@ public:
         std::string name; // as written; may be empty
         std::string path;
         Node* parent = nullptr;
-        std::vector<std::unique_ptr<Node>> children;
+        // A deque, so that taking children out in written order (a delete of many objects) or
+        // in reverse order (its undo) costs the same for each child, whatever their number.
+        std::deque<std::unique_ptr<Node>> children;
         std::vector<std::pair<std::string, std::string>> params;
 
         // params.size() when absent. Objects with many parameters get a name index, so
@@ -103,6 +105,7 @@ private:
 
     void indexSubtree(Node& p_node);
     void unindexSubtree(const Node& p_node);
+    static std::size_t childPosition(const Node& p_node);
     std::unique_ptr<Node> detach(Node& p_node, std::size_t& p_position);
     void undoEntry(JournalEntry& p_entry);
 

@@ -57,6 +57,10 @@ class VDNDataTree;
 // - An action line with no action handler registered throws vdn::error.
 // - undo() reverts the data to their state at the last clearVDNChangeList() or undo() (a journal
 //   of data changes is kept whether or not recording is on) and drops the records made since.
+//   When an action handler's undo() takes back blocks that the running load still has open,
+//   the load creates them again (recorded as createObject, outermost first) and goes on: the
+//   lines after the action load as what was loaded afterwards. A block that a handler removed
+//   with deleteObj fails the load with vdn::error instead.
 // - Validation (enableValidation(true)): objects outside "/RULES" whose type has no definition
 //   "/RULES/OBJECT:TYPE" or "/RULES/SINGLETON:TYPE" are refused with vdn::invalid when they are
 //   created, and validateVDNData() checks the objects created before validation was switched on.
@@ -144,6 +148,7 @@ private:
     std::shared_ptr<VDNDataTree> m_data;
     VDNChangeList m_changeList;
     std::size_t m_changeListAtReset = 0; // change-list size at the last journal reset
+    std::size_t m_undos = 0;             // undo() calls, so a running load sees one happened
     bool m_recording = false;
     bool m_validation = false;
     bool m_dataValidated = true;

@@ -67,6 +67,9 @@ public:
     // non-zero value) in reverse order. An exception of the processor ends the replay there.
     void process(int p_direction, VDNChangeProcessor& p_processor) const;
     void process(int p_direction, VDNChangeProcessor* p_processor) const;
+    // The records [p_begin, p_end) only, in the direction given (p_end is capped at size()).
+    void process(std::size_t p_begin, std::size_t p_end, int p_direction,
+                 VDNChangeProcessor& p_processor) const;
 
     void clear();
     bool empty() const { return m_records.empty(); }

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the viewer's host gives the rules loader before it reads the RULES fixture: its own object
+// class, registered as a base type, and the switches of the extended rules with the host's extra
+// keys. Shared by the fuzz targets.
+
+#include "AdditionalRules.h"
+#include "DataVDNObject.h"
+#include "ObjectFactory.h"
+
+#include <memory>
+
+namespace qor
+{
+namespace fuzzhost
+{
+
+// A host class derived from DataVDNObject; clones keep the class.
+class ReportTableObject : public DataVDNObject
+{
+public:
+    VDNObject* clone() const override
+    {
+        auto copy = std::make_unique<ReportTableObject>();
+        copyInternals(copy.get());
+        return copy.release();
+    }
+};
+
+inline void registerHostClasses()
+{
+    ObjectFactory::instance()->registerBaseType("ReportTableObject", new ReportTableObject());
+}
+
+inline AdditionalRules viewerRules()
+{
+    AdditionalRules rules;
+    rules.extendedRules = true;
+    rules.extraParamStringKeys = {"Units Dimension"};
+    rules.extraParamStrListKeys = {"Allowed Tags"};
+    rules.extraObjectStringKeys = {"Help Text"};
+    rules.extraObjectStrListKeys = {"Menu Entries"};
+    return rules;
+}
+
+} // namespace fuzzhost
+} // namespace qor

@@ -1,0 +1,394 @@
+// Fuzzes the whole command path: each input is one command text sent through
+// VDNCoreAPI::processVDN to a host assembled as the reference host assembles it (the executive,
+// the registry with every command of the library) after the RULES fixture was loaded once.
+//
+// After each input it checks that
+// - no exception escaped processVDN (only an empty text may throw, and empty inputs are skipped);
+// - the interpreter is idle again (no open parse level, no pending error, base update mode);
+// - an input that reported an error (types 1, 4 and 32; notices and warnings do not count) left
+//   the database, the parser's own data and the history exactly as before, unless it ran
+//   "clearundo" (see checkAndRestore);
+// - an input that succeeded without running a history command is taken back exactly by one undo.
+// A broken promise prints the input's effect and aborts, so that libFuzzer keeps the input.
+//
+// Between inputs the host goes back to the state it had after the RULES were loaded, by the undo
+// above or, when that cannot be used, by bringing the singletons up anew.
+
+#include "FuzzHostClasses.h"
+
+#include "ActionRegistry.h"
+#include "AdditionalRules.h"
+#include "Category.h"
+#include "ClearUndoStacksExecutor.h"
+#include "DebugExecutor.h"
+#include "Executive.h"
+#include "ForceUpdateExecutor.h"
+#include "ObjectDB.h"
+#include "ObjectFactory.h"
+#include "ParamDefinition.h"
+#include "RedoExecutor.h"
+#include "ReportModeControl.h"
+#include "SuspendUpdatesExecutor.h"
+#include "UndoExecutor.h"
+#include "UpdateExecutor.h"
+#include "VDNCoreAPI.h"
+#include "VDNInterface.h"
+#include "VDNObject.h"
+
+#include "QORDynamicLoader/SharedLibrary.h"
+#include "QORError/ErrorMsg.h"
+#include "QORError/ErrorReporter.h"
+#include "QORException/Error.h"
+#include "QORUtilities/RawAction.h"
+#include "QORVDNAPI/VDNAPI.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// The calculate functions the RULES fixture names, linked in: the fuzz build does not build the
+// test library they normally come from.
+#include "../tests/calclib/TestCalc.cpp"
+
+#ifndef QOR_FIXTURES_DIR
+#define QOR_FIXTURES_DIR "tests/fixtures"
+#endif
+
+namespace
+{
+using namespace qor;
+
+const char* const s_rulesFixture = QOR_FIXTURES_DIR "/rules/viewer_rules.vdn";
+
+// Counts the reports that mean a failed text; keeps the last one to explain a finding.
+class CountingSink : public ErrorReportSink
+{
+public:
+    void deliver(const ErrorMsg& p_report) override
+    {
+        if (p_report.errorType() != 8 && p_report.errorType() != 16)
+        {
+            ++errors;
+            m_kept.assign(1, p_report);
+        }
+    }
+    const std::vector<ErrorMsg>& reports() const override { return m_kept; }
+    void clear() override { m_kept.clear(); }
+
+    std::size_t errors = 0;
+
+private:
+    std::vector<ErrorMsg> m_kept;
+};
+
+class QuietReportMode : public ReportModeControl
+{
+public:
+    void setVerboseMode(bool) override {}
+};
+
+// The executive of the reference host, noting which actions reached it.
+class WatchingExecutive : public Executive
+{
+public:
+    void doAction(const RawAction& p_action) override
+    {
+        actions.insert(p_action.getName());
+        Executive::doAction(p_action);
+    }
+
+    std::set<std::string> actions;
+};
+
+// Every command of the library under its action names, as the reference host registers them
+// (vdnhost::CommandSet::registerCommands, which belongs to the host program and is not part of
+// the library): a command added there is added here too.
+void registerCommands(ActionRegistry& p_registry, Executive& p_executive,
+                      ReportModeControl& p_reportMode)
+{
+    p_registry.registerExecutor("update", std::make_unique<UpdateExecutor>(&p_executive));
+    p_registry.registerExecutor(std::vector<std::string>{"forceupdate", "fu"},
+                                std::make_unique<ForceUpdateExecutor>(&p_executive));
+    new SuspendUpdatesExecutor(&p_registry, &p_executive); // registers itself; the registry owns it
+    p_registry.registerExecutor("undo", std::make_unique<UndoExecutor>(&p_executive));
+    p_registry.registerExecutor("redo", std::make_unique<RedoExecutor>(&p_executive));
+    p_registry.registerExecutor("clearundo", std::make_unique<ClearUndoStacksExecutor>(&p_executive));
+    p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},
+                                std::make_unique<DebugExecutor>(&p_reportMode));
+}
+
+class Host
+{
+public:
+    Host() { bringUp(); }
+
+    // The singletons as a fresh process has them, with the commands and the RULES fixture.
+    void bringUp()
+    {
+        tearDown();
+        SharedLibrary::instance()->registerFactory("libQORTestCalc" SHLIBEXT, "sumCalc", sumCalc);
+        SharedLibrary::instance()->registerFactory("libQORTestCalc" SHLIBEXT, "failingCalc",
+                                                   failingCalc);
+        VDNCoreAPI::instance();
+        VDNInterface* interpreter = VDNInterface::instance();
+        m_registry = std::make_unique<ActionRegistry>();
+        registerCommands(*m_registry, m_executive, m_reportMode);
+        m_executive.setActionRegistry(m_registry.get());
+        interpreter->setExecutive(&m_executive);
+        interpreter->getVDNAPI()->setLibraryFiles({s_rulesFixture});
+        interpreter->initialize();
+        fuzzhost::registerHostClasses();
+        interpreter->processRules(fuzzhost::viewerRules());
+        m_baseline = state();
+    }
+
+    void tearDown()
+    {
+        VDNCoreAPI::destroyInstance();
+        VDNInterface::destroyInstance();
+        ObjectDB::destroyInstance();
+        ObjectFactory::destroyInstance();
+        Category::resetCategories();
+        m_registry.reset();
+    }
+
+    // Every object with every parameter (value and set flag) and its state text, the parser's
+    // own data and the sizes of the history stacks.
+    static std::string state()
+    {
+        std::string text;
+        for (const VDNObject* object : ObjectDB::instance()->getAllObjects())
+        {
+            text += object->getPath() + "\n";
+            for (const std::string& name : object->getParamNames(VDNObject::ALL_PARAMS))
+            {
+                const ParamDefinition* param = object->getParam(name);
+                text += "  " + name + (param->hasBeenSet() ? " = " : " ~ ") +
+                        object->getValue(name) + "\n";
+            }
+        }
+        for (const std::string& path : ObjectDB::instance()->getAllObjectPaths())
+        {
+            if (path.rfind('/') == 0) // a top-level object; its text holds its subtree
+            {
+                text += VDNCoreAPI::instance()->getObjectVDN(path);
+            }
+        }
+        text += "-- parser\n";
+        for (const std::string& line : VDNInterface::instance()->getVDNAPI()->getExpandedVDN())
+        {
+            text += line + "\n";
+        }
+        text += "-- history " + std::to_string(VDNInterface::instance()->getUndoStack().size()) +
+                " " + std::to_string(VDNInterface::instance()->getRedoStack().size()) + "\n";
+        return text;
+    }
+
+    const std::string& baseline() const { return m_baseline; }
+    WatchingExecutive& executive() { return m_executive; }
+
+private:
+    WatchingExecutive m_executive;
+    QuietReportMode m_reportMode;
+    std::unique_ptr<ActionRegistry> m_registry;
+    std::string m_baseline;
+};
+
+Host* s_host = nullptr;
+CountingSink* s_sink = nullptr;
+
+std::vector<std::string> linesOf(const std::string& p_text)
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    while (start < p_text.size())
+    {
+        std::string::size_type end = p_text.find('\n', start);
+        end = end == std::string::npos ? p_text.size() : end;
+        lines.push_back(p_text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The lines between the common beginning and the common end of the two states.
+void printDifference(const std::string& p_expected, const std::string& p_actual)
+{
+    const std::vector<std::string> expected = linesOf(p_expected);
+    const std::vector<std::string> actual = linesOf(p_actual);
+    std::size_t head = 0;
+    while (head < expected.size() && head < actual.size() && expected[head] == actual[head])
+    {
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail + head < expected.size() && tail + head < actual.size() &&
+           expected[expected.size() - 1 - tail] == actual[actual.size() - 1 - tail])
+    {
+        ++tail;
+    }
+    std::fprintf(stderr, "---- state differs after line %zu; expected:\n", head);
+    for (std::size_t index = head; index + tail < expected.size(); ++index)
+    {
+        std::fprintf(stderr, "  %s\n", expected[index].c_str());
+    }
+    std::fprintf(stderr, "---- actual:\n");
+    for (std::size_t index = head; index + tail < actual.size(); ++index)
+    {
+        std::fprintf(stderr, "  %s\n", actual[index].c_str());
+    }
+}
+
+[[noreturn]] void finding(const std::string& p_what, const std::string& p_input,
+                          const std::string& p_expected, const std::string& p_actual)
+{
+    std::fprintf(stderr, "\n==== command_fuzz: %s\n---- input (%zu bytes):\n%s\n", p_what.c_str(),
+                 p_input.size(), p_input.c_str());
+    if (!s_sink->reports().empty())
+    {
+        std::fprintf(stderr, "---- last error report:\n%s\n",
+                     ErrorReporter::formatReport(s_sink->reports().back()).c_str());
+    }
+    if (p_expected != p_actual)
+    {
+        printDifference(p_expected, p_actual);
+    }
+    std::abort();
+}
+
+void checkIdle(const std::string& p_input)
+{
+    const VDNInterface* interpreter = VDNInterface::instance();
+    if (VDNCoreAPI::instance()->getParseDepth() != 0 || interpreter->getEntryCount() != 0 ||
+        interpreter->getUpdateModeDepth() != 1 || interpreter->hasPendingError() ||
+        interpreter->getUndoMode() != VDNInterface::NORMAL)
+    {
+        finding("the interpreter is not idle after the text", p_input, "", "");
+    }
+}
+
+void process(const std::string& p_text, const std::string& p_input)
+{
+    try
+    {
+        VDNCoreAPI::instance()->processVDN(p_text, 1);
+    }
+    catch (const Error& p_error)
+    {
+        finding(std::string("an Error escaped processVDN: ") + p_error.what(), p_input, "", "");
+    }
+    catch (const std::exception& p_error)
+    {
+        finding(std::string("an exception escaped processVDN: ") + p_error.what(), p_input, "",
+                "");
+    }
+    catch (...)
+    {
+        finding("an unknown exception escaped processVDN", p_input, "", "");
+    }
+}
+
+bool ranAny(const std::set<std::string>& p_actions, const std::vector<std::string>& p_names)
+{
+    for (const std::string& name : p_names)
+    {
+        if (p_actions.count(name) != 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Checks the input's effect, then puts the host back to its baseline.
+void checkAndRestore(const std::string& p_input, bool p_failed, const std::string& p_before)
+{
+    const std::set<std::string>& actions = s_host->executive().actions;
+    const bool ranHistory = ranAny(actions, {"undo", "redo", "clearundo"});
+    const std::string after = Host::state();
+    // "clearundo" deletes the history, the running text's own open step included: what the text
+    // did before it cannot be recovered, by design.
+    if (p_failed && !ranAny(actions, {"clearundo"}) && after != p_before)
+    {
+        finding("a text that reported an error changed the state", p_input, p_before, after);
+    }
+    if (after == s_host->baseline())
+    {
+        return;
+    }
+    if (!p_failed && !ranHistory)
+    {
+        const std::size_t errors = s_sink->errors;
+        process("> undo", p_input);
+        if (s_sink->errors != errors)
+        {
+            finding("undo of a successful text reported an error", p_input, "", "");
+        }
+        VDNInterface::instance()->clearUndoStacks();
+        const std::string undone = Host::state();
+        if (undone != s_host->baseline())
+        {
+            finding("undo did not restore the state before the text", p_input,
+                    s_host->baseline(), undone);
+        }
+        return;
+    }
+    s_host->bringUp();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    auto sink = std::make_unique<CountingSink>();
+    s_sink = sink.get();
+    ErrorReporter::instance()->setSink(std::move(sink));
+    // Query commands print to standard output; the findings go to standard error.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+    {
+        std::perror("command_fuzz: standard output");
+    }
+    try
+    {
+        s_host = new Host();
+    }
+    catch (const std::exception& p_error)
+    {
+        std::fprintf(stderr, "command_fuzz: the host could not be set up with %s: %s\n",
+                     s_rulesFixture, p_error.what());
+        std::exit(1);
+    }
+    if (s_sink->errors != 0)
+    {
+        std::fprintf(stderr, "command_fuzz: loading %s reported errors\n", s_rulesFixture);
+        std::exit(1);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p_data, std::size_t p_size)
+{
+    if (p_size == 0)
+    {
+        return 0; // an empty text is the one error processVDN throws, by design
+    }
+    const std::string input(reinterpret_cast<const char*>(p_data), p_size);
+    const std::string before = Host::state();
+    const std::size_t errors = s_sink->errors;
+
+    process(input, input);
+
+    checkIdle(input);
+    checkAndRestore(input, s_sink->errors != errors, before);
+    // Freed within the input, so that libFuzzer's leak check is not set off by what one input
+    // left for the next to free.
+    s_host->executive().actions.clear();
+    s_sink->clear();
+    return 0;
+}

@@ -1,0 +1,69 @@
+// Faults the command fuzzer found on the road from the parser's change list to the database,
+// each as the smallest text that shows it.
+
+#include "UpdateTestHost.h"
+
+#include <string>
+
+namespace qor
+{
+namespace test
+{
+namespace
+{
+
+using FuzzRegression = UpdateTestHost;
+
+// A header with an empty name ("T:") of a type that is no singleton: the parser names the object
+// "/T", the database would have filed it as "/T:T", where its parameters and its undo never
+// reached it. The text is refused and changes nothing, also in the parser's data.
+TEST_F(FuzzRegression, HeaderWithoutNameOfANonSingletonTypeIsRefused)
+{
+    run("T:kept\np = 1\nEND\n");
+    const std::string before = databaseState();
+    const std::string parserBefore = parserState();
+    clearReports();
+
+    run("T:kept\np = 2\nEND\nT:\np = x\nEND\n");
+
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0].message(),
+              "Object '/T' cannot be created: the database would name it '/T:T'.");
+    EXPECT_EQ(reports()[0].errorType(), 4);
+    EXPECT_EQ(databaseState(), before);
+    EXPECT_EQ(parserState(), parserBefore);
+    EXPECT_EQ(undoSteps(), 1u);
+
+    // The next text behaves as if the failed one had never been sent.
+    run("T:next\np = 3\nEND\n");
+    run("> undo");
+    EXPECT_EQ(databaseState(), before);
+}
+
+// A block that sets nothing makes the object known to the parser only; the next text's first
+// parameter creates it in the database. Undoing that text must delete it again, ancestors
+// included, although the parser recorded no creation for them.
+TEST_F(FuzzRegression, ObjectsFirstSetByALaterTextAreDeletedByItsUndo)
+{
+    run("T:kept\np = 1\nEND\n");
+    const std::string before = databaseState();
+    run("T:v\nT:w\nEND\nEND\n");
+    EXPECT_EQ(databaseState(), before) << "a block that sets nothing creates nothing";
+
+    run("T:v\nT:w\np = 2\nEND\nEND\n");
+    EXPECT_NE(databaseState(), before);
+    run("> undo");
+    EXPECT_EQ(databaseState(), before);
+    EXPECT_TRUE(reports().empty());
+
+    run("> redo");
+    run("T:v\nT:w\np = 3\nEND\nEND\n");
+    run("> undo");
+    run("> undo");
+    EXPECT_EQ(databaseState(), before);
+    EXPECT_TRUE(reports().empty());
+}
+
+} // namespace
+} // namespace test
+} // namespace qor
