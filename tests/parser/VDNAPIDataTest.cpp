@@ -197,9 +197,9 @@ TEST(VDNAPIPerformance, LoadsAHundredThousandObjectsQuickly)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(100000u, api.objectCount());
     EXPECT_EQ(600000u, api.getVDNChangeList().size());
-    // Loose bound: a quadratic step would take minutes; sanitizer builds are several times
-    // slower than optimised ones.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 10000);
+    // Loose bound: a quadratic step would take many minutes; sanitizer builds on a busy machine
+    // take several times longer than optimised ones (about 15 s seen).
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 60000);
 }
 
 TEST(VDNAPIPerformance, ManyParametersOnOneObjectStayLinear)

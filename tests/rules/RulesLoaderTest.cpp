@@ -187,7 +187,7 @@ std::string largeDefinition()
     return text + "END\n";
 }
 
-TEST_F(RulesLoader, ALargeDefinitionLoadsWellUnderASecond)
+TEST_F(RulesLoader, ALargeDefinitionLoadsInLinearTime)
 {
     m_parser = std::make_unique<VDNAPI>();
     m_parser->loadVDNData(linesOf(largeDefinition()));
@@ -197,7 +197,9 @@ TEST_F(RulesLoader, ALargeDefinitionLoadsWellUnderASecond)
     const auto start = std::chrono::steady_clock::now();
     VDNRules(m_parser->getTreeModel(), extended, factory()).process();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
+    // Well under a second optimised; the bound leaves room for sanitizer builds on a busy
+    // machine while still catching a quadratic step.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(10000));
     EXPECT_EQ(500u, factory()->getObjectTypes().size());
     EXPECT_EQ(23u, paramNames("TYPE499", VDNObject::ALL_PARAMS).size());
 

@@ -1,6 +1,7 @@
 #include "VDNDataTree.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qor
 {
@@ -133,8 +134,9 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_
     node->path = p_path;
     node->parent = &p_parent;
     Node* created = node.get();
-    m_journal.push_back({JournalEntry::NodeCreated, created, nullptr, 0, false, {}, {}});
+    m_journal.push_back({JournalEntry::NodeCreated, created, nullptr, 0, nullptr, false, {}, {}});
     p_parent.children.push_back(std::move(node));
+    created->self = std::prev(p_parent.children.end());
     m_index.emplace(p_path, created);
     return created;
 }
@@ -146,7 +148,7 @@ bool VDNDataTree::setParam(Node& p_node, const std::string& p_name, const std::s
     const bool existed = index < p_node.params.size();
     // A new parameter is always the last one when its entry is undone, so only a changed
     // value needs its name and old value kept.
-    m_journal.push_back({JournalEntry::ParamSet, &p_node, nullptr, index, existed, {}, {}});
+    m_journal.push_back({JournalEntry::ParamSet, &p_node, nullptr, index, nullptr, existed, {}, {}});
     if (existed)
     {
         m_journal.back().value = p_node.params[index].second;
@@ -165,38 +167,19 @@ bool VDNDataTree::removeParam(Node& p_node, const std::string& p_name)
     const std::size_t index = p_node.paramIndex(p_name);
     if (index >= p_node.params.size())
         return false;
-    m_journal.push_back({JournalEntry::ParamRemoved, &p_node, nullptr, index, true, p_name,
+    m_journal.push_back({JournalEntry::ParamRemoved, &p_node, nullptr, index, nullptr, true, p_name,
                          p_node.params[index].second});
     p_node.eraseParam(index);
     return true;
 }
 
-// The node's place among its siblings, searched from both ends at once: children leave mostly
-// from the front (deleted in written order) or from the back (creations undone newest first).
-std::size_t VDNDataTree::childPosition(const Node& p_node)
-{
-    const auto& siblings = p_node.parent->children;
-    std::size_t front = 0;
-    std::size_t back = siblings.size();
-    while (front < back)
-    {
-        if (siblings[front].get() == &p_node)
-            return front;
-        --back;
-        if (siblings[back].get() == &p_node)
-            return back;
-        ++front;
-    }
-    return siblings.size();
-}
-
-std::unique_ptr<VDNDataTree::Node> VDNDataTree::detach(Node& p_node, std::size_t& p_position)
+std::unique_ptr<VDNDataTree::Node> VDNDataTree::detach(Node& p_node, Node*& p_before)
 {
     auto& siblings = p_node.parent->children;
-    const auto found = siblings.begin() + static_cast<std::ptrdiff_t>(childPosition(p_node));
-    p_position = static_cast<std::size_t>(found - siblings.begin());
-    std::unique_ptr<Node> detached = std::move(*found);
-    siblings.erase(found);
+    const auto next = std::next(p_node.self);
+    p_before = next == siblings.end() ? nullptr : next->get();
+    std::unique_ptr<Node> detached = std::move(*p_node.self);
+    siblings.erase(p_node.self);
     unindexSubtree(*detached);
     ++m_removals;
     return detached;
@@ -207,10 +190,10 @@ void VDNDataTree::removeNode(Node& p_node)
     if (!p_node.parent)
         return;
     Node* parent = p_node.parent;
-    std::size_t position = 0;
-    std::unique_ptr<Node> detached = detach(p_node, position);
+    Node* before = nullptr;
+    std::unique_ptr<Node> detached = detach(p_node, before);
     m_journal.push_back(
-        {JournalEntry::NodeRemoved, parent, std::move(detached), position, false, {}, {}});
+        {JournalEntry::NodeRemoved, parent, std::move(detached), 0, before, false, {}, {}});
 }
 
 void VDNDataTree::indexSubtree(Node& p_node)
@@ -248,16 +231,17 @@ void VDNDataTree::undoEntry(JournalEntry& p_entry)
     switch (p_entry.kind)
     {
     case JournalEntry::NodeCreated: {
-        std::size_t position = 0;
-        detach(node, position); // the node and whatever is left below it go
+        Node* before = nullptr;
+        detach(node, before); // the node and whatever is left below it go
         break;
     }
     case JournalEntry::NodeRemoved: {
+        // Everything journalled after the removal is undone already, so the sibling that
+        // followed the node then is back in its place.
         auto& children = node.children;
-        const std::size_t position = std::min(p_entry.position, children.size());
         Node& restored = *p_entry.detached;
-        children.insert(children.begin() + static_cast<std::ptrdiff_t>(position),
-                        std::move(p_entry.detached));
+        const auto place = p_entry.before ? p_entry.before->self : children.end();
+        restored.self = children.insert(place, std::move(p_entry.detached));
         indexSubtree(restored);
         break;
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,9 +29,11 @@ public:
         std::string name; // as written; may be empty
         std::string path;
         Node* parent = nullptr;
-        // A deque, so that taking children out in written order (a delete of many objects) or
-        // in reverse order (its undo) costs the same for each child, whatever their number.
-        std::deque<std::unique_ptr<Node>> children;
+        // A list, each child knowing its own place in it: taking a child out (a delete of many
+        // objects, in any order) and putting it back costs the same whatever their number.
+        using Children = std::list<std::unique_ptr<Node>>;
+        Children children;
+        Children::iterator self; // this node's place among its parent's children
         std::vector<std::pair<std::string, std::string>> params;
 
         // params.size() when absent. Objects with many parameters get a name index, so
@@ -97,7 +100,8 @@ private:
         } kind;
         Node* node;                      // the node (for NodeRemoved: the parent)
         std::unique_ptr<Node> detached;  // NodeRemoved: the subtree taken out
-        std::size_t position = 0;        // child or parameter position
+        std::size_t position = 0;        // parameter position
+        Node* before = nullptr;          // NodeRemoved: the next sibling (null: it was last)
         bool existed = false;            // ParamSet: the parameter was there before
         std::string name;
         std::string value;               // the value before the change
@@ -105,8 +109,7 @@ private:
 
     void indexSubtree(Node& p_node);
     void unindexSubtree(const Node& p_node);
-    static std::size_t childPosition(const Node& p_node);
-    std::unique_ptr<Node> detach(Node& p_node, std::size_t& p_position);
+    std::unique_ptr<Node> detach(Node& p_node, Node*& p_before);
     void undoEntry(JournalEntry& p_entry);
 
     Node m_root;
