@@ -14,23 +14,17 @@
 // Between inputs the host goes back to the state it had after the RULES were loaded, by the undo
 // above or, when that cannot be used, by bringing the singletons up anew.
 
-#include "FuzzHostClasses.h"
+#include "ViewerHostClasses.h"
+#include "LibraryCommands.h"
 
 #include "ActionRegistry.h"
 #include "AdditionalRules.h"
 #include "Category.h"
-#include "ClearUndoStacksExecutor.h"
-#include "DebugExecutor.h"
 #include "Executive.h"
-#include "ForceUpdateExecutor.h"
 #include "ObjectDB.h"
 #include "ObjectFactory.h"
 #include "ParamDefinition.h"
-#include "RedoExecutor.h"
 #include "ReportModeControl.h"
-#include "SuspendUpdatesExecutor.h"
-#include "UndoExecutor.h"
-#include "UpdateExecutor.h"
 #include "VDNCoreAPI.h"
 #include "VDNInterface.h"
 #include "VDNObject.h"
@@ -106,23 +100,6 @@ public:
     std::set<std::string> actions;
 };
 
-// Every command of the library under its action names, as the reference host registers them
-// (vdnhost::CommandSet::registerCommands, which belongs to the host program and is not part of
-// the library): a command added there is added here too.
-void registerCommands(ActionRegistry& p_registry, Executive& p_executive,
-                      ReportModeControl& p_reportMode)
-{
-    p_registry.registerExecutor("update", std::make_unique<UpdateExecutor>(&p_executive));
-    p_registry.registerExecutor(std::vector<std::string>{"forceupdate", "fu"},
-                                std::make_unique<ForceUpdateExecutor>(&p_executive));
-    new SuspendUpdatesExecutor(&p_registry, &p_executive); // registers itself; the registry owns it
-    p_registry.registerExecutor("undo", std::make_unique<UndoExecutor>(&p_executive));
-    p_registry.registerExecutor("redo", std::make_unique<RedoExecutor>(&p_executive));
-    p_registry.registerExecutor("clearundo", std::make_unique<ClearUndoStacksExecutor>(&p_executive));
-    p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},
-                                std::make_unique<DebugExecutor>(&p_reportMode));
-}
-
 class Host
 {
 public:
@@ -138,13 +115,13 @@ public:
         VDNCoreAPI::instance();
         VDNInterface* interpreter = VDNInterface::instance();
         m_registry = std::make_unique<ActionRegistry>();
-        registerCommands(*m_registry, m_executive, m_reportMode);
+        qor::test::registerLibraryCommands(*m_registry, m_executive, &m_reportMode);
         m_executive.setActionRegistry(m_registry.get());
         interpreter->setExecutive(&m_executive);
         interpreter->getVDNAPI()->setLibraryFiles({s_rulesFixture});
         interpreter->initialize();
-        fuzzhost::registerHostClasses();
-        interpreter->processRules(fuzzhost::viewerRules());
+        viewerhost::registerHostClasses();
+        interpreter->processRules(viewerhost::viewerRules());
         m_baseline = state();
     }
 

@@ -4,7 +4,7 @@
 // a leak is a finding. The factory and the category map are destroyed after every input, so that
 // a prototype or rule the loader lost shows as a leak of that input.
 
-#include "FuzzHostClasses.h"
+#include "ViewerHostClasses.h"
 
 #include "AdditionalRules.h"
 #include "Category.h"
@@ -70,7 +70,7 @@ void load(const VDNAPI& p_api, const AdditionalRules& p_switches, const std::str
 {
     try
     {
-        fuzzhost::registerHostClasses();
+        viewerhost::registerHostClasses();
         VDNRules rules(p_api.getTreeModel(), p_switches, ObjectFactory::instance());
         rules.process();
     }
@@ -101,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p_data, std::size_t p_
         return 0;
     }
     load(api, AdditionalRules(), input);
-    load(api, fuzzhost::viewerRules(), input);
+    load(api, viewerhost::viewerRules(), input);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "VDNInterface.h"
 #include "VDNObject.h"
 #include "VDNRules.h"
+#include "ViewerHostClasses.h"
 
 #include "QORDynamicLoader/SharedLibrary.h"
 #include "QORError/ErrorReporter.h"
@@ -33,17 +34,8 @@ namespace qor
 namespace rulestest
 {
 
-// A host class derived from DataVDNObject; clones keep the class.
-class ReportTableObject : public DataVDNObject
-{
-public:
-    VDNObject* clone() const override
-    {
-        auto copy = std::make_unique<ReportTableObject>();
-        copyInternals(copy.get());
-        return copy.release();
-    }
-};
+using viewerhost::ReportTableObject;
+using viewerhost::viewerRules;
 
 // A host class that is an object but no DataVDNObject, which no rules type may use.
 class ReportCellObject : public VDNObject
@@ -86,18 +78,6 @@ inline void destroySingletons()
 inline std::string fixture(const std::string& p_name)
 {
     return std::string(QOR_FIXTURES_DIR) + "/rules/" + p_name;
-}
-
-// What the viewer's host asks of the loader.
-inline AdditionalRules viewerRules()
-{
-    AdditionalRules rules;
-    rules.extendedRules = true;
-    rules.extraParamStringKeys = {"Units Dimension"};
-    rules.extraParamStrListKeys = {"Allowed Tags"};
-    rules.extraObjectStringKeys = {"Help Text"};
-    rules.extraObjectStrListKeys = {"Menu Entries"};
-    return rules;
 }
 
 inline std::vector<std::string> linesOf(const std::string& p_text)

@@ -10,18 +10,12 @@
 #include "ActionExecutor.h"
 #include "ActionRegistry.h"
 #include "Category.h"
-#include "ClearUndoStacksExecutor.h"
-#include "DebugExecutor.h"
 #include "Executive.h"
-#include "ForceUpdateExecutor.h"
 #include "HistoryStack.h"
+#include "LibraryCommands.h"
 #include "ObjectDB.h"
 #include "ObjectFactory.h"
-#include "RedoExecutor.h"
 #include "ReportModeControl.h"
-#include "SuspendUpdatesExecutor.h"
-#include "UndoExecutor.h"
-#include "UpdateExecutor.h"
 #include "VDNCoreAPI.h"
 #include "VDNInterface.h"
 #include "VDNObject.h"
@@ -109,16 +103,7 @@ protected:
         m_interpreter->getVDNAPI()->recordChanges();
 
         m_registry = std::make_unique<ActionRegistry>();
-        m_registry->registerExecutor("update", std::make_unique<UpdateExecutor>(&m_executive));
-        m_registry->registerExecutor(std::vector<std::string>{"forceupdate", "fu"},
-                                     std::make_unique<ForceUpdateExecutor>(&m_executive));
-        new SuspendUpdatesExecutor(m_registry.get(), &m_executive); // the registry owns it
-        m_registry->registerExecutor("undo", std::make_unique<UndoExecutor>(&m_executive));
-        m_registry->registerExecutor("redo", std::make_unique<RedoExecutor>(&m_executive));
-        m_registry->registerExecutor("clearundo",
-                                     std::make_unique<ClearUndoStacksExecutor>(&m_executive));
-        m_registry->registerExecutor(std::vector<std::string>{"debug", "db"},
-                                     std::make_unique<DebugExecutor>(&m_verbose));
+        registerLibraryCommands(*m_registry, m_executive, &m_verbose);
         m_registry->registerExecutor("testdelete", std::make_unique<ParserDeleteExecutor>());
         m_registry->registerExecutor("fail", std::make_unique<FailingExecutor>());
         m_executive.setActionRegistry(m_registry.get());

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the viewer's host gives the rules loader before it reads the RULES fixture: its own object
-// class, registered as a base type, and the switches of the extended rules with the host's extra
-// keys. Shared by the fuzz targets.
+// What the viewer's host gives the rules loader before it reads the RULES fixture
+// (tests/fixtures/rules/viewer_rules.vdn): its own object class, registered as a base type, and
+// the switches of the extended rules with the host's extra keys. Shared by the tests and the fuzz
+// targets.
 
 #include "AdditionalRules.h"
 #include "DataVDNObject.h"
@@ -12,7 +13,7 @@
 
 namespace qor
 {
-namespace fuzzhost
+namespace viewerhost
 {
 
 // A host class derived from DataVDNObject; clones keep the class.
@@ -43,5 +44,5 @@ inline AdditionalRules viewerRules()
     return rules;
 }
 
-} // namespace fuzzhost
+} // namespace viewerhost
 } // namespace qor

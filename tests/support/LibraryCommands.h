@@ -1,0 +1,45 @@
+#pragma once
+
+// The library's commands under their action names, registered as the reference host registers
+// them (its command set belongs to the host program, not to the library): test hosts and the
+// command fuzzer use this one list, so a command added to the library is added here once.
+
+#include "ActionRegistry.h"
+#include "ClearUndoStacksExecutor.h"
+#include "DebugExecutor.h"
+#include "Executive.h"
+#include "ForceUpdateExecutor.h"
+#include "RedoExecutor.h"
+#include "ReportModeControl.h"
+#include "SuspendUpdatesExecutor.h"
+#include "UndoExecutor.h"
+#include "UpdateExecutor.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor
+{
+namespace test
+{
+
+// "debug"/"db" is registered only when a report-mode switch is given.
+inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_executive,
+                                    ReportModeControl* p_reportMode = nullptr)
+{
+    p_registry.registerExecutor("update", std::make_unique<UpdateExecutor>(&p_executive));
+    p_registry.registerExecutor(std::vector<std::string>{"forceupdate", "fu"},
+                                std::make_unique<ForceUpdateExecutor>(&p_executive));
+    new SuspendUpdatesExecutor(&p_registry, &p_executive); // registers itself; the registry owns it
+    p_registry.registerExecutor("undo", std::make_unique<UndoExecutor>(&p_executive));
+    p_registry.registerExecutor("redo", std::make_unique<RedoExecutor>(&p_executive));
+    p_registry.registerExecutor("clearundo",
+                                std::make_unique<ClearUndoStacksExecutor>(&p_executive));
+    if (p_reportMode)
+        p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},
+                                    std::make_unique<DebugExecutor>(p_reportMode));
+}
+
+} // namespace test
+} // namespace qor
