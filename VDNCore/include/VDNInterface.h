@@ -42,13 +42,15 @@ class VDNChangeList;
 // - Whether an outermost text recorded a new undo step is decided by the serial of the undo
 //   stack's top entry (HistoryStack::topSerial), not by its address.
 // - A step that undo or redo takes off its stack is set aside, not deleted, until the outermost
-//   text closes. When the text fails and its recovery succeeds, every set-aside step whose
-//   replay the recovery reverted (its inverses were in the entry the recovery replayed, or it
-//   failed before writing any) goes back where it was, in its place and with its serial; the
-//   others, and all of them after a successful text or a failed recovery, are deleted. So
-//   "> undo" followed by a failure leaves the history as it was, while a step whose replay the
-//   recovery could not revert (an undo followed by a redo in one failed text) stays off its
-//   stack, as the database keeps its effect.
+//   text closes. The recovery of a failed text replays, newest first, every part of every
+//   history entry the text wrote into (its own changes, and the inverses its undo and redo
+//   replays wrote), so it takes back those replays too; when it succeeds, the entries the text
+//   created are deleted and the set-aside steps go back where they were, in their places and
+//   with their serials. After a successful text or a failed recovery they are deleted. A text
+//   that ran "clearundo" cannot be taken back beyond that point: the history it cleared is gone.
+// - A text whose last line begins with "> update" ("> updatemode ...") gets no closing update
+//   line; the changes it read before that line are applied at the end of the level as the
+//   closing "> update" would have applied them, so that none stays in the parser's data only.
 // - undo() and redo() called by the host outside any command text are a step of their own: the
 //   stacks are closed and the mode returns to NORMAL afterwards, as when a text closes, so that
 //   the next text records into the undo stack.
@@ -135,6 +137,7 @@ private:
     void updateForBackwardCompatibility(std::vector<std::string>& p_lines, vdnUpdateMode p_mode);
     void processVDN(const std::vector<std::string>& p_lines);
     void throwIfErrorPending() const;
+    void applyChangesLeftAfterTheLastUpdate();
     void endParse();
     void closeOutermostLevel();
     void handleParseException(bool p_force);

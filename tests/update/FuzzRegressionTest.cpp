@@ -64,6 +64,25 @@ TEST_F(FuzzRegression, ObjectsFirstSetByALaterTextAreDeletedByItsUndo)
     EXPECT_TRUE(reports().empty());
 }
 
+// A text whose last line is "> updatemode ..." gets no closing "> update": the changes read before
+// it must still reach the database and its undo step, not stay in the parser's data alone.
+TEST_F(FuzzRegression, ChangesBeforeAClosingUpdateModeLineAreApplied)
+{
+    run("T:a\np = 1\nEND\n> updatemode object=/T:a, mode=suspend\n", 0);
+    EXPECT_EQ("1", value("/T:a", "p"));
+    EXPECT_EQ(undoSteps(), 1u);
+    run("> undo");
+    EXPECT_FALSE(has("/T:a"));
+    EXPECT_EQ(parserState(), "");
+
+    // A root parameter is refused by the database; before, it stayed in the parser's data.
+    clearReports();
+    run("x = 1\n> updatemode object=/T:a\n");
+    ASSERT_FALSE(reports().empty());
+    EXPECT_EQ(parserState(), "");
+    EXPECT_EQ(undoSteps(), 0u);
+}
+
 } // namespace
 } // namespace test
 } // namespace qor

@@ -309,6 +309,19 @@ void VDNInterface::processVDN(const std::vector<std::string>& p_lines)
         throw;
     }
     throwIfErrorPending();
+    applyChangesLeftAfterTheLastUpdate();
+}
+
+// A text whose last line begins with "> update" gets no closing update line, "> updatemode"
+// included; the changes read before such a line would otherwise stay in the parser's data
+// without ever reaching the database (or its undo step). They are applied as the closing
+// "> update" would have applied them.
+void VDNInterface::applyChangesLeftAfterTheLastUpdate()
+{
+    if (m_vdnAPI->getVDNChangeList().empty())
+        return;
+    m_actionHandler->handleAction(RawAction("update", {}));
+    throwIfErrorPending();
 }
 
 void VDNInterface::throwIfErrorPending() const
