@@ -4,6 +4,7 @@
 #include "CommandUnits.h"
 #include "ConsoleReporter.h"
 #include "HostOptions.h"
+#include "VDNHost.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,26 @@ TEST(HostOptionsErrors, RefusesWhatItDoesNotKnow)
         EXPECT_THROW(vdnhost::parseOptions(arguments), vdnhost::UsageError)
             << ::testing::PrintToString(arguments);
     }
+}
+
+// On a terminal each unit goes to the library as soon as its last line is read, so its reports
+// appear before the next prompt; a prompt of "...> " says the unit is still open. Reports and
+// prompts share one stream here to show their order.
+TEST(TerminalInput, SendsEachUnitBeforePromptingForTheNext)
+{
+    vdnhost::HostOptions options;
+    options.rulesFiles = {QOR_FIXTURES_DIR "/../../rules/default.vdn"};
+    std::istringstream in("VIEW:a\n  Colourz = red\nEND\n> undo\nVIEW:b\n  Title = \\\n  b\n");
+    std::ostringstream out;
+    vdnhost::VDNHost host(options, in, out, out, true);
+    EXPECT_EQ(host.run(), 1);
+    EXPECT_EQ(out.str(),
+              "vdn> ...> ...> "
+              "error (4) DataVDNObject::setValue: Parameter 'Colourz' is not recognized on object "
+              "'a'.\n"
+              "vdn> notice (8) VDNInterface::getHistoryChanges: Nothing to undo\n"
+              "vdn> ...> ...> ...> \n"
+              "error (4) VDNInterface::preParseVDN: Not enough END statements in VDN.\n");
 }
 
 TEST(ConsoleReporterLine, NamesKindTypeClassAndMethod)
