@@ -94,6 +94,40 @@ TEST_F(FacadeQueryTest, ExternalUpdateModeIsKeptAndUsed)
     EXPECT_EQ(seen, (std::vector<vdnUpdateMode>{2}));
 }
 
+// The peers this build lacks are refused with an internal error that names them, and the
+// database is left alone: no change log is started, no text is processed.
+TEST_F(FacadeQueryTest, PeersThisBuildLacksAreRefusedByName)
+{
+    struct Row
+    {
+        const char* method;
+        const char* message;
+        std::function<void()> call;
+    };
+    const std::vector<Row> rows = {
+        {"recordVDNChanges", "The change log is not available in this build.",
+         [this] { m_facade->recordVDNChanges(true); }},
+        {"processVDNWithSessionUpdate", "Session updating is not available in this build.",
+         [this] { m_facade->processVDNWithSessionUpdate("A:a\n x = 1\nEND", nullptr); }},
+    };
+    for (const Row& row : rows)
+    {
+        try
+        {
+            row.call();
+            ADD_FAILURE() << row.method << ": expected internal::error";
+        }
+        catch (const internal::error& error)
+        {
+            EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())).className, "VDNCoreAPI");
+            EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())).methodName, row.method);
+            EXPECT_EQ(error.getMessage(), row.message) << row.method;
+        }
+    }
+    m_facade->recordVDNChanges(false); // switching it off is no error
+    EXPECT_FALSE(m_facade->hasObject("/A:a"));
+}
+
 } // namespace
 } // namespace test
 } // namespace qor
