@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailingHistoryText{"ChangeUndoFail", "T:old\np = 2\nEND\n> undo\n> nest 0\n"},
         FailingHistoryText{"CreateUndoRedoFail", "T:v\np = 1\nEND\n> undo\n> redo\n> nest 0\n"},
         FailingHistoryText{"CreateUndoCreateFail",
-                           "T:v\np = 1\nEND\n> undo\nT:a\nEND\n> nest 0\n"}),
+                           "T:v\np = 1\nEND\n> undo\nT:a\nEND\n> nest 0\n"},
+        FailingHistoryText{"UndoPastTheStartFail", "> undo\n> undo\n> nest 0\n"},
+        FailingHistoryText{"UndoChangeRedoFail",
+                           "> undo\nT:old\np = 5\nEND\n> redo\n> undo\n> nest 0\n"},
+        FailingHistoryText{"UndoRedoUndoRedoFail",
+                           "T:v\np = 1\nEND\n> undo\n> redo\n> undo\n> redo\n> nest 0\n"}),
     [](const ::testing::TestParamInfo<FailingHistoryText>& p_info) { return p_info.param.name; });
 
 } // namespace
