@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,7 +58,8 @@ public:
 // ties the object into the tree, plus the root object (type "ROOT", empty path), which is never
 // in the path index and so never returned by the queries that walk it.
 //
-// Lookups by path take one ordered-map search; lookups over the whole tree by name, type or
+// Lookups by path take one hash search (the ordered index keeps the path order the queries and
+// the destructor walk in); lookups over the whole tree by name, type or
 // category go through the search cache, which scans the objects once per key and then keeps the
 // key's list up to date. Those cached queries return references to the live lists (see
 // ObjectSearchCacheList): a caller that deletes objects while it walks such a list walks a copy.
@@ -154,11 +157,16 @@ public:
 
 private:
     using PathIndex = std::map<std::string, ObjectHolder*>;
+    // The entries of the ordered index by their keys (views of the index's own keys).
+    using PathHash = std::unordered_map<std::string_view, PathIndex::iterator>;
     class ObjectDeletionScope;
 
     ObjectDB();
 
     static std::string normalisePath(const std::string& p_path);
+    static const std::string& indexKey(const std::string& p_path, std::string& p_storage);
+    const PathIndex::iterator* findIndexEntry(const std::string& p_key) const;
+    void eraseIndexEntry(PathIndex::iterator p_entry);
     ObjectHolder* findObjectHolder(const std::string& p_path) const;
     ObjectHolder* findParentHolder(const std::string& p_path) const;
     ObjectHolder* createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object);
@@ -182,6 +190,12 @@ private:
     static ObjectSearchIF* s_searchIF;
 
     PathIndex m_pathIndex;
+    PathHash m_pathHash;
+    // The path findObjectHolder found last and its holder (null when none is remembered): the
+    // parameters of one object are set one after the other. Forgotten whenever an entry leaves
+    // the index or the path normalisation changes.
+    mutable std::string m_lastPath;
+    mutable ObjectHolder* m_lastHolder = nullptr;
     DBChangeNotify* m_listener = nullptr;
     ObjectHolder* m_rootHolder = nullptr;
     // Filled lazily by const queries; logically part of the index, not of the state.

@@ -31,12 +31,13 @@ CommandPreParser::CommandPreParser(vdnUpdateMode p_modeInForce)
 {
 }
 
+// The raw lines are the pieces of the text between line feeds (none for an empty text); they
+// are read in place, so each logical line is copied out of the text once.
 std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
 {
-    const std::vector<std::string> raw = StringUtilities::stringToVector(p_vdn, '\n');
-    for (std::size_t next = 0; next < raw.size();)
+    for (std::size_t next = 0; !p_vdn.empty() && next <= p_vdn.size();)
     {
-        std::string line = takeLogicalLine(raw, next);
+        std::string line = takeLogicalLine(p_vdn, next);
         // Classified before the line is handed on, so that it can be moved into the output.
         const int kind = m_balanceMode ? MiniVDNParser::determineLineType(line) : 0;
         if (!line.empty())
@@ -63,18 +64,29 @@ bool CommandPreParser::isUpdateLine(const std::string& p_line)
     return StringUtilities::startsWith(p_line, UPDATE_LINE);
 }
 
+// The end of the raw line that starts at p_begin: its line feed, or the end of the text.
+std::size_t CommandPreParser::rawLineEnd(const std::string& p_vdn, std::size_t p_begin)
+{
+    const std::size_t feed = p_vdn.find('\n', p_begin);
+    return feed == std::string::npos ? p_vdn.size() : feed;
+}
+
 // Joins a line ending in a backslash with the lines that follow it. Only the first line is tested
 // before its whitespace is simplified, so a blank after its backslash ends the continuation.
-std::string CommandPreParser::takeLogicalLine(const std::vector<std::string>& p_raw,
-                                              std::size_t& p_next) const
+// p_next is where the next raw line begins (past the end of the text after the last one).
+std::string CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_next) const
 {
-    if (!endsWithBackslash(p_raw[p_next]))
-        return StringUtilities::simplifyWhitespace(p_raw[p_next++]);
-    std::string line = p_raw[p_next++];
-    line.pop_back();
-    while (p_next < p_raw.size())
+    std::size_t end = rawLineEnd(p_vdn, p_next);
+    const std::size_t begin = p_next;
+    p_next = end + 1;
+    if (end == begin || p_vdn[end - 1] != '\\')
+        return StringUtilities::simplifyWhitespace(p_vdn, begin, end);
+    std::string line = p_vdn.substr(begin, end - 1 - begin);
+    while (p_next <= p_vdn.size())
     {
-        line += StringUtilities::simplifyWhitespace(p_raw[p_next++]);
+        end = rawLineEnd(p_vdn, p_next);
+        line += StringUtilities::simplifyWhitespace(p_vdn, p_next, end);
+        p_next = end + 1;
         if (!endsWithBackslash(line))
             break;
         line.pop_back();

@@ -28,7 +28,8 @@ public:
     static bool isUpdateLine(const std::string& p_line);
 
 private:
-    std::string takeLogicalLine(const std::vector<std::string>& p_raw, std::size_t& p_next) const;
+    static std::size_t rawLineEnd(const std::string& p_vdn, std::size_t p_begin);
+    std::string takeLogicalLine(const std::string& p_vdn, std::size_t& p_next) const;
     void emitLine(std::string&& p_line);
     void emitActionLine(std::string p_line);
     // p_kind: the line's kind by MiniVDNParser::determineLineType.

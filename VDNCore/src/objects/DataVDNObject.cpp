@@ -17,6 +17,16 @@ namespace
 const char* const s_className = "DataVDNObject";
 const char* const s_logicalType = "Logical";
 
+
+// "path/name = value", built in storage of its final size: every value set makes one.
+std::string undoLine(const std::string& p_path, const std::string& p_name,
+                     const std::string& p_value)
+{
+    std::string line;
+    line.reserve(p_path.size() + p_name.size() + p_value.size() + 4);
+    line.append(p_path).append("/").append(p_name).append(" = ").append(p_value);
+    return line;
+}
 } // namespace
 
 DataVDNObject::DataVDNObject() = default;
@@ -114,7 +124,7 @@ std::string DataVDNObject::setValue(const std::string& p_name, const std::string
     } else {
         undoValue = setValueInternal(param, p_value);
     }
-    return getPath() + "/" + p_name + " = " + undoValue;
+    return undoLine(getPath(), p_name, undoValue);
 }
 
 std::string DataVDNObject::setValueWithoutPending(const std::string& p_name,

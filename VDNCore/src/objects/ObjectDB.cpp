@@ -163,7 +163,7 @@ ObjectDB::~ObjectDB()
     while (!m_pathIndex.empty()) {
         auto last = std::prev(m_pathIndex.end());
         ObjectHolder* holder = last->second;
-        m_pathIndex.erase(last);
+        eraseIndexEntry(last);
         VDNObject* object = holder->getObject();
         if (ObjectHolder* parent = holder->getParentHolder()) {
             runReportingErrors("deleteObject", "delete",
@@ -189,6 +189,9 @@ std::int32_t ObjectDB::getSize() const
 void ObjectDB::supportOldStylePaths()
 {
     m_pathNormaliseFun = &PathUtils::normalisePathBwdComp;
+    if (m_instance != nullptr) {
+        m_instance->m_lastHolder = nullptr; // remembered under the former normalisation
+    }
 }
 
 void ObjectDB::registerSearchIF(ObjectSearchIF* p_search)
@@ -230,15 +233,49 @@ std::string ObjectDB::normalisePath(const std::string& p_path)
     return m_pathNormaliseFun(StringUtilities::simplifyPath(p_path));
 }
 
+// normalisePath without the copy for a path that is in normal form already (nearly every path
+// a lookup is given): the path itself, else its normal form kept in p_storage.
+const std::string& ObjectDB::indexKey(const std::string& p_path, std::string& p_storage)
+{
+    if (m_pathNormaliseFun == &identityPath && StringUtilities::isSimplifiedPath(p_path)) {
+        return p_path;
+    }
+    p_storage = normalisePath(p_path);
+    return p_storage;
+}
+
+// The ordered index's entry of that key; null when no indexed object has it.
+const ObjectDB::PathIndex::iterator* ObjectDB::findIndexEntry(const std::string& p_key) const
+{
+    auto found = m_pathHash.find(std::string_view(p_key));
+    return found != m_pathHash.end() ? &found->second : nullptr;
+}
+
+void ObjectDB::eraseIndexEntry(PathIndex::iterator p_entry)
+{
+    m_lastHolder = nullptr;
+    m_pathHash.erase(std::string_view(p_entry->first));
+    m_pathIndex.erase(p_entry);
+}
+
 // "" and "/" both name the root; the root is never in the index.
 ObjectHolder* ObjectDB::findObjectHolder(const std::string& p_path) const
 {
-    const std::string key = normalisePath(p_path);
+    if (m_lastHolder != nullptr && p_path == m_lastPath) {
+        return m_lastHolder;
+    }
+    std::string storage;
+    const std::string& key = indexKey(p_path, storage);
     if (key.empty() || key == "/") {
         return m_rootHolder;
     }
-    auto found = m_pathIndex.find(key);
-    return found != m_pathIndex.end() ? found->second : nullptr;
+    const PathIndex::iterator* entry = findIndexEntry(key);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    m_lastPath = p_path;
+    m_lastHolder = (*entry)->second;
+    return m_lastHolder;
 }
 
 ObjectHolder* ObjectDB::findParentHolder(const std::string& p_path) const
@@ -330,10 +367,16 @@ void ObjectDB::linkNewObject(VDNObject* p_object, ObjectHolder* p_holder)
     try {
         auto inserted = m_pathIndex.emplace(p_object->getPath(), p_holder).first;
         try {
+            m_pathHash.emplace(std::string_view(inserted->first), inserted);
+        } catch (...) {
+            eraseIndexEntry(inserted);
+            throw;
+        }
+        try {
             m_searchCache->addObject(p_object);
         } catch (...) {
             m_searchCache->removeObject(p_object);
-            m_pathIndex.erase(inserted);
+            eraseIndexEntry(inserted);
             throw;
         }
     } catch (...) {
@@ -351,19 +394,20 @@ void ObjectDB::deleteObject(const std::string& p_path)
     if (p_path.empty()) {
         throwEmptyInput("deleteObject", "p_path");
     }
-    const std::string key = normalisePath(p_path);
-    auto entry = m_pathIndex.find(key);
-    if (entry == m_pathIndex.end()) {
+    std::string storage;
+    const std::string& key = indexKey(p_path, storage);
+    const PathIndex::iterator* entry = findIndexEntry(key);
+    if (entry == nullptr) {
         throw data::notFound(s_className, "deleteObject",
                              SystemMsg("%1 '%2' does not exist.").addArg("VDNObject").addArg(key),
                              4);
     }
-    if (entry->second->getParentObject() == nullptr) {
+    if ((*entry)->second->getParentObject() == nullptr) {
         throw internal::error(
             s_className, "deleteObject",
             SystemMsg("Attempt to delete object that has no parent object ('%1')").addArg(key), 4);
     }
-    doDeleteObject(entry);
+    doDeleteObject(*entry);
 }
 
 // Children first; the listener sees begin of a parent before its children and end after them.
@@ -382,20 +426,20 @@ void ObjectDB::doDeleteObject(PathIndex::iterator p_entry)
     }
     m_searchCache->removeObject(object);
     destroyHolderAndObject(holder);
-    m_pathIndex.erase(p_entry);
+    eraseIndexEntry(p_entry);
 }
 
 void ObjectDB::deleteChildren(const VDNObject* p_object)
 {
     for (const VDNObject* child : p_object->getChildObjects()) {
-        auto entry = m_pathIndex.find(child->getPath());
-        if (entry == m_pathIndex.end()) {
+        const PathIndex::iterator* entry = findIndexEntry(child->getPath());
+        if (entry == nullptr) {
             throw internal::error(
                 s_className, "doDeleteObject",
                 SystemMsg("%1 '%2' does not exist.").addArg("VDNObject").addArg(child->getPath()),
                 4);
         }
-        doDeleteObject(entry);
+        doDeleteObject(*entry);
     }
 }
 
@@ -403,6 +447,7 @@ void ObjectDB::deleteChildren(const VDNObject* p_object)
 // of the index already, and keeping them would only leak them.
 void ObjectDB::destroyHolderAndObject(ObjectHolder* p_holder)
 {
+    m_lastHolder = nullptr;
     VDNObject* object = p_holder->getObject();
     if (ObjectHolder* parent = p_holder->getParentHolder()) {
         runReportingErrors("deleteObject", "delete",
@@ -422,12 +467,13 @@ VDNObject* ObjectDB::getObjectByPath(const std::string& p_path) const
 
 bool ObjectDB::hasObject(const std::string& p_path) const
 {
-    const std::string key = normalisePath(p_path);
+    std::string storage;
+    const std::string& key = indexKey(p_path, storage);
     if (key.empty()) {
         throwEmptyInput("hasObject", "path");
     }
     if (key[0] == '/') {
-        return m_pathIndex.count(key) != 0;
+        return findIndexEntry(key) != nullptr;
     }
     return getObjectByName(key) != nullptr;
 }

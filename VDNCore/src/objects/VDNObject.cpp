@@ -275,19 +275,21 @@ void VDNObject::addParameter(ParamDefinition* p_param)
     if (!p_param)
         throwNullPointer("addParameter", "p_param");
     const std::string name = p_param->getName();
-    if (hasParam(name))
+    // One search serves the test and the insertion.
+    const auto place = m_paramMap.lower_bound(name);
+    if (place != m_paramMap.end() && place->first == name)
         throw data::duplicate(s_className, "addParameter",
                               SystemMsg("Duplicate data: Parameter '%1' already exists.")
                                   .addArg(name),
                               s_errorType);
     if (!m_notify)
     {
-        m_paramMap.emplace(name, p_param);
+        m_paramMap.emplace_hint(place, name, p_param);
         return;
     }
     // Refused here (it has an observer already) before anything is stored.
     p_param->registerChangeObserver(this);
-    m_paramMap.emplace(name, p_param);
+    m_paramMap.emplace_hint(place, name, p_param);
     try
     {
         m_notify->paramChanged(this, p_param);

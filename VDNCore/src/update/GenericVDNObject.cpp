@@ -201,10 +201,10 @@ void GenericVDNObject::linkOwnSchedulers()
 
 void GenericVDNObject::delayReferenceParams()
 {
-    for (const std::string& name : getParamNames(ALL_PARAMS))
+    for (const auto& entry : getParamMap())
     {
-        if (!findParam(name)->getRemoteType().empty())
-            m_delayedParams.insert(name);
+        if (!entry.second->getRemoteType().empty())
+            m_delayedParams.insert(entry.first);
     }
 }
 

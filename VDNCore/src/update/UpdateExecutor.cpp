@@ -89,8 +89,7 @@ void UpdateExecutor::invoke(const std::vector<std::string>& p_words)
 
     VDNInterface* interpreter = VDNInterface::instance();
     VDNAPI* api = interpreter->getVDNAPI();
-    const VDNChangeList changes(api->getVDNChangeList());
-    api->clearVDNChangeList();
+    const VDNChangeList changes(api->takeVDNChangeList());
     if (changes.empty())
     {
         return;

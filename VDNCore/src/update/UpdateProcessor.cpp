@@ -38,6 +38,7 @@ void UpdateProcessor::deletedObject(const std::string& p_path)
     {
         m_updater->deleteObject(p_path);
         m_touched.erase(p_path);
+        m_lastTouched = nullptr;
     }
     // A later parameter of an object at this path must test its existence again, or a replay
     // that deletes and re-creates one object would set parameters on nothing.
@@ -50,7 +51,7 @@ void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_n
 {
     ensureObjectExists(p_path);
     m_updater->setParam(p_path, p_name, p_value);
-    m_touched.insert(p_path);
+    touch(p_path);
     m_out->deleteParam(p_path, p_name, p_value);
 }
 
@@ -58,7 +59,7 @@ void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string
                                     const std::string& p_newValue, const std::string& p_oldValue)
 {
     m_updater->setParam(p_path, p_name, p_newValue);
-    m_touched.insert(p_path);
+    touch(p_path);
     m_out->changeParam(p_path, p_name, p_oldValue, p_newValue);
 }
 
@@ -66,8 +67,15 @@ void UpdateProcessor::deletedParam(const std::string& p_path, const std::string&
                                    const std::string& p_value)
 {
     m_updater->unsetParam(p_path, p_name);
-    m_touched.insert(p_path);
+    touch(p_path);
     m_out->createParam(p_path, p_name, p_value);
+}
+
+// The parameters of one object come in a row: the path is looked up in the set once for them.
+void UpdateProcessor::touch(const std::string& p_path)
+{
+    if (m_lastTouched == nullptr || *m_lastTouched != p_path)
+        m_lastTouched = &*m_touched.insert(p_path).first;
 }
 
 // Consecutive parameters of one object test its existence once.
@@ -102,7 +110,7 @@ void UpdateProcessor::createMissingObjects(const std::string& p_path)
 void UpdateProcessor::createObject(const std::string& p_path)
 {
     m_updater->createObject(p_path);
-    m_touched.insert(p_path);
+    touch(p_path);
     if (m_announced.count(p_path) == 0)
     {
         m_out->deleteObject(p_path);

@@ -37,6 +37,7 @@ public:
     const std::set<std::string>& getTouchedPaths() const { return m_touched; }
 
 private:
+    void touch(const std::string& p_path);
     void ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
     void createObject(const std::string& p_path);
@@ -45,6 +46,7 @@ private:
     VDNChangeList* m_out;
     std::string m_lastObjectPath;
     std::set<std::string> m_touched;
+    const std::string* m_lastTouched = nullptr; // the element of m_touched inserted last
     std::set<std::string> m_announced; // paths of the newObject records replayed so far
 };
 

@@ -1,5 +1,6 @@
 #include "QORUtilities/StringUtilities.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -12,8 +13,7 @@ const char* const s_whitespace = " \t\r\n\v\f";
 
 bool isSpace(char p_char)
 {
-    return p_char == ' ' || p_char == '\t' || p_char == '\r' || p_char == '\n' || p_char == '\v' ||
-           p_char == '\f';
+    return StringUtilities::isWhitespace(p_char);
 }
 
 char lowerAscii(char p_char)
@@ -40,13 +40,28 @@ std::string joinItems(const Container& p_items, const std::string& p_separator)
     return result;
 }
 
+} // namespace
+
+std::string StringUtilities::trimmedPart(const std::string& p_text, std::size_t p_begin,
+                                         std::size_t p_end)
+{
+    while (p_begin < p_end && isSpace(p_text[p_begin]))
+        ++p_begin;
+    while (p_end > p_begin && isSpace(p_text[p_end - 1]))
+        --p_end;
+    return p_text.substr(p_begin, p_end - p_begin);
+}
+
+namespace
+{
+
 std::pair<std::string, std::string> splitAtFirst(const std::string& p_text, char p_separator)
 {
     const std::string::size_type position = p_text.find(p_separator);
     if (position == std::string::npos)
-        return {StringUtilities::removeWhitespace(p_text), std::string()};
-    return {StringUtilities::removeWhitespace(p_text.substr(0, position)),
-            StringUtilities::removeWhitespace(p_text.substr(position + 1))};
+        return {StringUtilities::trimmedPart(p_text, 0, p_text.size()), std::string()};
+    return {StringUtilities::trimmedPart(p_text, 0, position),
+            StringUtilities::trimmedPart(p_text, position + 1, p_text.size())};
 }
 
 // Where the piece that starts at p_start and may hold p_room characters should end: as far as
@@ -125,13 +140,13 @@ std::vector<std::string> StringUtilities::stringToVector(const std::string& p_te
         return items;
     std::string::size_type start = 0;
     while (true) {
-        const std::string::size_type end = p_text.find(p_separator, start);
-        std::string item =
-            p_text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        items.push_back(p_trim ? removeWhitespace(item) : item);
-        if (end == std::string::npos)
+        const std::string::size_type found = p_text.find(p_separator, start);
+        const std::string::size_type end = found == std::string::npos ? p_text.size() : found;
+        items.push_back(p_trim ? trimmedPart(p_text, start, end)
+                               : p_text.substr(start, end - start));
+        if (found == std::string::npos)
             break;
-        start = end + 1;
+        start = found + 1;
     }
     return items;
 }
@@ -209,28 +224,36 @@ std::string StringUtilities::splitStringToSize(const std::string& p_line, int p_
 
 std::string StringUtilities::removeWhitespace(const std::string& p_text)
 {
-    const std::string::size_type first = p_text.find_first_not_of(s_whitespace);
-    if (first == std::string::npos)
-        return std::string();
-    const std::string::size_type last = p_text.find_last_not_of(s_whitespace);
-    return p_text.substr(first, last - first + 1);
+    return trimmedPart(p_text, 0, p_text.size());
 }
 
 std::string StringUtilities::simplifyWhitespace(const std::string& p_text)
 {
-    std::string result;
-    result.reserve(p_text.size());
+    return simplifyWhitespace(p_text, 0, p_text.size());
+}
+
+// Written through a pointer into storage of the text's size (the result is never longer).
+std::string StringUtilities::simplifyWhitespace(const std::string& p_text, std::size_t p_begin,
+                                                std::size_t p_end)
+{
+    p_end = std::min(p_end, p_text.size());
+    p_begin = std::min(p_begin, p_end);
+    std::string result(p_end - p_begin, '\0');
+    char* out = &result[0];
+    char* const begin = out;
     bool pendingBlank = false;
-    for (char character : p_text) {
+    for (std::size_t i = p_begin; i < p_end; ++i) {
+        const char character = p_text[i];
         if (isSpace(character)) {
-            pendingBlank = !result.empty();
+            pendingBlank = out != begin;
             continue;
         }
         if (pendingBlank)
-            result += ' ';
+            *out++ = ' ';
         pendingBlank = false;
-        result += character;
+        *out++ = character;
     }
+    result.resize(static_cast<std::size_t>(out - begin));
     return result;
 }
 
@@ -411,31 +434,28 @@ std::string StringUtilities::unsignedToString(unsigned long long p_value)
     return std::string(buffer, result.ptr);
 }
 
-// Whether simplifyPath would give the path back unchanged: no surrounding white space, no empty
-// component (a doubled or trailing "/") and no "." component. Object lookups pass paths of this
-// form nearly always, so they are answered without splitting and joining.
-namespace
-{
-bool isSimplifiedPath(const std::string& p_path)
+// Object lookups pass paths of this form nearly always, so they are answered without splitting
+// and joining.
+bool StringUtilities::isSimplifiedPath(const std::string& p_path)
 {
     if (p_path.empty() || isSpace(p_path.front()) || isSpace(p_path.back()))
         return false;
     if (p_path == "/" || p_path == ".")
         return true;
-    std::string::size_type start = p_path[0] == '/' ? 1 : 0;
-    while (true) {
-        std::string::size_type end = p_path.find('/', start);
-        if (end == std::string::npos)
-            end = p_path.size();
-        const std::string::size_type length = end - start;
+    // One pass: each component (from after a "/" to the next "/" or the end) must be neither
+    // empty nor ".".
+    const std::size_t size = p_path.size();
+    std::size_t start = p_path[0] == '/' ? 1 : 0;
+    for (std::size_t i = start; i <= size; ++i) {
+        if (i < size && p_path[i] != '/')
+            continue;
+        const std::size_t length = i - start;
         if (length == 0 || (length == 1 && p_path[start] == '.'))
             return false;
-        if (end == p_path.size())
-            return true;
-        start = end + 1;
+        start = i + 1;
     }
+    return true;
 }
-} // namespace
 
 std::string StringUtilities::simplifyPath(const std::string& p_path)
 {

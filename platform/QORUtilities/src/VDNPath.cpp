@@ -1,8 +1,8 @@
 #include "QORUtilities/VDNPath.h"
 
-#include <ostream>
-
 #include "QORUtilities/StringUtilities.h"
+
+#include <ostream>
 
 namespace qor
 {
@@ -11,14 +11,33 @@ namespace
 {
 const std::string s_empty;
 
+bool isBlank(char p_char)
+{
+    return StringUtilities::isWhitespace(p_char);
+}
+
+
+// Each piece between "/" that is not blank, split at its first ":" into the trimmed type and
+// name; the pieces are read in place rather than copied out first.
 std::vector<VDNPath::Component> parseComponents(const std::string& p_path)
 {
     std::vector<VDNPath::Component> components;
-    for (const std::string& piece : StringUtilities::stringToVector(p_path, '/')) {
-        if (StringUtilities::removeWhitespace(piece).empty())
-            continue;
-        const auto typeAndName = StringUtilities::splitObjectTypeAndName(piece);
-        components.push_back(VDNPath::Component{typeAndName.first, typeAndName.second});
+    std::size_t start = 0;
+    while (start <= p_path.size()) {
+        std::size_t end = p_path.find('/', start);
+        if (end == std::string::npos)
+            end = p_path.size();
+        std::size_t first = start;
+        while (first < end && isBlank(p_path[first]))
+            ++first;
+        if (first < end) {
+            const std::size_t found = p_path.find(':', first);
+            const std::size_t colon = found < end ? found : end;
+            components.push_back(VDNPath::Component{
+                StringUtilities::trimmedPart(p_path, first, colon),
+                colon < end ? StringUtilities::trimmedPart(p_path, colon + 1, end) : std::string()});
+        }
+        start = end + 1;
     }
     return components;
 }

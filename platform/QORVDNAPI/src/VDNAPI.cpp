@@ -257,6 +257,13 @@ void VDNAPI::clearVDNChangeList()
     resetJournal();
 }
 
+VDNChangeList VDNAPI::takeVDNChangeList()
+{
+    VDNChangeList taken = m_changeList.takeRecords();
+    resetJournal();
+    return taken;
+}
+
 VDNChangeList* VDNAPI::recordingList(bool p_record)
 {
     return m_recording && p_record ? &m_changeList : nullptr;

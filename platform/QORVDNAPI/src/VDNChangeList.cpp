@@ -16,11 +16,41 @@ VDNChangeList::VDNChangeList(const std::string& p_name, ChangeListModifierIF* p_
 
 VDNChangeList::~VDNChangeList() = default;
 
+// Counts the replays running over one list; the storage retired during them goes with the last.
+class VDNChangeList::ReplayScope
+{
+public:
+    explicit ReplayScope(ReplayState& p_state) : m_state(p_state) { ++m_state.depth; }
+    ~ReplayScope()
+    {
+        if (--m_state.depth == 0)
+            m_state.retired.clear();
+    }
+    ReplayScope(const ReplayScope&) = delete;
+    ReplayScope& operator=(const ReplayScope&) = delete;
+
+private:
+    ReplayState& m_state;
+};
+
 void VDNChangeList::append(Record p_record)
 {
+    if (m_replay.depth > 0 && m_records.size() == m_records.capacity())
+        growKeepingRecords();
     if (p_record.kind == Kind::DeleteObject)
         ++m_objectDeletions;
     m_records.push_back(std::move(p_record));
+}
+
+// The records are copied into larger storage and the old storage is kept whole until the
+// replays end: a processor may still read the record it was handed.
+void VDNChangeList::growKeepingRecords()
+{
+    std::vector<Record> grown;
+    grown.reserve(std::max<std::size_t>(16, 2 * m_records.capacity()));
+    grown.insert(grown.end(), m_records.begin(), m_records.end());
+    m_replay.retired.push_back(std::move(m_records));
+    m_records = std::move(grown);
 }
 
 void VDNChangeList::createObject(const std::string& p_path)
@@ -84,19 +114,21 @@ void VDNChangeList::process(std::size_t p_begin, std::size_t p_end, int p_direct
 {
     // Index loops over a snapshot of the size: a processor that appends to this very list
     // (a copy processor aimed at its source) must not make the replay run forever or read
-    // through invalidated iterators.
+    // through invalidated iterators. The records are handed over in place; the replay scope
+    // keeps them alive when such appends outgrow the storage.
     const std::size_t end = std::min(p_end, m_records.size());
     if (p_begin >= end)
         return;
+    const ReplayScope scope(m_replay);
     if (p_direction == RECORDED_ORDER)
     {
         for (std::size_t i = p_begin; i < end; ++i)
-            dispatch(Record(m_records[i]), p_processor);
+            dispatch(m_records[i], p_processor);
     }
     else
     {
         for (std::size_t i = end; i > p_begin; --i)
-            dispatch(Record(m_records[i - 1]), p_processor);
+            dispatch(m_records[i - 1], p_processor);
     }
 }
 
@@ -110,6 +142,15 @@ void VDNChangeList::clear()
 {
     m_records.clear();
     m_objectDeletions = 0;
+}
+
+VDNChangeList VDNChangeList::takeRecords()
+{
+    VDNChangeList taken(m_name, m_modifier, m_alwaysUpdateLinks);
+    taken.m_records.swap(m_records);
+    taken.m_objectDeletions = m_objectDeletions;
+    clear();
+    return taken;
 }
 
 void VDNChangeList::truncate(std::size_t p_size)

@@ -16,8 +16,7 @@ const std::string s_replacePrefix = "&replace";
 
 bool isBlank(char p_char)
 {
-    return p_char == ' ' || p_char == '\t' || p_char == '\r' || p_char == '\n' ||
-           p_char == '\v' || p_char == '\f';
+    return StringUtilities::isWhitespace(p_char);
 }
 
 bool stripReplacePrefix(std::string& p_text);
@@ -64,6 +63,16 @@ void splitActionText(const std::string& p_text, std::string& p_word, std::string
     p_rest = p_hasRest ? p_text.substr(end + 1) : std::string();
 }
 
+
+// Whether [p_begin, p_end) holds anything but blanks.
+bool hasNonBlank(const std::string& p_text, std::size_t p_begin, std::size_t p_end)
+{
+    for (std::size_t i = p_begin; i < p_end; ++i)
+        if (!isBlank(p_text[i]))
+            return true;
+    return false;
+}
+
 MiniVDNParser::ParsedLine classifyHeaderOrParameter(const std::string& p_text)
 {
     MiniVDNParser::ParsedLine parsed;
@@ -81,16 +90,21 @@ MiniVDNParser::ParsedLine classifyHeaderOrParameter(const std::string& p_text)
     }
     if (equals != std::string::npos)
     {
-        auto nameValue = StringUtilities::splitNameValue(VDNValueText::unescape(p_text));
-        if (!nameValue.first.empty())
+        // Only a "#" can be escaped: a text without one reads as it is written.
+        const bool escaped = p_text.find('#') != std::string::npos;
+        const std::string unescaped = escaped ? VDNValueText::unescape(p_text) : std::string();
+        const std::string& text = escaped ? unescaped : p_text;
+        const std::size_t split = escaped ? text.find('=') : equals;
+        if (hasNonBlank(text, 0, split))
         {
             parsed.type = MiniVDNParser::PARAMETER_LINE;
-            parsed.first = std::move(nameValue.first);
-            parsed.second = std::move(nameValue.second);
+            parsed.first = StringUtilities::trimmedPart(text, 0, split);
+            parsed.second = StringUtilities::trimmedPart(text, split + 1, text.size());
         }
     }
     return parsed;
 }
+
 } // namespace
 
 MiniVDNParser::MiniVDNParser() = default;
@@ -107,7 +121,10 @@ void MiniVDNParser::setCommands(const std::vector<std::string>& p_lines)
     m_lines = p_lines;
 }
 
-std::string MiniVDNParser::stripComment(const std::string& p_line)
+namespace
+{
+// The part of the line that stripComment keeps, as [p_begin, p_end).
+void commentFreeRange(const std::string& p_line, std::size_t& p_begin, std::size_t& p_end)
 {
     bool quoted = false;
     std::size_t end = p_line.size();
@@ -126,6 +143,34 @@ std::string MiniVDNParser::stripComment(const std::string& p_line)
         ++begin;
     while (end > begin && isBlank(p_line[end - 1]))
         --end;
+    p_begin = begin;
+    p_end = end;
+}
+
+// The kind classifyHeaderOrParameter gives for the text of [p_begin, p_end), without building
+// the parts of a parameter line: the text is copied only when it may be a header. Unescaping
+// removes only backslashes that stand before a "#", so it moves no "=" and leaves the name as
+// empty or not as it was.
+MiniVDNParser::LineType headerOrParameterKind(const std::string& p_line, std::size_t p_begin,
+                                              std::size_t p_end)
+{
+    std::size_t colon = p_line.find(':', p_begin);
+    std::size_t equals = p_line.find('=', p_begin);
+    colon = colon < p_end ? colon : std::string::npos;
+    equals = equals < p_end ? equals : std::string::npos;
+    if (colon != std::string::npos && (equals == std::string::npos || colon < equals))
+        return classifyHeaderOrParameter(p_line.substr(p_begin, p_end - p_begin)).type;
+    if (equals != std::string::npos && hasNonBlank(p_line, p_begin, equals))
+        return MiniVDNParser::PARAMETER_LINE;
+    return MiniVDNParser::INVALID_LINE;
+}
+} // namespace
+
+std::string MiniVDNParser::stripComment(const std::string& p_line)
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    commentFreeRange(p_line, begin, end);
     return p_line.substr(begin, end - begin);
 }
 
@@ -155,9 +200,20 @@ MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)
     return parsed;
 }
 
+// The kind alone, as parseLine gives it: classifying every line of a text comes before the
+// parse, and needs none of the parts.
 int MiniVDNParser::determineLineType(const std::string& p_line)
 {
-    return parseLine(p_line).type;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    commentFreeRange(p_line, begin, end);
+    if (begin == end)
+        return EMPTY_LINE;
+    if (p_line[begin] == '>')
+        return ACTION_LINE;
+    if (p_line.compare(begin, end - begin, "END") == 0)
+        return END_LINE;
+    return headerOrParameterKind(p_line, begin, end);
 }
 
 int MiniVDNParser::determineLineType(const std::string& p_line, std::string& p_first,

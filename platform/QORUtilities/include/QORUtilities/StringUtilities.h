@@ -55,10 +55,23 @@ public:
 
     // --- trimming and whitespace -----------------------------------------------------------
 
+    // Blank, tab, carriage return, line feed, vertical tab or form feed: what every trim of the
+    // library takes away.
+    static bool isWhitespace(char p_char)
+    {
+        return p_char == ' ' || p_char == '\t' || p_char == '\r' || p_char == '\n' ||
+               p_char == '\v' || p_char == '\f';
+    }
     // Without the leading and trailing white space.
     static std::string removeWhitespace(const std::string& p_text);
+    // removeWhitespace of the text of [p_begin, p_end) (p_end at most the size), with one copy.
+    static std::string trimmedPart(const std::string& p_text, std::size_t p_begin,
+                                   std::size_t p_end);
     // Trimmed, and every inner run of white space replaced by one blank.
     static std::string simplifyWhitespace(const std::string& p_text);
+    // The same of the text of [p_begin, p_end) (p_end capped at the size), taken in place.
+    static std::string simplifyWhitespace(const std::string& p_text, std::size_t p_begin,
+                                          std::size_t p_end);
     // The text before the first p_commentChar (the whole text when there is none), untrimmed.
     static std::string removeComment(const std::string& p_text, char p_commentChar = '#');
     // Joins continuation lines: a line ending in a backslash loses it and is followed directly
@@ -111,6 +124,9 @@ public:
     // A path of the same meaning: trimmed, runs of "/" collapsed to one, a trailing "/" and
     // "." components inside the path removed ("/" alone and "." alone stay). ".." is kept.
     static std::string simplifyPath(const std::string& p_path);
+    // Whether simplifyPath would give the path back unchanged: no surrounding white space, no
+    // empty component (a doubled or trailing "/") and no "." component.
+    static bool isSimplifiedPath(const std::string& p_path);
     // The text after the last "/" (the whole text when there is none).
     static std::string pathBaseName(const std::string& p_path);
     // UTF-8 to Latin-1 (file names): characters up to U+00FF become one byte, others "?";

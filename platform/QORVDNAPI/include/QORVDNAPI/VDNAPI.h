@@ -88,6 +88,8 @@ public:
     bool isRecordingChanges() const { return m_recording; }
     const VDNChangeList& getVDNChangeList() const { return m_changeList; }
     void clearVDNChangeList();
+    // The change list as it is, moved out, followed by clearVDNChangeList().
+    VDNChangeList takeVDNChangeList();
 
     void registerDefaultActionHandler(VDNActionHandler* p_handler);
     void registerReplaceModeHandler(VDNReplaceModeHandler* p_handler);

@@ -65,6 +65,8 @@ public:
 
     // Hands every record unchanged to the processor: direction 0 in recorded order, 1 (any
     // non-zero value) in reverse order. An exception of the processor ends the replay there.
+    // A processor may append to the list it replays: the records it was handed stay valid
+    // until the replay ends, and the records it appends are not replayed.
     void process(int p_direction, VDNChangeProcessor& p_processor) const;
     void process(int p_direction, VDNChangeProcessor* p_processor) const;
     // The records [p_begin, p_end) only, in the direction given (p_end is capped at size()).
@@ -72,6 +74,9 @@ public:
                  VDNChangeProcessor& p_processor) const;
 
     void clear();
+    // A list of the same name, modifier and flag holding this list's records, which this list
+    // loses (it is left as clear() leaves it); the records are moved, not copied.
+    VDNChangeList takeRecords();
     bool empty() const { return m_records.empty(); }
     std::size_t size() const { return m_records.size(); }
     const std::vector<Record>& records() const { return m_records; }
@@ -85,7 +90,22 @@ public:
     ChangeListModifierIF* getModifier() const { return m_modifier; }
 
 private:
+    // While replays of the list run, the storage its records outgrow is retired rather than
+    // freed, so that the records handed to a processor survive the processor's appends. Not
+    // part of the list's value: a copy starts with no replay and nothing retired.
+    struct ReplayState
+    {
+        ReplayState() = default;
+        ReplayState(const ReplayState&) noexcept {}
+        ReplayState& operator=(const ReplayState&) noexcept { return *this; }
+
+        int depth = 0;
+        std::vector<std::vector<Record>> retired;
+    };
+    class ReplayScope;
+
     void append(Record p_record);
+    void growKeepingRecords();
     static void dispatch(const Record& p_record, VDNChangeProcessor& p_processor);
 
     std::string m_name;
@@ -93,6 +113,7 @@ private:
     bool m_alwaysUpdateLinks;
     std::size_t m_objectDeletions = 0;
     std::vector<Record> m_records;
+    mutable ReplayState m_replay;
 };
 
 } // namespace qor

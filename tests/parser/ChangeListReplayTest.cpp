@@ -1,0 +1,180 @@
+// Replaying a change list hands the records over in place: a processor that appends to the list
+// it replays, and reads the record it was handed afterwards, must still read that record whole,
+// however often its appends make the list outgrow its storage.
+
+#include "ParserTestSupport.h"
+
+#include "QORVDNAPI/VDNChangeList.h"
+#include "QORVDNAPI/VDNChangeProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qor
+{
+namespace
+{
+
+using parsertest::recordsOf;
+
+// Appends p_appends records to its own list for each record, then notes what it was handed.
+class SelfAppendingProcessor : public VDNChangeProcessor
+{
+public:
+    SelfAppendingProcessor(VDNChangeList& p_list, int p_appends)
+        : m_list(p_list), m_appends(p_appends)
+    {
+    }
+
+    std::vector<std::string> seen;
+
+    void newObject(const std::string& p_path) override { note("newObject " + grow(p_path)); }
+    void deletedObject(const std::string& p_path) override { note("deletedObject " + grow(p_path)); }
+    void newParam(const std::string& p_path, const std::string& p_name,
+                  const std::string& p_value) override
+    {
+        grow(p_path);
+        note("newParam " + p_path + " " + p_name + "=" + p_value);
+    }
+    void modifiedParam(const std::string& p_path, const std::string& p_name,
+                       const std::string& p_newValue, const std::string& p_oldValue) override
+    {
+        grow(p_path);
+        note("modifiedParam " + p_path + " " + p_name + "=" + p_newValue + " was " + p_oldValue);
+    }
+    void deletedParam(const std::string& p_path, const std::string& p_name,
+                      const std::string& p_value) override
+    {
+        grow(p_path);
+        note("deletedParam " + p_path + " " + p_name + "=" + p_value);
+    }
+
+private:
+    // Returns its argument, read again after the appends.
+    const std::string& grow(const std::string& p_path)
+    {
+        for (int i = 0; i < m_appends; ++i)
+            m_list.createParam(p_path + "/appended", "n" + std::to_string(i),
+                               std::string(40, 'x')); // beyond any short-string buffer
+        return p_path;
+    }
+    void note(const std::string& p_text) { seen.push_back(p_text); }
+
+    VDNChangeList& m_list;
+    int m_appends;
+};
+
+// Values longer than any short-string buffer, so that a record read from freed storage shows.
+const std::string s_long = std::string(32, 'v');
+
+VDNChangeList sourceList()
+{
+    VDNChangeList list;
+    list.createObject("/A:a-long-name-for-the-object");
+    list.createParam("/A:a-long-name-for-the-object", "p", s_long + "1");
+    list.changeParam("/A:a-long-name-for-the-object", "p", s_long + "2", s_long + "1");
+    list.deleteParam("/A:a-long-name-for-the-object", "p", s_long + "2");
+    list.deleteObject("/A:a-long-name-for-the-object");
+    return list;
+}
+
+std::vector<std::string> expectedSeen(int p_direction)
+{
+    const std::string path = "/A:a-long-name-for-the-object";
+    std::vector<std::string> seen{
+        "newObject " + path,
+        "newParam " + path + " p=" + s_long + "1",
+        "modifiedParam " + path + " p=" + s_long + "2 was " + s_long + "1",
+        "deletedParam " + path + " p=" + s_long + "2",
+        "deletedObject " + path,
+    };
+    if (p_direction != VDNChangeList::RECORDED_ORDER)
+        return std::vector<std::string>(seen.rbegin(), seen.rend());
+    return seen;
+}
+
+struct ReplayCase
+{
+    int direction;
+    int appendsPerRecord;
+};
+
+class SelfAppendingReplay : public ::testing::TestWithParam<ReplayCase>
+{
+};
+
+TEST_P(SelfAppendingReplay, HandsEveryRecordWholeAndReplaysNoneOfTheAppended)
+{
+    const ReplayCase& row = GetParam();
+    VDNChangeList list = sourceList();
+    const std::vector<std::string> before = recordsOf(list);
+    SelfAppendingProcessor processor(list, row.appendsPerRecord);
+
+    list.process(row.direction, processor);
+
+    EXPECT_EQ(expectedSeen(row.direction), processor.seen);
+    ASSERT_EQ(before.size() + 5u * static_cast<std::size_t>(row.appendsPerRecord), list.size());
+    const std::vector<std::string> after = recordsOf(list);
+    EXPECT_EQ(before, std::vector<std::string>(after.begin(), after.begin() + 5));
+    EXPECT_TRUE(list.updateRemoteSchedulerLinks()); // the deleteObject record is still counted
+}
+
+INSTANTIATE_TEST_SUITE_P(Growth, SelfAppendingReplay,
+                         ::testing::Values(ReplayCase{VDNChangeList::RECORDED_ORDER, 1},
+                                           ReplayCase{VDNChangeList::RECORDED_ORDER, 40},
+                                           ReplayCase{VDNChangeList::REVERSE_ORDER, 1},
+                                           ReplayCase{VDNChangeList::REVERSE_ORDER, 40}));
+
+// A replay nested in the replay of the same list keeps the outer replay's records alive too.
+TEST(NestedSelfAppendingReplay, KeepsTheOuterReplaysRecordsAlive)
+{
+    VDNChangeList list = sourceList();
+    SelfAppendingProcessor inner(list, 20);
+    class Outer : public SelfAppendingProcessor
+    {
+    public:
+        Outer(VDNChangeList& p_list, SelfAppendingProcessor& p_inner)
+            : SelfAppendingProcessor(p_list, 0), m_list(p_list), m_inner(p_inner)
+        {
+        }
+        void newObject(const std::string& p_path) override
+        {
+            m_list.process(0, 2, VDNChangeList::RECORDED_ORDER, m_inner);
+            SelfAppendingProcessor::newObject(p_path);
+        }
+
+    private:
+        VDNChangeList& m_list;
+        SelfAppendingProcessor& m_inner;
+    } outer(list, inner);
+
+    list.process(VDNChangeList::RECORDED_ORDER, outer);
+
+    const std::vector<std::string> expected = expectedSeen(VDNChangeList::RECORDED_ORDER);
+    EXPECT_EQ(expected, outer.seen);
+    EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + 2), inner.seen);
+}
+
+TEST(VDNChangeListTake, MovesTheRecordsAndLeavesAnEmptyListOfTheSameKind)
+{
+    VDNChangeList list("steps", nullptr, false);
+    list.createParam("/A", "p", "1");
+    list.deleteObject("/A");
+
+    VDNChangeList taken = list.takeRecords();
+
+    EXPECT_EQ((std::vector<std::string>{"createParam /A p=1", "deleteObject /A"}),
+              recordsOf(taken));
+    EXPECT_EQ("steps", taken.getName());
+    EXPECT_TRUE(taken.updateRemoteSchedulerLinks());
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ("steps", list.getName());
+    EXPECT_FALSE(list.updateRemoteSchedulerLinks());
+    list.createParam("/B", "q", "2");
+    EXPECT_EQ((std::vector<std::string>{"createParam /B q=2"}), recordsOf(list));
+}
+
+} // namespace
+} // namespace qor
