@@ -2,8 +2,7 @@
 
 #include "BenchWorkload.h"
 
-#include "ActionExecutor.h"
-#include "Category.h"
+#include "HostState.h"
 #include "ObjectDB.h"
 #include "ObjectFactory.h"
 #include "RedoExecutor.h"
@@ -25,31 +24,11 @@ namespace bench
 namespace
 {
 
-// The delete step as the delete command performs it: each path named is handed to the
+using test::destroyLibrarySingletons;
+// The delete step as a delete command would perform it: each path named is handed to the
 // interpreter's parser as a deletion, which the "> update" that the pre-parser puts after every
 // action line applies to the database, recorded for undo like any other change.
-class ParserDeleteExecutor : public ActionExecutor
-{
-public:
-    void invoke(const std::vector<std::string>& p_words) override
-    {
-        checkActionWords(p_words, "ParserDeleteExecutor", {"delete"});
-        VDNAPI* parser = VDNInterface::instance()->getVDNAPI();
-        for (auto path = p_words.begin() + 1; path != p_words.end(); ++path)
-        {
-            parser->deleteObj(*path);
-        }
-    }
-};
-
-void destroySingletons()
-{
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    Category::resetCategories();
-}
+using test::ParserDeleteExecutor;
 
 std::string firstReport()
 {
@@ -61,7 +40,7 @@ std::string firstReport()
 
 BenchHost::BenchHost()
 {
-    destroySingletons();
+    destroyLibrarySingletons();
     ErrorReporter::instance()->setEchoToStderr(false);
     ErrorReporter::instance()->clearReports();
 
@@ -71,7 +50,7 @@ BenchHost::BenchHost()
     m_registry->registerExecutor("update", std::make_unique<UpdateExecutor>(&m_executive));
     m_registry->registerExecutor("undo", std::make_unique<UndoExecutor>(&m_executive));
     m_registry->registerExecutor("redo", std::make_unique<RedoExecutor>(&m_executive));
-    m_registry->registerExecutor("delete", std::make_unique<ParserDeleteExecutor>());
+    m_registry->registerExecutor("delete", std::make_unique<ParserDeleteExecutor>("delete"));
     m_executive.setActionRegistry(m_registry.get());
     interpreter->setExecutive(&m_executive);
 
@@ -81,7 +60,7 @@ BenchHost::BenchHost()
 
 BenchHost::~BenchHost()
 {
-    destroySingletons();
+    destroyLibrarySingletons();
     m_registry.reset();
     ErrorReporter::instance()->clearReports();
 }

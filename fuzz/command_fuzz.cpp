@@ -15,6 +15,7 @@
 // above or, when that cannot be used, by bringing the singletons up anew.
 
 #include "ViewerHostClasses.h"
+#include "HostState.h"
 #include "LibraryCommands.h"
 
 #include "ActionRegistry.h"
@@ -127,11 +128,7 @@ public:
 
     void tearDown()
     {
-        VDNCoreAPI::destroyInstance();
-        VDNInterface::destroyInstance();
-        ObjectDB::destroyInstance();
-        ObjectFactory::destroyInstance();
-        Category::resetCategories();
+        qor::test::destroyLibrarySingletons();
         m_registry.reset();
     }
 
@@ -139,17 +136,7 @@ public:
     // own data and the sizes of the history stacks.
     static std::string state()
     {
-        std::string text;
-        for (const VDNObject* object : ObjectDB::instance()->getAllObjects())
-        {
-            text += object->getPath() + "\n";
-            for (const std::string& name : object->getParamNames(VDNObject::ALL_PARAMS))
-            {
-                const ParamDefinition* param = object->getParam(name);
-                text += "  " + name + (param->hasBeenSet() ? " = " : " ~ ") +
-                        object->getValue(name) + "\n";
-            }
-        }
+        std::string text = qor::test::databaseState();
         for (const std::string& path : ObjectDB::instance()->getAllObjectPaths())
         {
             if (path.rfind('/') == 0) // a top-level object; its text holds its subtree
@@ -157,11 +144,7 @@ public:
                 text += VDNCoreAPI::instance()->getObjectVDN(path);
             }
         }
-        text += "-- parser\n";
-        for (const std::string& line : VDNInterface::instance()->getVDNAPI()->getExpandedVDN())
-        {
-            text += line + "\n";
-        }
+        text += "-- parser\n" + qor::test::parserState();
         text += "-- history " + std::to_string(VDNInterface::instance()->getUndoStack().size()) +
                 " " + std::to_string(VDNInterface::instance()->getRedoStack().size()) + "\n";
         return text;

@@ -4,6 +4,8 @@
 // was loaded, the expanded text of the data is a fixed point of loading, and the records are
 // enough to rebuild the data elsewhere and to take it back there.
 
+#include "ChangeListInverter.h"
+
 #include "QORException/Errors.h"
 #include "QORUtilities/RawAction.h"
 #include "QORUtilities/StringUtilities.h"
@@ -142,30 +144,6 @@ std::vector<std::string> describe(const VDNAPI& p_api)
     return lines;
 }
 
-// The inverse of each record, as the database's update processor writes it for undo.
-class Inverter : public qor::VDNChangeProcessor
-{
-public:
-    qor::VDNChangeList inverse;
-
-    void newObject(const std::string& p_path) override { inverse.deleteObject(p_path); }
-    void deletedObject(const std::string& p_path) override { inverse.createObject(p_path); }
-    void newParam(const std::string& p_path, const std::string& p_name,
-                  const std::string& p_value) override
-    {
-        inverse.deleteParam(p_path, p_name, p_value);
-    }
-    void modifiedParam(const std::string& p_path, const std::string& p_name,
-                       const std::string& p_new, const std::string& p_old) override
-    {
-        inverse.changeParam(p_path, p_name, p_old, p_new);
-    }
-    void deletedParam(const std::string& p_path, const std::string& p_name,
-                      const std::string& p_value) override
-    {
-        inverse.createParam(p_path, p_name, p_value);
-    }
-};
 
 // The records of a load that nothing committed, replayed into an empty parser, give the same
 // objects and parameters in the same order; the inverse replayed in reverse empties it again.
@@ -175,7 +153,7 @@ void replayRecords(const VDNAPI& p_api)
     qor::VDNAPIUpdateProcessor apply(&mirror, false);
     p_api.getVDNChangeList().process(0, apply);
     require(describe(mirror) == describe(p_api));
-    Inverter inverter;
+    qor::test::Inverter inverter;
     p_api.getVDNChangeList().process(0, inverter);
     inverter.inverse.process(1, apply);
     require(mirror.objectCount() == 0 && describe(mirror).empty());

@@ -3,6 +3,8 @@
 // Helpers shared by the parser suite: records as readable text, a snapshot of a parser's data,
 // and the inverse of a change list as the database's change processor writes it.
 
+#include "ChangeListInverter.h"
+
 #include "QORVDNAPI/VDNAPI.h"
 #include "QORVDNAPI/VDNChangeList.h"
 #include "QORVDNAPI/VDNChangeProcessor.h"
@@ -52,31 +54,7 @@ inline std::vector<std::string> recordsOf(const VDNChangeList& p_list, int p_dir
     return text.lines;
 }
 
-// Writes the inverse of every record into a list, in the order received, as the database's
-// update processor does for undo: replaying that list in reverse undoes the changes.
-class Inverter : public VDNChangeProcessor
-{
-public:
-    VDNChangeList inverse{"inverse"};
-
-    void newObject(const std::string& p_path) override { inverse.deleteObject(p_path); }
-    void deletedObject(const std::string& p_path) override { inverse.createObject(p_path); }
-    void newParam(const std::string& p_path, const std::string& p_name,
-                  const std::string& p_value) override
-    {
-        inverse.deleteParam(p_path, p_name, p_value);
-    }
-    void modifiedParam(const std::string& p_path, const std::string& p_name,
-                       const std::string& p_new, const std::string& p_old) override
-    {
-        inverse.changeParam(p_path, p_name, p_old, p_new);
-    }
-    void deletedParam(const std::string& p_path, const std::string& p_name,
-                      const std::string& p_value) override
-    {
-        inverse.createParam(p_path, p_name, p_value);
-    }
-};
+using test::Inverter;
 
 inline std::string snapshot(const VDNAPI& p_api)
 {

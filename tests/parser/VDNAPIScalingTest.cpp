@@ -179,60 +179,68 @@ TEST_F(ManyChildren, ReverseReplayOfTheCreationRemovesThemAndItsInverseRebuildsT
     EXPECT_EQ(1u, api.objectCount());
 }
 
-// One object with s_count parameters: each line and each record finds its parameter by name,
-// and the removal of parameters in either order keeps the others findable.
-// Removing parameters last first (undo) costs the same for each; removing them from the front
-// shifts the rest, so that case runs on fewer of them.
-void loadLargeObject(VDNAPI& p_api, int p_count)
+// One object with many parameters: each line and each record finds its parameter by name, and
+// the removal of parameters in either order keeps the others findable. Removing them last first
+// (undo) costs the same for each; removing them from the front shifts the rest, so that case runs
+// on fewer of them.
+class LargeObject
 {
-    std::vector<std::string> text = {"BIG:"};
-    for (int p = 0; p < p_count; ++p)
-        text.push_back("p" + std::to_string(p) + " = " + std::to_string(p));
-    text.push_back("END");
-    timed("load of " + std::to_string(p_count) + " parameters of one object",
-          [&] { p_api.loadVDNData(text); });
-}
+public:
+    // Loaded with recording on; the inverse of its creation is kept and the change list cleared.
+    explicit LargeObject(int p_count)
+    {
+        api.recordChanges();
+        std::vector<std::string> text = {"BIG:"};
+        for (int p = 0; p < p_count; ++p)
+            text.push_back("p" + std::to_string(p) + " = " + std::to_string(p));
+        text.push_back("END");
+        timed("load of " + std::to_string(p_count) + " parameters of one object",
+              [&] { api.loadVDNData(text); });
+        api.getVDNChangeList().process(0, m_undoRecord);
+        api.clearVDNChangeList();
+        before = snapshot(api);
+    }
+
+    // Replays the inverse of the creation in the direction given: every parameter goes.
+    void removeAll(int p_direction)
+    {
+        VDNAPIUpdateProcessor apply(&api, true);
+        m_undoRecord.inverse.process(p_direction, apply);
+    }
+
+    std::vector<std::string> parameterNames() const
+    {
+        std::vector<std::string> names;
+        api.getTreeModel()->getParameterNames(VDNPath("/BIG"), names);
+        return names;
+    }
+
+    VDNAPI api;
+    std::string before;
+
+private:
+    Inverter m_undoRecord;
+};
 
 TEST(VDNAPIScaling, ParametersOfOneLargeObjectAreRemovedLastFirstAndRestored)
 {
-    VDNAPI api;
-    api.recordChanges();
-    loadLargeObject(api, s_count);
-    const VDNChangeList creation = api.getVDNChangeList();
-    api.clearVDNChangeList();
-    const std::string before = snapshot(api);
-
-    Inverter undoRecord;
-    creation.process(0, undoRecord);
-    VDNAPIUpdateProcessor apply(&api, true);
-    timed("reverse replay removing them, last first", [&] { undoRecord.inverse.process(1, apply); });
-    std::vector<std::string> names;
-    api.getTreeModel()->getParameterNames(VDNPath("/BIG"), names);
-    EXPECT_TRUE(names.empty());
-    timed("journal undo of the removal", [&] { api.undo(); });
-    EXPECT_EQ(before, snapshot(api));
-    EXPECT_EQ("99999", api.getTreeModel()->getParameterValue(VDNPath("/BIG"), "p99999"));
+    LargeObject big(s_count);
+    timed("reverse replay removing them, last first", [&] { big.removeAll(1); });
+    EXPECT_TRUE(big.parameterNames().empty());
+    timed("journal undo of the removal", [&] { big.api.undo(); });
+    EXPECT_EQ(big.before, snapshot(big.api));
+    EXPECT_EQ("99999", big.api.getTreeModel()->getParameterValue(VDNPath("/BIG"), "p99999"));
 }
 
 TEST(VDNAPIScaling, ParametersRemovedFromTheFrontOrMiddleKeepTheRestFoundByName)
 {
     const int count = 5000;
-    VDNAPI api;
-    api.recordChanges();
-    loadLargeObject(api, count);
-    const VDNChangeList creation = api.getVDNChangeList();
-    api.clearVDNChangeList();
-    const std::string before = snapshot(api);
-
-    Inverter undoRecord;
-    creation.process(0, undoRecord);
-    VDNAPIUpdateProcessor apply(&api, true);
-    undoRecord.inverse.process(0, apply); // first first
-    std::vector<std::string> names;
-    api.getTreeModel()->getParameterNames(VDNPath("/BIG"), names);
-    EXPECT_TRUE(names.empty());
+    LargeObject big(count);
+    VDNAPI& api = big.api;
+    big.removeAll(0); // first first
+    EXPECT_TRUE(big.parameterNames().empty());
     api.undo();
-    EXPECT_EQ(before, snapshot(api));
+    EXPECT_EQ(big.before, snapshot(api));
 
     // Every second one removed, the rest still found by name with their values.
     for (int p = 0; p < count; p += 2)
@@ -242,7 +250,7 @@ TEST(VDNAPIScaling, ParametersRemovedFromTheFrontOrMiddleKeepTheRestFoundByName)
     EXPECT_EQ("4999", model->getParameterValue(VDNPath("/BIG"), "p4999"));
     EXPECT_EQ("2501", model->getParameterValue(VDNPath("/BIG"), "p2501"));
     api.undo();
-    EXPECT_EQ(before, snapshot(api));
+    EXPECT_EQ(big.before, snapshot(api));
 }
 
 // A text of s_count objects with five parameters each, loaded again over itself (every header

@@ -95,7 +95,7 @@ TEST_F(DeepObjects, DestroyingTheDatabaseWithADeepChain)
 {
     run(nestedBlocks(s_objectDepth));
     ASSERT_EQ(ObjectDB::instance()->getSize(), s_objectDepth);
-    destroyStressSingletons();
+    destroyLibrarySingletons();
     EXPECT_FALSE(ObjectDB::hasInstance());
 }
 

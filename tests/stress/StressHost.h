@@ -13,6 +13,7 @@
 #include "ActionRegistry.h"
 #include "Category.h"
 #include "Executive.h"
+#include "HostState.h"
 #include "LibraryCommands.h"
 #include "HistoryStack.h"
 #include "ObjectDB.h"
@@ -86,34 +87,12 @@ public:
     std::vector<std::string> mismatches;
 };
 
-class RemoveExecutor : public ActionExecutor
-{
-public:
-    void invoke(const std::vector<std::string>& p_words) override
-    {
-        checkActionWords(p_words, "RemoveExecutor", {"remove"});
-        for (auto path = p_words.begin() + 1; path != p_words.end(); ++path)
-        {
-            VDNInterface::instance()->getVDNAPI()->deleteObj(*path);
-        }
-    }
-};
-
-inline void destroyStressSingletons()
-{
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    Category::resetCategories();
-}
-
 class StressHost : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        destroyStressSingletons();
+        destroyLibrarySingletons();
         ErrorReporter::instance()->setEchoToStderr(false);
         ErrorReporter::instance()->clearReports();
         updateLog().clear();
@@ -132,7 +111,7 @@ protected:
         auto probe = std::make_unique<ProbeExecutor>();
         m_probe = probe.get();
         m_registry->registerExecutor("probe", std::move(probe));
-        m_registry->registerExecutor("remove", std::make_unique<RemoveExecutor>());
+        m_registry->registerExecutor("remove", std::make_unique<ParserDeleteExecutor>("remove"));
         m_executive.setActionRegistry(m_registry.get());
         m_interpreter->setExecutive(&m_executive);
 
@@ -142,7 +121,7 @@ protected:
     void TearDown() override
     {
         updateHook() = nullptr;
-        destroyStressSingletons();
+        destroyLibrarySingletons();
         m_registry.reset();
         ErrorReporter::instance()->clearReports();
     }
@@ -179,26 +158,7 @@ protected:
 
     // Every object with every parameter (value and set flag), in path order, then the parser's
     // own data: what a failed, or undone, text must leave exactly as it was.
-    std::string fullState() const
-    {
-        std::string state;
-        for (const VDNObject* found : ObjectDB::instance()->getAllObjects())
-        {
-            state += found->getPath() + "\n";
-            for (const std::string& name : found->getParamNames(VDNObject::ALL_PARAMS))
-            {
-                const ParamDefinition* param = found->getParam(name);
-                state += "  " + name + (param->hasBeenSet() ? " = " : " ~ ") +
-                         found->getValue(name) + "\n";
-            }
-        }
-        state += "-- parser\n";
-        for (const std::string& line : m_interpreter->getVDNAPI()->getExpandedVDN())
-        {
-            state += line + "\n";
-        }
-        return state;
-    }
+    std::string fullState() const { return databaseState() + "-- parser\n" + parserState(); }
 
     std::size_t undoSteps() const { return m_interpreter->getUndoStack().size(); }
     std::size_t redoSteps() const { return m_interpreter->getRedoStack().size(); }

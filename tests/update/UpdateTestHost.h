@@ -12,6 +12,7 @@
 #include "Category.h"
 #include "Executive.h"
 #include "HistoryStack.h"
+#include "HostState.h"
 #include "LibraryCommands.h"
 #include "ObjectDB.h"
 #include "ObjectFactory.h"
@@ -44,20 +45,6 @@ public:
     std::vector<int> types;
 };
 
-// Deletes the objects it names through the interpreter's parser, as the delete command does: the
-// deletions reach the database with the next "> update".
-class ParserDeleteExecutor : public ActionExecutor
-{
-public:
-    void invoke(const std::vector<std::string>& p_words) override
-    {
-        for (auto path = p_words.begin() + 1; path != p_words.end(); ++path)
-        {
-            VDNInterface::instance()->getVDNAPI()->deleteObj(*path);
-        }
-    }
-};
-
 // Fails on purpose, after whatever the text did before it.
 class FailingExecutor : public ActionExecutor
 {
@@ -75,21 +62,12 @@ public:
     std::vector<bool> calls;
 };
 
-inline void destroySingletons()
-{
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    Category::resetCategories();
-}
-
 class UpdateTestHost : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        destroySingletons();
+        destroyLibrarySingletons();
         ErrorReporter::instance()->setEchoToStderr(false);
         ErrorReporter::instance()->clearReports();
         updateLog().clear();
@@ -104,7 +82,8 @@ protected:
 
         m_registry = std::make_unique<ActionRegistry>();
         registerLibraryCommands(*m_registry, m_executive, &m_verbose);
-        m_registry->registerExecutor("testdelete", std::make_unique<ParserDeleteExecutor>());
+        m_registry->registerExecutor("testdelete",
+                                     std::make_unique<ParserDeleteExecutor>("testdelete"));
         m_registry->registerExecutor("fail", std::make_unique<FailingExecutor>());
         m_executive.setActionRegistry(m_registry.get());
         m_interpreter->setExecutive(&m_executive);
@@ -123,7 +102,7 @@ protected:
         m_facade->detach(&m_notes);
         updateHook() = nullptr;
         calculateHook() = nullptr;
-        destroySingletons();
+        destroyLibrarySingletons();
         m_registry.reset();
         ErrorReporter::instance()->clearReports();
     }
@@ -182,35 +161,6 @@ protected:
     std::size_t redoSteps() const { return m_interpreter->getRedoStack().size(); }
 
     VDNAPI* parser() const { return m_interpreter->getVDNAPI(); }
-
-    // Every object of the database with every parameter (value and whether it was set), in path
-    // order: what a failed or undone text must leave exactly as it was.
-    static std::string databaseState()
-    {
-        std::string state;
-        for (const VDNObject* found : ObjectDB::instance()->getAllObjects())
-        {
-            state += found->getPath() + "\n";
-            for (const std::string& name : found->getParamNames(VDNObject::ALL_PARAMS))
-            {
-                const ParamDefinition* param = found->getParam(name);
-                state += "  " + name + (param->hasBeenSet() ? " = " : " ~ ") +
-                         found->getValue(name) + "\n";
-            }
-        }
-        return state;
-    }
-
-    // The parser's own data as text.
-    std::string parserState() const
-    {
-        std::string state;
-        for (const std::string& line : parser()->getExpandedVDN())
-        {
-            state += line + "\n";
-        }
-        return state;
-    }
 
     VDNCoreAPI* m_facade = nullptr;
     VDNInterface* m_interpreter = nullptr;

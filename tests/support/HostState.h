@@ -1,0 +1,88 @@
+#pragma once
+
+// What the test hosts and the command fuzzer share beyond the command list: bringing the
+// library's singletons down, a command that deletes through the parser, and the database and the
+// parser's data as text, which a failed or undone text must leave exactly as they were.
+
+#include "ActionExecutor.h"
+#include "Category.h"
+#include "ObjectDB.h"
+#include "ObjectFactory.h"
+#include "ParamDefinition.h"
+#include "VDNCoreAPI.h"
+#include "VDNInterface.h"
+#include "VDNObject.h"
+
+#include "QORVDNAPI/VDNAPI.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qor
+{
+namespace test
+{
+
+inline void destroyLibrarySingletons()
+{
+    VDNCoreAPI::destroyInstance();
+    VDNInterface::destroyInstance();
+    ObjectDB::destroyInstance();
+    ObjectFactory::destroyInstance();
+    Category::resetCategories();
+}
+
+// Deletes the objects it names through the interpreter's parser, as a delete command would: the
+// deletions reach the database with the next "> update".
+class ParserDeleteExecutor : public ActionExecutor
+{
+public:
+    explicit ParserDeleteExecutor(std::string p_actionWord) : m_actionWord(std::move(p_actionWord))
+    {
+    }
+
+    void invoke(const std::vector<std::string>& p_words) override
+    {
+        checkActionWords(p_words, "ParserDeleteExecutor", {m_actionWord});
+        for (auto path = p_words.begin() + 1; path != p_words.end(); ++path)
+        {
+            VDNInterface::instance()->getVDNAPI()->deleteObj(*path);
+        }
+    }
+
+private:
+    std::string m_actionWord;
+};
+
+// Every object of the database with every parameter (value and whether it was set), in path
+// order.
+inline std::string databaseState()
+{
+    std::string state;
+    for (const VDNObject* found : ObjectDB::instance()->getAllObjects())
+    {
+        state += found->getPath() + "\n";
+        for (const std::string& name : found->getParamNames(VDNObject::ALL_PARAMS))
+        {
+            const ParamDefinition* param = found->getParam(name);
+            state += "  " + name + (param->hasBeenSet() ? " = " : " ~ ") +
+                     found->getValue(name) + "\n";
+        }
+    }
+    return state;
+}
+
+// The interpreter's parser data as text, a line each.
+inline std::string parserState()
+{
+    std::string state;
+    for (const std::string& line : VDNInterface::instance()->getVDNAPI()->getExpandedVDN())
+    {
+        state += line + "\n";
+    }
+    return state;
+}
+
+} // namespace test
+} // namespace qor
