@@ -6,8 +6,8 @@
 // host per measured step: the constructor brings up fresh singletons, the destructor tears
 // them down, so no step sees what an earlier one left.
 
-#include "ActionRegistry.h"
-#include "Executive.h"
+#include "QORVDNCore/ActionRegistry.h"
+#include "QORVDNCore/Executive.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,9 +6,9 @@
 #include "BenchHost.h"
 #include "BenchWorkload.h"
 
-#include "ObjectDB.h"
-#include "VDNCoreAPI.h"
-#include "VDNObject.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/VDNCoreAPI.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,10 @@
 
 #include "ViewerHostClasses.h"
 
-#include "AdditionalRules.h"
-#include "Category.h"
-#include "ObjectFactory.h"
-#include "VDNRules.h"
+#include "QORVDNCore/AdditionalRules.h"
+#include "QORVDNCore/Category.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/VDNRules.h"
 
 #include "QORException/Error.h"
 #include "QORVDNAPI/VDNAPI.h"

@@ -1,6 +1,6 @@
 // The checks every command begins with, and how a plain executor hands an action to invoke.
-#include "ActionExecutor.h"
-#include "ActionInvocationInterface.h"
+#include "QORVDNCore/ActionExecutor.h"
+#include "QORVDNCore/ActionInvocationInterface.h"
 
 #include "QORException/Errors.h"
 #include "QORUtilities/RawAction.h"

@@ -2,15 +2,15 @@
 // applied through the null strategy.
 #include "LiveDatabase.h"
 
-#include "ActionInvocationInterface.h"
-#include "ApplicationActionItem.h"
-#include "CoreActionInvocationStrategy.h"
-#include "NewDataObjectActionItem.h"
-#include "NullActionInvocationStrategy.h"
-#include "OutputStreamActionItem.h"
-#include "StateUpdateActionItem.h"
-#include "StatusNotificationActionItem.h"
-#include "WriteDataObjectActionItem.h"
+#include "QORVDNCore/ActionInvocationInterface.h"
+#include "QORVDNCore/ApplicationActionItem.h"
+#include "QORVDNCore/CoreActionInvocationStrategy.h"
+#include "QORVDNCore/NewDataObjectActionItem.h"
+#include "QORVDNCore/NullActionInvocationStrategy.h"
+#include "QORVDNCore/OutputStreamActionItem.h"
+#include "QORVDNCore/StateUpdateActionItem.h"
+#include "QORVDNCore/StatusNotificationActionItem.h"
+#include "QORVDNCore/WriteDataObjectActionItem.h"
 
 #include "QORException/Errors.h"
 

@@ -1,7 +1,7 @@
 // The registry of commands: exact lookup, single ownership however many names, and refusals
 // that leave the registry and the caller's command as they were.
-#include "ActionRegistry.h"
-#include "ActionExecutor.h"
+#include "QORVDNCore/ActionRegistry.h"
+#include "QORVDNCore/ActionExecutor.h"
 
 #include "QORException/Errors.h"
 #include "QORUtilities/RawAction.h"

@@ -1,8 +1,8 @@
 // Validation of action lines against descriptions: one table over the argument forms, with the
 // exact messages and the out-parameters left alone on every failure.
-#include "ActionDescription.h"
-#include "ActionValidator.h"
-#include "ValidAction.h"
+#include "QORVDNCore/ActionDescription.h"
+#include "QORVDNCore/ActionValidator.h"
+#include "QORVDNCore/ValidAction.h"
 
 #include "QORException/Errors.h"
 #include "QORUtilities/RawAction.h"

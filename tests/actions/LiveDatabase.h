@@ -3,12 +3,12 @@
 // A fresh facade, database and factory per test, with one registered object type "THING"
 // that has an external parameter "Colour" and an internal parameter "Secret".
 
-#include "DataVDNObject.h"
-#include "ObjectDB.h"
-#include "ObjectFactory.h"
-#include "ParamDefinition.h"
-#include "VDNCoreAPI.h"
-#include "VDNInterface.h"
+#include "QORVDNCore/DataVDNObject.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/VDNCoreAPI.h"
+#include "QORVDNCore/VDNInterface.h"
 
 #include "QORError/ErrorReporter.h"
 

@@ -1,9 +1,9 @@
 // A described command: validation first, then the description's items, invoked in list order.
-#include "ValidatingActionProcessor.h"
-#include "ActionDescription.h"
-#include "ActionInvocationInterface.h"
-#include "ApplicationActionItem.h"
-#include "ValidAction.h"
+#include "QORVDNCore/ValidatingActionProcessor.h"
+#include "QORVDNCore/ActionDescription.h"
+#include "QORVDNCore/ActionInvocationInterface.h"
+#include "QORVDNCore/ApplicationActionItem.h"
+#include "QORVDNCore/ValidAction.h"
 
 #include "QORException/Errors.h"
 #include "QORUtilities/RawAction.h"

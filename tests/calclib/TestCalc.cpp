@@ -3,8 +3,8 @@
 //   failingCalc: throws a standard exception
 
 #include "QORDynamicLoader/CalcBase.h"
-#include "ParamDefinition.h"
-#include "VDNObject.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include <locale>
 #include <sstream>

@@ -1,6 +1,6 @@
 #include "DatabaseTestSupport.h"
 
-#include "RootVDNObject.h"
+#include "QORVDNCore/RootVDNObject.h"
 
 #include "QORException/Errors.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Category.h"
-#include "DataVDNObject.h"
-#include "ObjectDB.h"
-#include "ObjectFactory.h"
-#include "ParamDefinition.h"
+#include "QORVDNCore/Category.h"
+#include "QORVDNCore/DataVDNObject.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParamDefinition.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORException/Error.h"

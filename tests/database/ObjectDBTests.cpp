@@ -1,8 +1,8 @@
 #include "DatabaseTestSupport.h"
 
-#include "ParamDefinition.h"
-#include "ParentChildInfo.h"
-#include "RootVDNObject.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/ParentChildInfo.h"
+#include "QORVDNCore/RootVDNObject.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,6 @@
 #include "DatabaseTestSupport.h"
 
-#include "GenericVDNObject.h"
+#include "QORVDNCore/GenericVDNObject.h"
 
 #include "QORException/Errors.h"
 

@@ -18,3 +18,22 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the consumer failed: ${rc} ${out}")
 endif()
 message(STATUS "consumer: ${out}")
+
+# The same consumer, built without CMake through the installed pkg-config file.
+set(ENV{PKG_CONFIG_PATH} ${STAGE}/prefix/lib/pkgconfig:${STAGE}/prefix/lib64/pkgconfig)
+execute_process(COMMAND pkg-config --cflags --libs qorvdncore
+    RESULT_VARIABLE rc OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "pkg-config does not know qorvdncore: ${rc}")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+execute_process(COMMAND c++ -std=c++17 ${CONSUMER_SOURCE}/main.cpp -o ${STAGE}/pkgconfig-consumer ${flags}
+    RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "building the consumer with pkg-config failed: ${rc}")
+endif()
+execute_process(COMMAND ${STAGE}/pkgconfig-consumer RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the pkg-config consumer failed: ${rc} ${out}")
+endif()
+message(STATUS "pkg-config consumer: ${out}")

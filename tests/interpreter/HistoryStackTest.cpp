@@ -1,7 +1,7 @@
 // The entry rules of a history stack: when writes open a new entry, when delimiting drops one,
 // and that an entry's identity survives address reuse.
 
-#include "HistoryStack.h"
+#include "QORVDNCore/HistoryStack.h"
 
 #include "QORVDNAPI/ChangeListModifierIF.h"
 #include "QORVDNAPI/VDNChangeList.h"

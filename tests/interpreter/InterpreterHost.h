@@ -8,8 +8,8 @@
 #include "../update/UpdateTestHost.h"
 #include "InterpreterReports.h"
 
-#include "ActionExecutor.h"
-#include "ProcessVDNCustomAction.h"
+#include "QORVDNCore/ActionExecutor.h"
+#include "QORVDNCore/ProcessVDNCustomAction.h"
 
 #include "QORUtilities/RawAction.h"
 

@@ -4,8 +4,8 @@
 
 #include "InterpreterHost.h"
 
-#include "BackCompatibilityFunctor.h"
-#include "VDNCustomAction.h"
+#include "QORVDNCore/BackCompatibilityFunctor.h"
+#include "QORVDNCore/VDNCustomAction.h"
 
 #include <algorithm>
 #include <new>

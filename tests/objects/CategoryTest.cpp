@@ -1,4 +1,4 @@
-#include "Category.h"
+#include "QORVDNCore/Category.h"
 
 #include "ObjectTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "ObjectTestSupport.h"
 
-#include "ObjectDB.h"
+#include "QORVDNCore/ObjectDB.h"
 
 #include <gtest/gtest.h>
 

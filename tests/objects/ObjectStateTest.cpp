@@ -1,7 +1,7 @@
 #include "ObjectTestSupport.h"
 
-#include "ObjectDB.h"
-#include "ObjectRules.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectRules.h"
 
 #include <gtest/gtest.h>
 

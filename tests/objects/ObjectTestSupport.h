@@ -2,12 +2,12 @@
 
 // Small concrete objects, parameters and listeners for the object-model tests.
 
-#include "ObjectDB.h"
-#include "ObjectRules.h"
-#include "ObjectRulesDef.h"
-#include "ParamDefRules.h"
-#include "ParamDefinition.h"
-#include "VDNObject.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectRules.h"
+#include "QORVDNCore/ObjectRulesDef.h"
+#include "QORVDNCore/ParamDefRules.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORException/Errors.h"
 

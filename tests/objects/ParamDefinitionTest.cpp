@@ -1,7 +1,7 @@
-#include "ParamDefinition.h"
+#include "QORVDNCore/ParamDefinition.h"
 
 #include "ObjectTestSupport.h"
-#include "ParamChangeObserver.h"
+#include "QORVDNCore/ParamChangeObserver.h"
 
 #include "QORException/Errors.h"
 #include "QORUtilities/TripletBase.h"

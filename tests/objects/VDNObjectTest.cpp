@@ -1,8 +1,8 @@
 #include "ObjectTestSupport.h"
 
-#include "DependentUpdates.h"
-#include "ObjectDB.h"
-#include "ObjectRules.h"
+#include "QORVDNCore/DependentUpdates.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectRules.h"
 
 #include <gtest/gtest.h>
 

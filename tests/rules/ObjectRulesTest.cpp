@@ -1,7 +1,7 @@
 // The per-type rules: what a definition collects and how the compiled masks answer per context.
 
-#include "ObjectRules.h"
-#include "ObjectRulesDef.h"
+#include "QORVDNCore/ObjectRules.h"
+#include "QORVDNCore/ObjectRulesDef.h"
 
 #include "QORException/Errors.h"
 

@@ -3,12 +3,12 @@
 
 #include "RulesTestSupport.h"
 
-#include "ActionRegistry.h"
-#include "Executive.h"
-#include "GenericVDNObject.h"
-#include "ObjectRules.h"
-#include "SchedulerObject.h"
-#include "UpdateExecutor.h"
+#include "QORVDNCore/ActionRegistry.h"
+#include "QORVDNCore/Executive.h"
+#include "QORVDNCore/GenericVDNObject.h"
+#include "QORVDNCore/ObjectRules.h"
+#include "QORVDNCore/SchedulerObject.h"
+#include "QORVDNCore/UpdateExecutor.h"
 
 #include <gmock/gmock.h>
 

@@ -2,8 +2,8 @@
 
 #include "RulesTestSupport.h"
 
-#include "GenericVDNObject.h"
-#include "ObjectRules.h"
+#include "QORVDNCore/GenericVDNObject.h"
+#include "QORVDNCore/ObjectRules.h"
 
 #include "QORUtilities/OperationTimer.h"
 

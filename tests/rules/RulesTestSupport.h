@@ -4,16 +4,16 @@
 // registered as base types, and helpers that load RULES from a fixture file (through the
 // interpreter, as a host does) or from text (through a loader of the test's own).
 
-#include "AdditionalRules.h"
-#include "Category.h"
-#include "DataVDNObject.h"
-#include "ObjectDB.h"
-#include "ObjectFactory.h"
-#include "ParamDefinition.h"
-#include "VDNCoreAPI.h"
-#include "VDNInterface.h"
-#include "VDNObject.h"
-#include "VDNRules.h"
+#include "QORVDNCore/AdditionalRules.h"
+#include "QORVDNCore/Category.h"
+#include "QORVDNCore/DataVDNObject.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/VDNCoreAPI.h"
+#include "QORVDNCore/VDNInterface.h"
+#include "QORVDNCore/VDNObject.h"
+#include "QORVDNCore/VDNRules.h"
 #include "ViewerHostClasses.h"
 
 #include "QORDynamicLoader/SharedLibrary.h"

@@ -1,7 +1,7 @@
 #include "SchedulerTestSupport.h"
 
-#include "ObjectDB.h"
-#include "ObjectFactory.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
 
 #include "QORDynamicLoader/SharedLibrary.h"
 #include "QORException/Errors.h"

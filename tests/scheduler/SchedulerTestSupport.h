@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GenericVDNObject.h"
-#include "ParamDefinition.h"
-#include "SchedulerObject.h"
+#include "QORVDNCore/GenericVDNObject.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/SchedulerObject.h"
 
 #include "QORError/ErrorReporter.h"
 

@@ -5,8 +5,8 @@
 
 #include "StateTestHost.h"
 
-#include "ObjectRules.h"
-#include "ObjectRulesDef.h"
+#include "QORVDNCore/ObjectRules.h"
+#include "QORVDNCore/ObjectRulesDef.h"
 
 #include "QORException/Errors.h"
 

@@ -4,7 +4,7 @@
 
 #include "StateTestHost.h"
 
-#include "VDNStateLogger.h"
+#include "QORVDNCore/VDNStateLogger.h"
 
 #include <gmock/gmock.h>
 

@@ -4,14 +4,14 @@
 // library's singletons down, a command that deletes through the parser, and the database and the
 // parser's data as text, which a failed or undone text must leave exactly as they were.
 
-#include "ActionExecutor.h"
-#include "Category.h"
-#include "ObjectDB.h"
-#include "ObjectFactory.h"
-#include "ParamDefinition.h"
-#include "VDNCoreAPI.h"
-#include "VDNInterface.h"
-#include "VDNObject.h"
+#include "QORVDNCore/ActionExecutor.h"
+#include "QORVDNCore/Category.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/VDNCoreAPI.h"
+#include "QORVDNCore/VDNInterface.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORVDNAPI/VDNAPI.h"
 

@@ -4,16 +4,16 @@
 // them (its command set belongs to the host program, not to the library): test hosts and the
 // command fuzzer use this one list, so a command added to the library is added here once.
 
-#include "ActionRegistry.h"
-#include "ClearUndoStacksExecutor.h"
-#include "DebugExecutor.h"
-#include "Executive.h"
-#include "ForceUpdateExecutor.h"
-#include "RedoExecutor.h"
-#include "ReportModeControl.h"
-#include "SuspendUpdatesExecutor.h"
-#include "UndoExecutor.h"
-#include "UpdateExecutor.h"
+#include "QORVDNCore/ActionRegistry.h"
+#include "QORVDNCore/ClearUndoStacksExecutor.h"
+#include "QORVDNCore/DebugExecutor.h"
+#include "QORVDNCore/Executive.h"
+#include "QORVDNCore/ForceUpdateExecutor.h"
+#include "QORVDNCore/RedoExecutor.h"
+#include "QORVDNCore/ReportModeControl.h"
+#include "QORVDNCore/SuspendUpdatesExecutor.h"
+#include "QORVDNCore/UndoExecutor.h"
+#include "QORVDNCore/UpdateExecutor.h"
 
 #include <memory>
 #include <string>

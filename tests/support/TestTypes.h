@@ -4,12 +4,12 @@
 // data type and a calculated type with one scheduler, each with the parameters a test names.
 // update() of both is logged, and a test may hook it (to throw, or to start a nested text).
 
-#include "Category.h"
-#include "DataVDNObject.h"
-#include "GenericVDNObject.h"
-#include "ObjectFactory.h"
-#include "ParamDefRules.h"
-#include "ParamDefinition.h"
+#include "QORVDNCore/Category.h"
+#include "QORVDNCore/DataVDNObject.h"
+#include "QORVDNCore/GenericVDNObject.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParamDefRules.h"
+#include "QORVDNCore/ParamDefinition.h"
 
 #include <functional>
 #include <memory>

@@ -5,9 +5,9 @@
 // the switches of the extended rules with the host's extra keys. Shared by the tests and the fuzz
 // targets.
 
-#include "AdditionalRules.h"
-#include "DataVDNObject.h"
-#include "ObjectFactory.h"
+#include "QORVDNCore/AdditionalRules.h"
+#include "QORVDNCore/DataVDNObject.h"
+#include "QORVDNCore/ObjectFactory.h"
 
 #include <memory>
 

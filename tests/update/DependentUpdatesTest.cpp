@@ -3,7 +3,7 @@
 
 #include "UpdateTestHost.h"
 
-#include "DependentUpdates.h"
+#include "QORVDNCore/DependentUpdates.h"
 #include "VDNCoreTreeAndLeafModel.h"
 
 #include "QORVDNAPI/VDNChangeList.h"

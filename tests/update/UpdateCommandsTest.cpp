@@ -3,7 +3,7 @@
 
 #include "UpdateTestHost.h"
 
-#include "ParamDefinition.h"
+#include "QORVDNCore/ParamDefinition.h"
 #include "VDNCoreTreeAndLeafModel.h"
 
 #include "QORAbstractDataModels/TreeAndLeafReadModel.h"

@@ -2,10 +2,10 @@
 //   legendLevels: "Level Values" of a legend = "Number of Levels" values spread evenly from "Min"
 //                 to "Max", both included, written as a comma-separated list.
 
-#include "ParamDefinition.h"
+#include "QORVDNCore/ParamDefinition.h"
 #include "QORDynamicLoader/CalcBase.h"
 #include "QORException/Errors.h"
-#include "VDNObject.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include <locale>
 #include <sstream>

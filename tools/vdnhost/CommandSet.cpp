@@ -1,13 +1,13 @@
 #include "CommandSet.h"
 
-#include "ClearUndoStacksExecutor.h"
-#include "DebugExecutor.h"
-#include "ForceUpdateExecutor.h"
-#include "RedoExecutor.h"
-#include "SuspendUpdatesExecutor.h"
-#include "UndoExecutor.h"
-#include "UpdateExecutor.h"
-#include "VDNInterface.h"
+#include "QORVDNCore/ClearUndoStacksExecutor.h"
+#include "QORVDNCore/DebugExecutor.h"
+#include "QORVDNCore/ForceUpdateExecutor.h"
+#include "QORVDNCore/RedoExecutor.h"
+#include "QORVDNCore/SuspendUpdatesExecutor.h"
+#include "QORVDNCore/UndoExecutor.h"
+#include "QORVDNCore/UpdateExecutor.h"
+#include "QORVDNCore/VDNInterface.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ActionRegistry.h"
-#include "Executive.h"
+#include "QORVDNCore/ActionRegistry.h"
+#include "QORVDNCore/Executive.h"
 
 namespace qor
 {

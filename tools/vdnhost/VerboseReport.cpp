@@ -1,6 +1,6 @@
 #include "VerboseReport.h"
 
-#include "NotifyType.h"
+#include "QORVDNCore/NotifyType.h"
 
 namespace vdnhost
 {

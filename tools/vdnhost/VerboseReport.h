@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportModeControl.h"
+#include "QORVDNCore/ReportModeControl.h"
 
 #include "QORUtilities/ObserverSubject.h"
 

@@ -1,7 +1,7 @@
-#include "ActionDescription.h"
+#include "QORVDNCore/ActionDescription.h"
 
-#include "ActionValidator.h"
-#include "ValidAction.h"
+#include "QORVDNCore/ActionValidator.h"
+#include "QORVDNCore/ValidAction.h"
 
 #include "QORUtilities/RawAction.h"
 

@@ -1,6 +1,6 @@
-#include "ActionExecutor.h"
+#include "QORVDNCore/ActionExecutor.h"
 
-#include "ActionInvocationInterface.h"
+#include "QORVDNCore/ActionInvocationInterface.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

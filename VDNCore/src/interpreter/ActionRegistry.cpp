@@ -1,4 +1,4 @@
-#include "ActionRegistry.h"
+#include "QORVDNCore/ActionRegistry.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,6 +1,6 @@
-#include "ActionValidator.h"
+#include "QORVDNCore/ActionValidator.h"
 
-#include "ParseableActionDescription.h"
+#include "QORVDNCore/ParseableActionDescription.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

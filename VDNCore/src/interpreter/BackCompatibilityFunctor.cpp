@@ -1,6 +1,6 @@
-#include "BackCompatibilityFunctor.h"
-#include "ProcessVDNCustomAction.h"
-#include "VDNCustomAction.h"
+#include "QORVDNCore/BackCompatibilityFunctor.h"
+#include "QORVDNCore/ProcessVDNCustomAction.h"
+#include "QORVDNCore/VDNCustomAction.h"
 
 namespace qor
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VDNUpdateMode.h"
+#include "QORVDNCore/VDNUpdateMode.h"
 
 #include <string>
 #include <vector>

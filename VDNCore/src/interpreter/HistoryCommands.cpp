@@ -1,16 +1,16 @@
 // The interpreter's own commands over the undo history and its reporting: "undo", "redo",
 // "clearundo" and "debug".
-#include "ClearUndoStacksExecutor.h"
-#include "DebugExecutor.h"
-#include "RedoExecutor.h"
-#include "ReportModeControl.h"
-#include "UndoExecutor.h"
+#include "QORVDNCore/ClearUndoStacksExecutor.h"
+#include "QORVDNCore/DebugExecutor.h"
+#include "QORVDNCore/RedoExecutor.h"
+#include "QORVDNCore/ReportModeControl.h"
+#include "QORVDNCore/UndoExecutor.h"
 
-#include "NotifyType.h"
-#include "ObjectDB.h"
-#include "VDNCoreAPI.h"
-#include "VDNInterface.h"
-#include "VDNObject.h"
+#include "QORVDNCore/NotifyType.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/VDNCoreAPI.h"
+#include "QORVDNCore/VDNInterface.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

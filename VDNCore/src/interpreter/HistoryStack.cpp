@@ -1,4 +1,4 @@
-#include "HistoryStack.h"
+#include "QORVDNCore/HistoryStack.h"
 
 #include "QORVDNAPI/ChangeListModifierIF.h"
 #include "QORVDNAPI/VDNChangeList.h"

@@ -1,14 +1,14 @@
 // The library's action items. Each hands itself to the invocation interface, which chooses how
 // it is applied.
-#include "InvocableActionItem.h"
-#include "ApplicationActionItem.h"
-#include "NewDataObjectActionItem.h"
-#include "OutputStreamActionItem.h"
-#include "StateUpdateActionItem.h"
-#include "StatusNotificationActionItem.h"
-#include "WriteDataObjectActionItem.h"
+#include "QORVDNCore/InvocableActionItem.h"
+#include "QORVDNCore/ApplicationActionItem.h"
+#include "QORVDNCore/NewDataObjectActionItem.h"
+#include "QORVDNCore/OutputStreamActionItem.h"
+#include "QORVDNCore/StateUpdateActionItem.h"
+#include "QORVDNCore/StatusNotificationActionItem.h"
+#include "QORVDNCore/WriteDataObjectActionItem.h"
 
-#include "ActionInvocationInterface.h"
+#include "QORVDNCore/ActionInvocationInterface.h"
 
 namespace qor
 {

@@ -1,9 +1,9 @@
-#include "VDNCoreAPI.h"
+#include "QORVDNCore/VDNCoreAPI.h"
 
-#include "ObjectDB.h"
-#include "ObjectFactory.h"
-#include "ProcessVDNCustomAction.h"
-#include "VDNInterface.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ProcessVDNCustomAction.h"
+#include "QORVDNCore/VDNInterface.h"
 #include "VDNCoreAPIPeers.h"
 
 #include "QORError/Messages.h"

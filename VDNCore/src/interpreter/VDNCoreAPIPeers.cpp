@@ -1,6 +1,6 @@
 #include "VDNCoreAPIPeers.h"
 
-#include "ObjectDB.h"
+#include "QORVDNCore/ObjectDB.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

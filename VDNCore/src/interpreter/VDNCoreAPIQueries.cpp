@@ -1,11 +1,11 @@
 // The facade's read queries: thin forwards to the database, the factory and the objects.
 
-#include "VDNCoreAPI.h"
+#include "QORVDNCore/VDNCoreAPI.h"
 
-#include "Category.h"
-#include "ObjectDB.h"
-#include "ObjectFactory.h"
-#include "VDNObject.h"
+#include "QORVDNCore/Category.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

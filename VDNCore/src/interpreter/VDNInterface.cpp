@@ -1,11 +1,11 @@
-#include "VDNInterface.h"
+#include "QORVDNCore/VDNInterface.h"
 
-#include "BackCompatibilityFunctor.h"
+#include "QORVDNCore/BackCompatibilityFunctor.h"
 #include "CommandPreParser.h"
-#include "Executive.h"
+#include "QORVDNCore/Executive.h"
 #include "InterpreterCatchLadder.h"
 #include "ScopeExit.h"
-#include "VDNCoreAPI.h"
+#include "QORVDNCore/VDNCoreAPI.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"

@@ -1,12 +1,12 @@
 // The history side of the interpreter: which stack receives inverses, and the replay of one
 // history entry that undo, redo and error recovery share.
 
-#include "VDNInterface.h"
+#include "QORVDNCore/VDNInterface.h"
 
-#include "Executive.h"
+#include "QORVDNCore/Executive.h"
 #include "InterpreterCatchLadder.h"
 #include "ScopeExit.h"
-#include "VDNCoreAPI.h"
+#include "QORVDNCore/VDNCoreAPI.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"

@@ -1,10 +1,10 @@
 // Start-up of the rules: the loader reads "/RULES" from the parser's data into the factory, and
 // from then on the parser records changes, so that nothing read before is in any change list.
 
-#include "VDNInterface.h"
+#include "QORVDNCore/VDNInterface.h"
 
-#include "ObjectFactory.h"
-#include "VDNRules.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/VDNRules.h"
 
 #include "QORVDNAPI/VDNAPI.h"
 

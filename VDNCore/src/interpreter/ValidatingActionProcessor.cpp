@@ -1,8 +1,8 @@
-#include "ValidatingActionProcessor.h"
+#include "QORVDNCore/ValidatingActionProcessor.h"
 
-#include "ActionInvocationInterface.h"
-#include "InvocableActionItem.h"
-#include "ValidAction.h"
+#include "QORVDNCore/ActionInvocationInterface.h"
+#include "QORVDNCore/InvocableActionItem.h"
+#include "QORVDNCore/ValidAction.h"
 
 #include "QORAbstractDataModels/TreeAndLeafReadModel.h"
 #include "QORUtilities/RawAction.h"

@@ -1,4 +1,4 @@
-#include "Category.h"
+#include "QORVDNCore/Category.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

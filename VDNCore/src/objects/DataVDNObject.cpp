@@ -1,7 +1,7 @@
-#include "DataVDNObject.h"
+#include "QORVDNCore/DataVDNObject.h"
 
-#include "ObjectFactory.h"
-#include "ParamDefinition.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParamDefinition.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

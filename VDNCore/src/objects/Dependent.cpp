@@ -1,8 +1,8 @@
-#include "Dependent.h"
+#include "QORVDNCore/Dependent.h"
 
-#include "ObjectDB.h"
-#include "ParamDefinition.h"
-#include "VDNObject.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

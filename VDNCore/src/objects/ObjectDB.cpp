@@ -1,9 +1,9 @@
-#include "ObjectDB.h"
+#include "QORVDNCore/ObjectDB.h"
 
 #include "ObjectHolder.h"
 #include "ObjectSearchCache.h"
-#include "RootVDNObject.h"
-#include "VDNObject.h"
+#include "QORVDNCore/RootVDNObject.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"

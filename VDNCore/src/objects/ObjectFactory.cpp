@@ -1,9 +1,9 @@
-#include "ObjectFactory.h"
+#include "QORVDNCore/ObjectFactory.h"
 
-#include "DataVDNObject.h"
-#include "GenericVDNObject.h"
-#include "ParamDefinition.h"
-#include "VDNObject.h"
+#include "QORVDNCore/DataVDNObject.h"
+#include "QORVDNCore/GenericVDNObject.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParentChildInfo.h"
+#include "QORVDNCore/ParentChildInfo.h"
 
 namespace qor
 {

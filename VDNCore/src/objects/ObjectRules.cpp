@@ -1,6 +1,6 @@
-#include "ObjectRules.h"
+#include "QORVDNCore/ObjectRules.h"
 
-#include "ObjectRulesDef.h"
+#include "QORVDNCore/ObjectRulesDef.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,4 +1,4 @@
-#include "ObjectRulesDef.h"
+#include "QORVDNCore/ObjectRulesDef.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,6 +1,6 @@
 #include "ObjectSearchCache.h"
 
-#include "VDNObject.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

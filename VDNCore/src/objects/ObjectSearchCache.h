@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ObjectSearchCacheList.h"
+#include "QORVDNCore/ObjectSearchCacheList.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ParamDefRules.h"
+#include "QORVDNCore/ParamDefRules.h"
 
 namespace qor
 {

@@ -1,8 +1,8 @@
-#include "ParamDefinition.h"
+#include "QORVDNCore/ParamDefinition.h"
 
-#include "EngineUnitSystemHandler.h"
+#include "QORVDNCore/EngineUnitSystemHandler.h"
 #include "NumberText.h"
-#include "ParamChangeObserver.h"
+#include "QORVDNCore/ParamChangeObserver.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,4 +1,4 @@
-#include "ParentChildInfo.h"
+#include "QORVDNCore/ParentChildInfo.h"
 
 namespace qor
 {

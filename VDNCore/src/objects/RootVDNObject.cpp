@@ -1,4 +1,4 @@
-#include "RootVDNObject.h"
+#include "QORVDNCore/RootVDNObject.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,7 +1,7 @@
 #include "VDNCoreTreeAndLeafModel.h"
 
-#include "VDNCoreAPI.h"
-#include "VDNObject.h"
+#include "QORVDNCore/VDNCoreAPI.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VDNCoreExport.h"
+#include "QORVDNCore/VDNCoreExport.h"
 
 #include "QORAbstractDataModels/TreeAndLeafReadModel.h"
 #include "QORUtilities/refcnt_ptr.h"

@@ -1,10 +1,10 @@
-#include "VDNObject.h"
+#include "QORVDNCore/VDNObject.h"
 
-#include "DependentUpdates.h"
-#include "ObjectDB.h"
-#include "ObjectFactory.h"
-#include "ParamDefinition.h"
-#include "ParentChildInfo.h"
+#include "QORVDNCore/DependentUpdates.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/ParentChildInfo.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,9 +1,9 @@
 // The identity and path routines of VDNObject: setting the path once, the header text, and the
 // walk that resolves a path seen from an object.
 
-#include "VDNObject.h"
+#include "QORVDNCore/VDNObject.h"
 
-#include "ObjectDB.h"
+#include "QORVDNCore/ObjectDB.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

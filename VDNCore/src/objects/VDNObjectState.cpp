@@ -1,11 +1,11 @@
 // The state text of an object: which parameters belong in it, the traversal that feeds a
 // visitor, the text the default visitor writes, and the name-to-value maps with units.
 
-#include "VDNObject.h"
+#include "QORVDNCore/VDNObject.h"
 
-#include "EngineUnitSystemHandler.h"
-#include "ParamDefinition.h"
-#include "VDNStateLogger.h"
+#include "QORVDNCore/EngineUnitSystemHandler.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/VDNStateLogger.h"
 
 #include "QORUtilities/VDNPath.h"
 #include "QORVDNParseUtilities/VDNValueText.h"

@@ -1,9 +1,9 @@
-#include "VDNRules.h"
+#include "QORVDNCore/VDNRules.h"
 
-#include "Category.h"
-#include "ObjectFactory.h"
-#include "ParamDefinition.h"
-#include "VDNObject.h"
+#include "QORVDNCore/Category.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/VDNObject.h"
 #include "VDNRulesData.h"
 
 #include "QORAbstractDataModels/TreeAndLeafReadModel.h"

@@ -3,8 +3,8 @@
 // Internal to the rules loader: the scratch data of one object definition and the one place its
 // errors are built.
 
-#include "ObjectRulesDef.h"
-#include "VDNRules.h"
+#include "QORVDNCore/ObjectRulesDef.h"
+#include "QORVDNCore/VDNRules.h"
 
 #include <map>
 #include <set>

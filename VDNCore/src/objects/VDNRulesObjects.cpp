@@ -2,12 +2,12 @@
 // class it names, with its schedulers, calculate functions, categories, parameters and, with the
 // extended rules or CONTEXT parameters, its ObjectRules.
 
-#include "VDNRules.h"
+#include "QORVDNCore/VDNRules.h"
 
-#include "DataVDNObject.h"
-#include "ObjectFactory.h"
-#include "ObjectRules.h"
-#include "ParamDefinition.h"
+#include "QORVDNCore/DataVDNObject.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ObjectRules.h"
+#include "QORVDNCore/ParamDefinition.h"
 #include "VDNRulesData.h"
 
 #include "QORDynamicLoader/SharedLibrary.h"

@@ -2,7 +2,7 @@
 // definition and those inside a CONTEXT, each of which may take what it leaves unsaid from an
 // outer definition.
 
-#include "VDNRules.h"
+#include "QORVDNCore/VDNRules.h"
 
 #include "VDNRulesData.h"
 

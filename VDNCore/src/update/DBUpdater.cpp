@@ -1,9 +1,9 @@
 #include "DBUpdater.h"
 
-#include "DependentUpdates.h"
-#include "ObjectDB.h"
-#include "ObjectFactory.h"
-#include "VDNObject.h"
+#include "QORVDNCore/DependentUpdates.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,4 +1,4 @@
-#include "DependentUpdates.h"
+#include "QORVDNCore/DependentUpdates.h"
 
 #include "QORAbstractDataModels/TreeAndLeafReadModel.h"
 #include "QORUtilities/StringUtilities.h"

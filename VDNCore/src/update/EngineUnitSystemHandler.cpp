@@ -1,7 +1,7 @@
-#include "EngineUnitSystemHandler.h"
+#include "QORVDNCore/EngineUnitSystemHandler.h"
 
-#include "ObjectDB.h"
-#include "VDNObject.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,6 +1,6 @@
-#include "ForceUpdateExecutor.h"
+#include "QORVDNCore/ForceUpdateExecutor.h"
 
-#include "Executive.h"
+#include "QORVDNCore/Executive.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

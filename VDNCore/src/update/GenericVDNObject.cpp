@@ -1,8 +1,8 @@
-#include "GenericVDNObject.h"
+#include "QORVDNCore/GenericVDNObject.h"
 
-#include "ObjectFactory.h"
-#include "ParamDefinition.h"
-#include "SchedulerObject.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/SchedulerObject.h"
 
 #include "QORDynamicLoader/CalcBase.h"
 #include "QORDynamicLoader/SharedLibrary.h"

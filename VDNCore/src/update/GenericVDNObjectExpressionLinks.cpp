@@ -3,7 +3,7 @@
 // functions); until that analysis exists such a parameter makes no scheduler links: it still
 // marks its local scheduler pending on every change and is delayed like any reference parameter.
 
-#include "GenericVDNObject.h"
+#include "QORVDNCore/GenericVDNObject.h"
 
 namespace qor
 {

@@ -2,11 +2,11 @@
 // what the previous value named and delays the parameter; the next update links what the new
 // value names.
 
-#include "GenericVDNObject.h"
+#include "QORVDNCore/GenericVDNObject.h"
 
-#include "ObjectDB.h"
-#include "ParamDefinition.h"
-#include "SchedulerObject.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/SchedulerObject.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"

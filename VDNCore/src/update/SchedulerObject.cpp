@@ -1,7 +1,7 @@
-#include "SchedulerObject.h"
+#include "QORVDNCore/SchedulerObject.h"
 
-#include "GenericVDNObject.h"
-#include "VDNObject.h"
+#include "QORVDNCore/GenericVDNObject.h"
+#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"

@@ -1,9 +1,9 @@
-#include "SuspendUpdatesExecutor.h"
+#include "QORVDNCore/SuspendUpdatesExecutor.h"
 
-#include "ActionRegistry.h"
-#include "Executive.h"
-#include "GenericVDNObject.h"
-#include "ObjectDB.h"
+#include "QORVDNCore/ActionRegistry.h"
+#include "QORVDNCore/Executive.h"
+#include "QORVDNCore/GenericVDNObject.h"
+#include "QORVDNCore/ObjectDB.h"
 #include "ReentrantUpdateScope.h"
 
 #include "QORError/ErrorReporter.h"

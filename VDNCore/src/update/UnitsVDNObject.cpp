@@ -1,9 +1,9 @@
-#include "UnitsVDNObject.h"
+#include "QORVDNCore/UnitsVDNObject.h"
 
-#include "EngineUnitSystemHandler.h"
-#include "ObjectDB.h"
-#include "ObjectFactory.h"
-#include "VDNCoreAPI.h"
+#include "QORVDNCore/EngineUnitSystemHandler.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/VDNCoreAPI.h"
 
 #include "QORUtilities/VDNPath.h"
 #include "QORVDNParseUtilities/VDNBuilder.h"

@@ -1,8 +1,8 @@
-#include "UpdateExecutor.h"
+#include "QORVDNCore/UpdateExecutor.h"
 
-#include "Executive.h"
-#include "HistoryStack.h"
-#include "VDNInterface.h"
+#include "QORVDNCore/Executive.h"
+#include "QORVDNCore/HistoryStack.h"
+#include "QORVDNCore/VDNInterface.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"

@@ -1,4 +1,4 @@
-#include "VDNCoreVersion.h"
+#include "QORVDNCore/VDNCoreVersion.h"
 
 #include <cstdio>
 

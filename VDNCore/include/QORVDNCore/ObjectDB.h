@@ -1,0 +1,205 @@
+#pragma once
+
+#include "QORVDNCore/VDNCoreExport.h"
+
+#include "QORVDNCore/ObjectSearchCacheList.h"
+#include "QORUtilities/NonCopyable.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qor
+{
+
+class ObjectHolder;
+class ObjectSearchCache;
+class ParamDefinition;
+class VDNObject;
+
+// What an object tells its one registered listener about its parameters.
+class VDNCORE_EXPORT ObjectChangeNotify
+{
+public:
+    virtual ~ObjectChangeNotify();
+    // After any change of a parameter's value or set flag, and when a parameter is added.
+    virtual void paramChanged(const VDNObject* p_object, const ParamDefinition* p_param) = 0;
+    // When a parameter was removed, or unset while its value is empty.
+    virtual void paramDeleted(const VDNObject* p_object, const std::string& p_name) = 0;
+};
+
+// The database's one change listener: parameter changes of the objects added while it is
+// registered, and every addition and deletion of an object.
+class VDNCORE_EXPORT DBChangeNotify : public ObjectChangeNotify
+{
+public:
+    virtual void objectAdded(const VDNObject* p_object) = 0;
+    // Sent before the object's children are deleted; the object is still whole.
+    virtual void objectDeleteBegin(const VDNObject* p_object) = 0;
+    // Sent after the object at p_path is gone; p_nowAtPath is whatever object the path names
+    // now (normally null).
+    virtual void objectDeleteEnd(const std::string& p_path, const VDNObject* p_nowAtPath) = 0;
+};
+
+// A host search for single objects by name, asked first by getOneObjectByName.
+class VDNCORE_EXPORT ObjectSearchIF
+{
+public:
+    virtual ~ObjectSearchIF();
+    virtual VDNObject* findOneObjectByName(const std::string& p_name) = 0;
+};
+
+// The process-wide database of objects. It owns every object added to it, with the holder that
+// ties the object into the tree, plus the root object (type "ROOT", empty path), which is never
+// in the path index and so never returned by the queries that walk it.
+//
+// Lookups by path take one hash search (the ordered index keeps the path order the queries and
+// the destructor walk in); lookups over the whole tree by name, type or
+// category go through the search cache, which scans the objects once per key and then keeps the
+// key's list up to date. Those cached queries return references to the live lists (see
+// ObjectSearchCacheList): a caller that deletes objects while it walks such a list walks a copy.
+//
+// Decisions:
+// - Registering a listener reaches only objects added afterwards; unregistering (null) clears
+//   the observer of every indexed object.
+// - Queries given a parent path that names no object answer with an empty result.
+// - addObject leaves the database exactly as it was when a step after the six checks fails: the
+//   object is unlinked from its parent again and keeps its former navigator, and the caller
+//   still owns it.
+// - getState does not append scheduler information for the root (the root refuses it).
+// - The destructor deletes descendants before their ancestors, unlinking each from the tree
+//   first, so object destructors never meet a deleted object through the database.
+// - A listener's error in objectAdded, or in objectDeleteEnd, is reported, not thrown: the change
+//   is complete by then (and the added object belongs to the database).
+class VDNCORE_EXPORT ObjectDB : private NonCopyable
+{
+public:
+    using PathNormaliseFun = std::string (*)(const std::string&);
+    using PathValueList = std::vector<std::pair<std::string, std::string>>;
+
+    static ObjectDB* instance();
+    // Whether the database exists now, asked without creating it (instance() would).
+    static bool hasInstance() { return m_instance != nullptr; }
+    static void destroyInstance();
+    virtual ~ObjectDB();
+
+    VDNObject* getRoot() const;
+    // The number of indexed objects; the root is not counted.
+    std::int32_t getSize() const;
+
+    // Makes lookups understand paths written in the older form; there is no way back.
+    static void supportOldStylePaths();
+    static void registerSearchIF(ObjectSearchIF* p_search);
+    static bool hasSearchIF();
+    static ObjectSearchIF* getSearchIF();
+
+    // One listener at a time, not owned; null unregisters.
+    void registerChangeNotify(DBChangeNotify* p_listener);
+
+    // Takes ownership of an initialised object when it is added; on any error the database is
+    // unchanged and the caller still owns it.
+    void addObject(VDNObject* p_object);
+    // Deletes the object at the path with its whole subtree, children first.
+    void deleteObject(const std::string& p_path);
+
+    // "" and "/" give the root; a path no object has gives null.
+    VDNObject* getObjectByPath(const std::string& p_path) const;
+    bool hasObject(const std::string& p_path) const;
+    // A top-level object of that name (a name beginning with "/" is a path); null when none;
+    // more than one throws "Object name %1 is ambiguous.".
+    VDNObject* getObjectByName(const std::string& p_name) const;
+    VDNObject* getObjectByName(const std::string& p_parentPath, const std::string& p_name) const;
+
+    std::vector<VDNObject*> getObjectsByType(const std::string& p_parentPath,
+                                             const std::string& p_type) const;
+    std::vector<VDNObject*> getObjectsByType(const std::string& p_type) const;
+    std::vector<VDNObject*> getObjectsByCategory(const std::string& p_parentPath,
+                                                 const std::string& p_category) const;
+    std::vector<VDNObject*> getObjectsByCategory(const std::string& p_category) const;
+    std::vector<std::string> getNamesByType(const std::string& p_parentPath,
+                                            const std::string& p_type) const;
+    std::vector<std::string> getNamesByType(const std::string& p_type) const;
+    std::vector<std::string> getNamesByCategory(const std::string& p_parentPath,
+                                                const std::string& p_category) const;
+    std::vector<std::string> getNamesByCategory(const std::string& p_category) const;
+    // p_type "ALL OBJECTS" selects every child.
+    std::vector<std::string> getNamesPendingDeletion(const std::string& p_parentPath,
+                                                     const std::string& p_type) const;
+    std::vector<std::string> getNamesPendingDeletion(const std::string& p_type) const;
+    std::vector<std::string> getPathsPendingDeletion() const;
+
+    // Every indexed object (not the root), in path order.
+    std::vector<std::string> getAllObjectPaths() const;
+    std::vector<VDNObject*> getAllObjects() const;
+
+    // Live cached lists over the whole tree.
+    const CachedObjectList& getAllObjectsByName(const std::string& p_name) const;
+    const CachedObjectList& getAllObjectsByType(const std::string& p_type) const;
+    const CachedObjectList& getAllObjectsByCategory(const std::string& p_category) const;
+    const CachedPathList& getAllObjectPathsByType(const std::string& p_type) const;
+    const CachedPathList& getAllObjectPathsByCategory(const std::string& p_category) const;
+
+    // The host search when registered; else a top-level object, else the first of that name.
+    VDNObject* getOneObjectByName(const std::string& p_name) const;
+    std::string getOneObjectPathByName(const std::string& p_name) const;
+
+    // Clears p_out, then (path, value) of every object with that parameter, in path order.
+    void getObjectsWithParameter(const std::string& p_name, PathValueList& p_out) const;
+
+    // The state text of the named objects, each behind a separator line; names that give no
+    // object are reported (type 16) and the others still served.
+    std::string getState(const std::vector<std::string>& p_names) const;
+
+private:
+    using PathIndex = std::map<std::string, ObjectHolder*>;
+    // The entries of the ordered index by their keys (views of the index's own keys).
+    using PathHash = std::unordered_map<std::string_view, PathIndex::iterator>;
+    class ObjectDeletionScope;
+
+    ObjectDB();
+
+    static std::string normalisePath(const std::string& p_path);
+    static const std::string& indexKey(const std::string& p_path, std::string& p_storage);
+    const PathIndex::iterator* findIndexEntry(const std::string& p_key) const;
+    void eraseIndexEntry(PathIndex::iterator p_entry);
+    ObjectHolder* findObjectHolder(const std::string& p_path) const;
+    ObjectHolder* findParentHolder(const std::string& p_path) const;
+    ObjectHolder* createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object);
+    ObjectHolder* checkNewObject(const VDNObject* p_object) const;
+    void linkNewObject(VDNObject* p_object, ObjectHolder* p_holder);
+    void doDeleteObject(PathIndex::iterator p_entry);
+    void deleteChildren(const VDNObject* p_object);
+    void destroyHolderAndObject(ObjectHolder* p_holder);
+    VDNObject* findChildObject(const std::string& p_parentPath, const std::string& p_name) const;
+    std::vector<const VDNObject*>
+    collectStateObjects(const std::vector<std::string>& p_names) const;
+    template <typename Fill>
+    const CachedObjectList& cachedObjects(const std::string& p_key, int p_cacheType,
+                                          Fill p_matches) const;
+    template <typename Fill>
+    const CachedPathList& cachedPaths(const std::string& p_key, int p_cacheType,
+                                      Fill p_matches) const;
+
+    static ObjectDB* m_instance;
+    static PathNormaliseFun m_pathNormaliseFun;
+    static ObjectSearchIF* s_searchIF;
+
+    PathIndex m_pathIndex;
+    PathHash m_pathHash;
+    // The path findObjectHolder found last and its holder (null when none is remembered): the
+    // parameters of one object are set one after the other. Forgotten whenever an entry leaves
+    // the index or the path normalisation changes.
+    mutable std::string m_lastPath;
+    mutable ObjectHolder* m_lastHolder = nullptr;
+    DBChangeNotify* m_listener = nullptr;
+    ObjectHolder* m_rootHolder = nullptr;
+    // Filled lazily by const queries; logically part of the index, not of the state.
+    std::unique_ptr<ObjectSearchCache> m_searchCache;
+};
+
+} // namespace qor
