@@ -80,13 +80,11 @@ std::string BenchHost::createObjects(std::int64_t p_count)
 std::string BenchHost::checkItems(std::int64_t p_count)
 {
     ObjectDB* db = ObjectDB::instance();
-    if (db->getObjectByPath(parentPath()) == nullptr)
-    {
+    if (db->getObjectByPath(parentPath()) == nullptr) {
         return "the parent is missing";
     }
     const std::int64_t items = db->getSize() - 1;
-    if (items != p_count)
-    {
+    if (items != p_count) {
         return "the database holds " + std::to_string(items) + " items, not " +
                std::to_string(p_count);
     }
@@ -96,8 +94,7 @@ std::string BenchHost::checkItems(std::int64_t p_count)
 std::string deleteText(std::int64_t p_count)
 {
     std::string text = "> delete ";
-    for (std::int64_t index = 0; index < p_count; ++index)
-    {
+    for (std::int64_t index = 0; index < p_count; ++index) {
         text += index == 0 ? "" : ", ";
         text += itemPath(index);
     }

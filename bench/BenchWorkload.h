@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,8 +41,14 @@ inline const std::string& itemType()
     static const std::string type("ITEM");
     return type;
 }
-inline std::string parentPath() { return "/" + parentType() + ":" + parentName(); }
-inline std::string itemName(std::int64_t p_index) { return "Item " + std::to_string(p_index); }
+inline std::string parentPath()
+{
+    return "/" + parentType() + ":" + parentName();
+}
+inline std::string itemName(std::int64_t p_index)
+{
+    return "Item " + std::to_string(p_index);
+}
 inline std::string itemPath(std::int64_t p_index)
 {
     return parentPath() + "/" + itemType() + ":" + itemName(p_index);
@@ -53,18 +59,19 @@ inline std::string createdValue(std::int64_t p_index, int p_param)
 {
     return std::to_string(p_index * s_paramsPerObject + p_param) + ".5";
 }
-inline std::string modifiedValue(std::int64_t p_index) { return std::to_string(p_index) + ".25"; }
+inline std::string modifiedValue(std::int64_t p_index)
+{
+    return std::to_string(p_index) + ".25";
+}
 
 // The command text of the create step: one block of the parent holding N blocks of ITEM with
 // five "name = value" lines each, indented as state files are.
 inline std::string createText(std::int64_t p_count)
 {
     std::string text = parentType() + ":" + parentName() + "\n";
-    for (std::int64_t index = 0; index < p_count; ++index)
-    {
+    for (std::int64_t index = 0; index < p_count; ++index) {
         text += "  " + itemType() + ":" + itemName(index) + "\n";
-        for (int param = 0; param < s_paramsPerObject; ++param)
-        {
+        for (int param = 0; param < s_paramsPerObject; ++param) {
             text += "    " + paramNames()[param] + " = " + createdValue(index, param) + "\n";
         }
         text += "  END\n";
@@ -77,8 +84,7 @@ inline std::string createText(std::int64_t p_count)
 inline std::string modifyText(std::int64_t p_count)
 {
     std::string text = parentType() + ":" + parentName() + "\n";
-    for (std::int64_t index = 0; index < p_count; ++index)
-    {
+    for (std::int64_t index = 0; index < p_count; ++index) {
         text += "  " + itemType() + ":" + itemName(index) + "\n";
         text += "    " + paramNames()[0] + " = " + modifiedValue(index) + "\n";
         text += "  END\n";
@@ -94,8 +100,7 @@ inline std::string modifyText(std::int64_t p_count)
 inline void registerCase(const char* p_name, void (*p_case)(benchmark::State&))
 {
     const char* forced = std::getenv("QOR_BENCH_ITERATIONS");
-    for (std::int64_t count : {1000, 10000, 100000})
-    {
+    for (std::int64_t count : {1000, 10000, 100000}) {
         const std::int64_t iterations = forced != nullptr ? std::max(1, std::atoi(forced))
                                         : count >= 100000 ? 5
                                         : count >= 10000  ? 20
@@ -118,8 +123,7 @@ inline void reportPerObject(benchmark::State& p_state, std::int64_t p_count)
 
 // Times one call and hands the elapsed time to the manual timer. Kept out of line so that a
 // profiler can collect the timed part alone (callgrind --toggle-collect='*timeOnce*').
-template <typename Work>
-[[gnu::noinline]] void timeOnce(benchmark::State& p_state, Work&& p_work)
+template <typename Work> [[gnu::noinline]] void timeOnce(benchmark::State& p_state, Work&& p_work)
 {
     const auto start = std::chrono::steady_clock::now();
     p_work();

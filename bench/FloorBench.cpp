@@ -22,8 +22,7 @@ namespace
 std::string_view trimmed(std::string_view p_text)
 {
     const auto first = p_text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-    {
+    if (first == std::string_view::npos) {
         return {};
     }
     const auto last = p_text.find_last_not_of(' ');
@@ -34,8 +33,7 @@ std::vector<std::string_view> splitLines(const std::string& p_text)
 {
     std::vector<std::string_view> lines;
     std::string_view rest(p_text);
-    while (!rest.empty())
-    {
+    while (!rest.empty()) {
         const auto end = rest.find('\n');
         lines.push_back(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -50,12 +48,10 @@ ValueMap loadPairs(const std::string& p_text)
 {
     ValueMap values;
     std::string_view header;
-    for (std::string_view line : splitLines(p_text))
-    {
+    for (std::string_view line : splitLines(p_text)) {
         line = trimmed(line);
         const auto equals = line.find(" = ");
-        if (equals == std::string_view::npos)
-        {
+        if (equals == std::string_view::npos) {
             header = line;
             continue;
         }
@@ -71,12 +67,10 @@ void floorCreate(benchmark::State& p_state)
 {
     const std::int64_t count = p_state.range(0);
     const std::string text = createText(count);
-    for (auto _ : p_state)
-    {
+    for (auto _ : p_state) {
         ValueMap values;
         timeOnce(p_state, [&] { values = loadPairs(text); });
-        if (values.size() != static_cast<std::size_t>(count * s_paramsPerObject))
-        {
+        if (values.size() != static_cast<std::size_t>(count * s_paramsPerObject)) {
             p_state.SkipWithError("the floor lost pairs");
             break;
         }

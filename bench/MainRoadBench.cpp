@@ -25,8 +25,7 @@ namespace
 // Skips the case with the message when there is one; true when the case may go on.
 bool ok(benchmark::State& p_state, const std::string& p_error)
 {
-    if (!p_error.empty())
-    {
+    if (!p_error.empty()) {
         p_state.SkipWithError(p_error.c_str());
     }
     return p_error.empty();
@@ -35,8 +34,7 @@ bool ok(benchmark::State& p_state, const std::string& p_error)
 std::string checkValue(std::int64_t p_index, const std::string& p_name, const std::string& p_value)
 {
     VDNObject* item = ObjectDB::instance()->getObjectByPath(itemPath(p_index));
-    if (item == nullptr)
-    {
+    if (item == nullptr) {
         return "missing " + itemPath(p_index);
     }
     const std::string value = item->getValue(p_name);
@@ -48,8 +46,8 @@ std::string checkValue(std::int64_t p_index, const std::string& p_name, const st
 std::unique_ptr<BenchHost> hostWithObjects(benchmark::State& p_state, std::int64_t p_count)
 {
     auto host = std::make_unique<BenchHost>();
-    if (!ok(p_state, host->createObjects(p_count)) || !ok(p_state, BenchHost::checkItems(p_count)))
-    {
+    if (!ok(p_state, host->createObjects(p_count)) ||
+        !ok(p_state, BenchHost::checkItems(p_count))) {
         return nullptr;
     }
     return host;
@@ -60,17 +58,14 @@ template <typename Prepare, typename Check>
 void timeText(benchmark::State& p_state, const std::string& p_text, Prepare p_prepare,
               Check p_check)
 {
-    for (auto _ : p_state)
-    {
+    for (auto _ : p_state) {
         std::unique_ptr<BenchHost> host = p_prepare();
-        if (host == nullptr)
-        {
+        if (host == nullptr) {
             break;
         }
         std::string error;
         timeOnce(p_state, [&] { error = host->run(p_text); });
-        if (!ok(p_state, error) || !ok(p_state, p_check()))
-        {
+        if (!ok(p_state, error) || !ok(p_state, p_check())) {
             break;
         }
     }
@@ -84,8 +79,9 @@ void libraryCreate(benchmark::State& p_state)
         p_state, createText(count), [] { return std::make_unique<BenchHost>(); },
         [count] {
             const std::string error = BenchHost::checkItems(count);
-            return error.empty() ? checkValue(count - 1, paramNames()[4], createdValue(count - 1, 4))
-                                 : error;
+            return error.empty()
+                       ? checkValue(count - 1, paramNames()[4], createdValue(count - 1, 4))
+                       : error;
         });
 }
 
@@ -104,8 +100,7 @@ void libraryUndo(benchmark::State& p_state)
         p_state, "> undo\n", [&] { return hostWithObjects(p_state, count); },
         [] {
             const std::int32_t left = ObjectDB::instance()->getSize();
-            return left == 0 ? std::string()
-                             : "undo left " + std::to_string(left) + " objects";
+            return left == 0 ? std::string() : "undo left " + std::to_string(left) + " objects";
         });
 }
 
@@ -114,8 +109,7 @@ void libraryRedo(benchmark::State& p_state)
     const std::int64_t count = p_state.range(0);
     auto undone = [&]() -> std::unique_ptr<BenchHost> {
         std::unique_ptr<BenchHost> host = hostWithObjects(p_state, count);
-        if (host == nullptr || !ok(p_state, host->run("> undo\n")))
-        {
+        if (host == nullptr || !ok(p_state, host->run("> undo\n"))) {
             return nullptr;
         }
         return host;
@@ -139,26 +133,21 @@ void libraryLookup(benchmark::State& p_state)
     const std::int64_t count = p_state.range(0);
     std::unique_ptr<BenchHost> host = hostWithObjects(p_state, count);
     std::vector<std::string> paths;
-    for (std::int64_t index = 0; index < count; ++index)
-    {
+    for (std::int64_t index = 0; index < count; ++index) {
         paths.push_back(itemPath(index));
     }
-    for (auto _ : p_state)
-    {
-        if (host == nullptr)
-        {
+    for (auto _ : p_state) {
+        if (host == nullptr) {
             break;
         }
         std::int64_t found = 0;
         timeOnce(p_state, [&] {
             ObjectDB* db = ObjectDB::instance();
-            for (const std::string& path : paths)
-            {
+            for (const std::string& path : paths) {
                 found += db->getObjectByPath(path) != nullptr ? 1 : 0;
             }
         });
-        if (found != count)
-        {
+        if (found != count) {
             p_state.SkipWithError("a lookup by path missed its object");
             break;
         }
@@ -171,18 +160,15 @@ void libraryLookup(benchmark::State& p_state)
 void libraryByType(benchmark::State& p_state)
 {
     const std::int64_t count = p_state.range(0);
-    for (auto _ : p_state)
-    {
+    for (auto _ : p_state) {
         std::unique_ptr<BenchHost> host = hostWithObjects(p_state, count);
-        if (host == nullptr)
-        {
+        if (host == nullptr) {
             break;
         }
         std::size_t found = 0;
         timeOnce(p_state,
                  [&] { found = ObjectDB::instance()->getAllObjectsByType(itemType()).size(); });
-        if (found != static_cast<std::size_t>(count))
-        {
+        if (found != static_cast<std::size_t>(count)) {
             p_state.SkipWithError("getAllObjectsByType missed objects");
             break;
         }
@@ -195,16 +181,13 @@ void libraryState(benchmark::State& p_state)
     const std::int64_t count = p_state.range(0);
     std::unique_ptr<BenchHost> host = hostWithObjects(p_state, count);
     const std::string lastLine = createdValue(count - 1, 4);
-    for (auto _ : p_state)
-    {
-        if (host == nullptr)
-        {
+    for (auto _ : p_state) {
+        if (host == nullptr) {
             break;
         }
         std::string state;
         timeOnce(p_state, [&] { state = VDNCoreAPI::instance()->getObjectVDN(parentPath()); });
-        if (state.find(lastLine) == std::string::npos)
-        {
+        if (state.find(lastLine) == std::string::npos) {
             p_state.SkipWithError("the state text lacks the last object's values");
             break;
         }

@@ -14,9 +14,9 @@
 // Between inputs the host goes back to the state it had after the RULES were loaded, by the undo
 // above or, when that cannot be used, by bringing the singletons up anew.
 
-#include "ViewerHostClasses.h"
 #include "HostState.h"
 #include "LibraryCommands.h"
+#include "ViewerHostClasses.h"
 
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/AdditionalRules.h"
@@ -67,8 +67,7 @@ class CountingSink : public ErrorReportSink
 public:
     void deliver(const ErrorMsg& p_report) override
     {
-        if (p_report.errorType() != 8 && p_report.errorType() != 16)
-        {
+        if (p_report.errorType() != 8 && p_report.errorType() != 16) {
             ++errors;
             m_kept.assign(1, p_report);
         }
@@ -137,8 +136,7 @@ public:
     static std::string state()
     {
         std::string text = qor::test::databaseState();
-        for (const std::string& path : ObjectDB::instance()->getAllObjectPaths())
-        {
+        for (const std::string& path : ObjectDB::instance()->getAllObjectPaths()) {
             if (path.rfind('/') == 0) // a top-level object; its text holds its subtree
             {
                 text += VDNCoreAPI::instance()->getObjectVDN(path);
@@ -167,8 +165,7 @@ std::vector<std::string> linesOf(const std::string& p_text)
 {
     std::vector<std::string> lines;
     std::string::size_type start = 0;
-    while (start < p_text.size())
-    {
+    while (start < p_text.size()) {
         std::string::size_type end = p_text.find('\n', start);
         end = end == std::string::npos ? p_text.size() : end;
         lines.push_back(p_text.substr(start, end - start));
@@ -183,24 +180,20 @@ void printDifference(const std::string& p_expected, const std::string& p_actual)
     const std::vector<std::string> expected = linesOf(p_expected);
     const std::vector<std::string> actual = linesOf(p_actual);
     std::size_t head = 0;
-    while (head < expected.size() && head < actual.size() && expected[head] == actual[head])
-    {
+    while (head < expected.size() && head < actual.size() && expected[head] == actual[head]) {
         ++head;
     }
     std::size_t tail = 0;
     while (tail + head < expected.size() && tail + head < actual.size() &&
-           expected[expected.size() - 1 - tail] == actual[actual.size() - 1 - tail])
-    {
+           expected[expected.size() - 1 - tail] == actual[actual.size() - 1 - tail]) {
         ++tail;
     }
     std::fprintf(stderr, "---- state differs after line %zu; expected:\n", head);
-    for (std::size_t index = head; index + tail < expected.size(); ++index)
-    {
+    for (std::size_t index = head; index + tail < expected.size(); ++index) {
         std::fprintf(stderr, "  %s\n", expected[index].c_str());
     }
     std::fprintf(stderr, "---- actual:\n");
-    for (std::size_t index = head; index + tail < actual.size(); ++index)
-    {
+    for (std::size_t index = head; index + tail < actual.size(); ++index) {
         std::fprintf(stderr, "  %s\n", actual[index].c_str());
     }
 }
@@ -210,13 +203,11 @@ void printDifference(const std::string& p_expected, const std::string& p_actual)
 {
     std::fprintf(stderr, "\n==== command_fuzz: %s\n---- input (%zu bytes):\n%s\n", p_what.c_str(),
                  p_input.size(), p_input.c_str());
-    if (!s_sink->reports().empty())
-    {
+    if (!s_sink->reports().empty()) {
         std::fprintf(stderr, "---- last error report:\n%s\n",
                      ErrorReporter::formatReport(s_sink->reports().back()).c_str());
     }
-    if (p_expected != p_actual)
-    {
+    if (p_expected != p_actual) {
         printDifference(p_expected, p_actual);
     }
     std::abort();
@@ -227,39 +218,28 @@ void checkIdle(const std::string& p_input)
     const VDNInterface* interpreter = VDNInterface::instance();
     if (VDNCoreAPI::instance()->getParseDepth() != 0 || interpreter->getEntryCount() != 0 ||
         interpreter->getUpdateModeDepth() != 1 || interpreter->hasPendingError() ||
-        interpreter->getUndoMode() != VDNInterface::NORMAL)
-    {
+        interpreter->getUndoMode() != VDNInterface::NORMAL) {
         finding("the interpreter is not idle after the text", p_input, "", "");
     }
 }
 
 void process(const std::string& p_text, const std::string& p_input)
 {
-    try
-    {
+    try {
         VDNCoreAPI::instance()->processVDN(p_text, 1);
-    }
-    catch (const Error& p_error)
-    {
+    } catch (const Error& p_error) {
         finding(std::string("an Error escaped processVDN: ") + p_error.what(), p_input, "", "");
-    }
-    catch (const std::exception& p_error)
-    {
-        finding(std::string("an exception escaped processVDN: ") + p_error.what(), p_input, "",
-                "");
-    }
-    catch (...)
-    {
+    } catch (const std::exception& p_error) {
+        finding(std::string("an exception escaped processVDN: ") + p_error.what(), p_input, "", "");
+    } catch (...) {
         finding("an unknown exception escaped processVDN", p_input, "", "");
     }
 }
 
 bool ranAny(const std::set<std::string>& p_actions, const std::vector<std::string>& p_names)
 {
-    for (const std::string& name : p_names)
-    {
-        if (p_actions.count(name) != 0)
-        {
+    for (const std::string& name : p_names) {
+        if (p_actions.count(name) != 0) {
             return true;
         }
     }
@@ -274,28 +254,23 @@ void checkAndRestore(const std::string& p_input, bool p_failed, const std::strin
     const std::string after = Host::state();
     // "clearundo" deletes the history, the running text's own open step included: what the text
     // did before it cannot be recovered, by design.
-    if (p_failed && !ranAny(actions, {"clearundo"}) && after != p_before)
-    {
+    if (p_failed && !ranAny(actions, {"clearundo"}) && after != p_before) {
         finding("a text that reported an error changed the state", p_input, p_before, after);
     }
-    if (after == s_host->baseline())
-    {
+    if (after == s_host->baseline()) {
         return;
     }
-    if (!p_failed && !ranHistory)
-    {
+    if (!p_failed && !ranHistory) {
         const std::size_t errors = s_sink->errors;
         process("> undo", p_input);
-        if (s_sink->errors != errors)
-        {
+        if (s_sink->errors != errors) {
             finding("undo of a successful text reported an error", p_input, "", "");
         }
         VDNInterface::instance()->clearUndoStacks();
         const std::string undone = Host::state();
-        if (undone != s_host->baseline())
-        {
-            finding("undo did not restore the state before the text", p_input,
-                    s_host->baseline(), undone);
+        if (undone != s_host->baseline()) {
+            finding("undo did not restore the state before the text", p_input, s_host->baseline(),
+                    undone);
         }
         return;
     }
@@ -310,22 +285,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     s_sink = sink.get();
     ErrorReporter::instance()->setSink(std::move(sink));
     // Query commands print to standard output; the findings go to standard error.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
-    {
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
         std::perror("command_fuzz: standard output");
     }
-    try
-    {
+    try {
         s_host = new Host();
-    }
-    catch (const std::exception& p_error)
-    {
+    } catch (const std::exception& p_error) {
         std::fprintf(stderr, "command_fuzz: the host could not be set up with %s: %s\n",
                      s_rulesFixture, p_error.what());
         std::exit(1);
     }
-    if (s_sink->errors != 0)
-    {
+    if (s_sink->errors != 0) {
         std::fprintf(stderr, "command_fuzz: loading %s reported errors\n", s_rulesFixture);
         std::exit(1);
     }
@@ -334,8 +304,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p_data, std::size_t p_size)
 {
-    if (p_size == 0)
-    {
+    if (p_size == 0) {
         return 0; // an empty text is the one error processVDN throws, by design
     }
     const std::string input(reinterpret_cast<const char*>(p_data), p_size);

@@ -1,8 +1,9 @@
 // Fuzzes the RULES loader: each input is read as VDN text by a parser of its own and loaded with
 // VDNRules into a fresh object factory, once with the basic rules and once with the extended
-// rules and the extra keys of the viewer's host (whose own object class is registered first). Any text must load or fail with an Error of the library; another exception, a crash or
-// a leak is a finding. The factory and the category map are destroyed after every input, so that
-// a prototype or rule the loader lost shows as a leak of that input.
+// rules and the extra keys of the viewer's host (whose own object class is registered first). Any
+// text must load or fail with an Error of the library; another exception, a crash or a leak is a
+// finding. The factory and the category map are destroyed after every input, so that a prototype or
+// rule the loader lost shows as a leak of that input.
 
 #include "ViewerHostClasses.h"
 
@@ -30,11 +31,9 @@ std::vector<std::string> splitLines(const std::string& p_text)
 {
     std::vector<std::string> lines;
     std::string::size_type start = 0;
-    while (start <= p_text.size())
-    {
+    while (start <= p_text.size()) {
         const std::string::size_type end = p_text.find('\n', start);
-        if (end == std::string::npos)
-        {
+        if (end == std::string::npos) {
             lines.push_back(p_text.substr(start));
             break;
         }
@@ -55,35 +54,25 @@ std::vector<std::string> splitLines(const std::string& p_text)
 // Parses the text; false when the parser refuses it (that is not the loader's business).
 bool parse(VDNAPI& p_api, const std::string& p_text)
 {
-    try
-    {
+    try {
         p_api.loadVDNData(splitLines(p_text));
         return true;
-    }
-    catch (const Error&)
-    {
+    } catch (const Error&) {
         return false;
     }
 }
 
 void load(const VDNAPI& p_api, const AdditionalRules& p_switches, const std::string& p_input)
 {
-    try
-    {
+    try {
         viewerhost::registerHostClasses();
         VDNRules rules(p_api.getTreeModel(), p_switches, ObjectFactory::instance());
         rules.process();
-    }
-    catch (const Error&)
-    {
+    } catch (const Error&) {
         // A refused definition: the loader's documented outcome.
-    }
-    catch (const std::exception& p_error)
-    {
+    } catch (const std::exception& p_error) {
         finding("the loader threw a non-library exception", p_error.what(), p_input);
-    }
-    catch (...)
-    {
+    } catch (...) {
         finding("the loader threw an unknown exception", "", p_input);
     }
     ObjectFactory::destroyInstance();
@@ -96,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p_data, std::size_t p_
 {
     const std::string input(reinterpret_cast<const char*>(p_data), p_size);
     VDNAPI api;
-    if (!parse(api, input))
-    {
+    if (!parse(api, input)) {
         return 0;
     }
     load(api, AdditionalRules(), input);

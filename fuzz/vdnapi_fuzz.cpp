@@ -6,10 +6,10 @@
 
 #include "ChangeListInverter.h"
 
+#include "QORAbstractDataModels/TreeAndLeafReadModel.h"
 #include "QORException/Errors.h"
 #include "QORUtilities/RawAction.h"
 #include "QORUtilities/StringUtilities.h"
-#include "QORAbstractDataModels/TreeAndLeafReadModel.h"
 #include "QORUtilities/VDNPath.h"
 #include "QORVDNAPI/VDNAPI.h"
 #include "QORVDNAPI/VDNAPIUpdateProcessor.h"
@@ -39,12 +39,10 @@ public:
         const std::string& name = p_action.getName();
         if (name == "fail")
             return false;
-        if (name == "clear" || name == "undo")
-        {
+        if (name == "clear" || name == "undo") {
             committed = true;
             name == "clear" ? m_api.clearVDNChangeList() : m_api.undo();
-        }
-        else if (name == "delete")
+        } else if (name == "delete")
             deleteAll(p_action.getArguments());
         else if (name == "nest" && m_depth < 4)
             return nest(p_action.getArguments());
@@ -54,14 +52,10 @@ public:
 private:
     void deleteAll(const std::vector<std::string>& p_paths)
     {
-        for (const std::string& path : p_paths)
-        {
-            try
-            {
+        for (const std::string& path : p_paths) {
+            try {
                 m_api.deleteObj(path);
-            }
-            catch (const qor::vdn::error&)
-            {
+            } catch (const qor::vdn::error&) {
             }
         }
     }
@@ -71,12 +65,9 @@ private:
     {
         ++m_depth;
         bool ok = true;
-        try
-        {
+        try {
             m_api.loadVDNData(p_lines);
-        }
-        catch (const qor::Error&)
-        {
+        } catch (const qor::Error&) {
             ok = false;
         }
         --m_depth;
@@ -96,15 +87,11 @@ void require(bool p_condition)
 void parseWithLineParser(const std::vector<std::string>& p_lines)
 {
     qor::MiniVDNParser parser(p_lines);
-    try
-    {
+    try {
         parser.parse();
+    } catch (const qor::vdn::invalid&) {
     }
-    catch (const qor::vdn::invalid&)
-    {
-    }
-    for (const std::string& line : p_lines)
-    {
+    for (const std::string& line : p_lines) {
         const int kind = qor::MiniVDNParser::determineLineType(line);
         require(kind >= 0 && kind <= 5);
         require(qor::MiniVDNParser::splitAction(line).empty() ==
@@ -130,8 +117,7 @@ void describe(const qor::TreeAndLeafReadModel& p_model, const qor::VDNPath& p_pa
                         p_model.getParameterValue(p_path, name));
     std::vector<qor::VDNPath> children;
     p_model.getChildObjectPaths(p_path, children);
-    for (const qor::VDNPath& child : children)
-    {
+    for (const qor::VDNPath& child : children) {
         p_out.push_back(child.getFullPath());
         describe(p_model, child, p_out);
     }
@@ -143,7 +129,6 @@ std::vector<std::string> describe(const VDNAPI& p_api)
     describe(*p_api.getTreeModel(), qor::VDNPath(""), lines);
     return lines;
 }
-
 
 // The records of a load that nothing committed, replayed into an empty parser, give the same
 // objects and parameters in the same order; the inverse replayed in reverse empties it again.
@@ -165,20 +150,16 @@ void loadIntoParser(const std::vector<std::string>& p_lines)
     ReentrantHandler handler(api);
     api.registerDefaultActionHandler(&handler);
     api.recordChanges();
-    try
-    {
+    try {
         api.loadVDNData(p_lines);
-    }
-    catch (const qor::Error&)
-    {
+    } catch (const qor::Error&) {
         if (!handler.committed)
             require(api.objectCount() == 0 && api.getVDNChangeList().empty());
         return;
     }
     const std::vector<std::string> once = expandAfterLoading(api.getExpandedVDN());
     require(expandAfterLoading(once) == once);
-    if (!handler.committed)
-    {
+    if (!handler.committed) {
         replayRecords(api);
         api.undo();
         require(api.objectCount() == 0 && api.getVDNChangeList().empty());

@@ -39,8 +39,7 @@ class PeerDatabase
 public:
     PeerDatabase()
     {
-        if (sqlite3_open(":memory:", &m_db) != SQLITE_OK)
-        {
+        if (sqlite3_open(":memory:", &m_db) != SQLITE_OK) {
             throw std::runtime_error("cannot open an in-memory database");
         }
         exec("CREATE TABLE objects (path TEXT PRIMARY KEY, type TEXT, name TEXT, parent TEXT)");
@@ -64,8 +63,7 @@ public:
     void exec(const char* p_sql)
     {
         char* message = nullptr;
-        if (sqlite3_exec(m_db, p_sql, nullptr, nullptr, &message) != SQLITE_OK)
-        {
+        if (sqlite3_exec(m_db, p_sql, nullptr, nullptr, &message) != SQLITE_OK) {
             const std::string text = message == nullptr ? "unknown error" : message;
             sqlite3_free(message);
             throw std::runtime_error(text);
@@ -76,12 +74,10 @@ public:
     {
         insertObject(parentPath(), parentType(), parentName(), "");
         const std::string parent = parentPath();
-        for (std::int64_t index = 0; index < p_count; ++index)
-        {
+        for (std::int64_t index = 0; index < p_count; ++index) {
             const std::string path = itemPath(index);
             insertObject(path, itemType(), itemName(index), parent);
-            for (int param = 0; param < s_paramsPerObject; ++param)
-            {
+            for (int param = 0; param < s_paramsPerObject; ++param) {
                 run(m_insertParam, {path, paramNames()[param], createdValue(index, param)});
             }
         }
@@ -89,8 +85,7 @@ public:
 
     void updateRows(std::int64_t p_count)
     {
-        for (std::int64_t index = 0; index < p_count; ++index)
-        {
+        for (std::int64_t index = 0; index < p_count; ++index) {
             run(m_updateParam, {itemPath(index), paramNames()[0], modifiedValue(index)});
         }
     }
@@ -99,8 +94,7 @@ public:
     std::int64_t selectRows(std::int64_t p_count)
     {
         std::int64_t found = 0;
-        for (std::int64_t index = 0; index < p_count; ++index)
-        {
+        for (std::int64_t index = 0; index < p_count; ++index) {
             found += run(m_selectObject, {itemPath(index)});
         }
         return found;
@@ -110,8 +104,7 @@ public:
 
     void deleteRows(std::int64_t p_count)
     {
-        for (std::int64_t index = 0; index < p_count; ++index)
-        {
+        for (std::int64_t index = 0; index < p_count; ++index) {
             const std::string path = itemPath(index);
             run(m_deleteParams, {path});
             run(m_deleteObject, {path});
@@ -135,8 +128,7 @@ private:
     Statement prepareOwned(const std::string& p_sql)
     {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, p_sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-        {
+        if (sqlite3_prepare_v2(m_db, p_sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(m_db));
         }
         return Statement(statement);
@@ -152,21 +144,18 @@ private:
     std::int64_t run(sqlite3_stmt* p_statement, std::initializer_list<std::string> p_texts)
     {
         int position = 1;
-        for (const std::string& text : p_texts)
-        {
+        for (const std::string& text : p_texts) {
             sqlite3_bind_text(p_statement, position++, text.data(), static_cast<int>(text.size()),
                               SQLITE_STATIC);
         }
         std::int64_t rows = 0;
         int result = SQLITE_ROW;
-        while ((result = sqlite3_step(p_statement)) == SQLITE_ROW)
-        {
+        while ((result = sqlite3_step(p_statement)) == SQLITE_ROW) {
             benchmark::DoNotOptimize(sqlite3_column_text(p_statement, 0));
             ++rows;
         }
         sqlite3_reset(p_statement);
-        if (result != SQLITE_DONE)
-        {
+        if (result != SQLITE_DONE) {
             throw std::runtime_error(sqlite3_errmsg(m_db));
         }
         return rows;
@@ -193,11 +182,10 @@ void createRows(PeerDatabase& p_db, std::int64_t p_count)
 // Fails the case when the tables do not hold what the step should have left.
 bool expectRows(benchmark::State& p_state, PeerDatabase& p_db, std::int64_t p_objects)
 {
-    const bool whole = p_db.count("objects") == p_objects &&
-                       p_db.count("params") == (p_objects - (p_objects > 0 ? 1 : 0)) *
-                                                   s_paramsPerObject;
-    if (!whole)
-    {
+    const bool whole =
+        p_db.count("objects") == p_objects &&
+        p_db.count("params") == (p_objects - (p_objects > 0 ? 1 : 0)) * s_paramsPerObject;
+    if (!whole) {
         p_state.SkipWithError("the peer's tables do not hold the expected rows");
     }
     return whole;
@@ -206,12 +194,10 @@ bool expectRows(benchmark::State& p_state, PeerDatabase& p_db, std::int64_t p_ob
 void peerCreate(benchmark::State& p_state)
 {
     const std::int64_t count = p_state.range(0);
-    for (auto _ : p_state)
-    {
+    for (auto _ : p_state) {
         PeerDatabase db;
         timeOnce(p_state, [&] { createRows(db, count); });
-        if (!expectRows(p_state, db, count + 1))
-        {
+        if (!expectRows(p_state, db, count + 1)) {
             break;
         }
     }
@@ -221,8 +207,7 @@ void peerCreate(benchmark::State& p_state)
 void peerModify(benchmark::State& p_state)
 {
     const std::int64_t count = p_state.range(0);
-    for (auto _ : p_state)
-    {
+    for (auto _ : p_state) {
         PeerDatabase db;
         createRows(db, count);
         timeOnce(p_state, [&] {
@@ -237,14 +222,12 @@ void peerModify(benchmark::State& p_state)
 void peerUndo(benchmark::State& p_state)
 {
     const std::int64_t count = p_state.range(0);
-    for (auto _ : p_state)
-    {
+    for (auto _ : p_state) {
         PeerDatabase db;
         db.exec("SAVEPOINT step");
         db.insertRows(count);
         timeOnce(p_state, [&] { db.exec("ROLLBACK TO step"); });
-        if (!expectRows(p_state, db, 0))
-        {
+        if (!expectRows(p_state, db, 0)) {
             break;
         }
     }
@@ -254,16 +237,14 @@ void peerUndo(benchmark::State& p_state)
 void peerRedo(benchmark::State& p_state)
 {
     const std::int64_t count = p_state.range(0);
-    for (auto _ : p_state)
-    {
+    for (auto _ : p_state) {
         PeerDatabase db;
         db.exec("SAVEPOINT step");
         db.insertRows(count);
         db.exec("ROLLBACK TO step");
         timeOnce(p_state, [&] { db.insertRows(count); });
         db.exec("RELEASE step");
-        if (!expectRows(p_state, db, count + 1))
-        {
+        if (!expectRows(p_state, db, count + 1)) {
             break;
         }
     }
@@ -275,12 +256,10 @@ void peerLookup(benchmark::State& p_state)
     const std::int64_t count = p_state.range(0);
     PeerDatabase db;
     createRows(db, count);
-    for (auto _ : p_state)
-    {
+    for (auto _ : p_state) {
         std::int64_t found = 0;
         timeOnce(p_state, [&] { found = db.selectRows(count); });
-        if (found != count)
-        {
+        if (found != count) {
             p_state.SkipWithError("a point select missed its object");
             break;
         }
@@ -293,12 +272,10 @@ void peerByType(benchmark::State& p_state)
     const std::int64_t count = p_state.range(0);
     PeerDatabase db;
     createRows(db, count);
-    for (auto _ : p_state)
-    {
+    for (auto _ : p_state) {
         std::int64_t found = 0;
         timeOnce(p_state, [&] { found = db.selectByType(); });
-        if (found != count)
-        {
+        if (found != count) {
             p_state.SkipWithError("the select by type missed objects");
             break;
         }
@@ -309,8 +286,7 @@ void peerByType(benchmark::State& p_state)
 void peerDelete(benchmark::State& p_state)
 {
     const std::int64_t count = p_state.range(0);
-    for (auto _ : p_state)
-    {
+    for (auto _ : p_state) {
         PeerDatabase db;
         createRows(db, count);
         timeOnce(p_state, [&] {
@@ -318,8 +294,7 @@ void peerDelete(benchmark::State& p_state)
             db.deleteRows(count);
             db.exec("COMMIT");
         });
-        if (!expectRows(p_state, db, 1))
-        {
+        if (!expectRows(p_state, db, 1)) {
             break;
         }
     }

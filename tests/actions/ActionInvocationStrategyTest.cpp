@@ -238,8 +238,8 @@ TEST_F(CoreStrategy, AFileItemWithoutAFileNameWritesNothing)
 // (a full device: the failure shows only when the stream is flushed).
 TEST_F(CoreStrategy, AFileThatCannotTakeTheOutputIsReported)
 {
-    const std::vector<std::string> unwritable = {
-        ::testing::TempDir() + "no_such_folder/out.txt", "/dev/full"};
+    const std::vector<std::string> unwritable = {::testing::TempDir() + "no_such_folder/out.txt",
+                                                 "/dev/full"};
     for (const std::string& file : unwritable) {
         if (file == "/dev/full" && !std::ifstream(file))
             continue; // no such device on this system

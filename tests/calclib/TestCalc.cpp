@@ -33,7 +33,7 @@ std::string writeNumber(double p_value)
 
 class SumCalc : public qor::CalcBase
 {
-  public:
+public:
     void calculate(qor::VDNObject* p_object, const std::string& p_schedulerType) override
     {
         const double sum = readNumber(p_object, "A") + readNumber(p_object, "B");
@@ -44,7 +44,7 @@ class SumCalc : public qor::CalcBase
 
 class FailingCalc : public qor::CalcBase
 {
-  public:
+public:
     void calculate(qor::VDNObject*, const std::string&) override
     {
         throw std::runtime_error("test calculation failed");

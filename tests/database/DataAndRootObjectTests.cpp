@@ -97,12 +97,12 @@ TEST_F(DataVDNObjectTest, ALogicalParameterWithoutValueCanBeUnsetAgain)
     EXPECT_EQ(2, m_object.internalSets);
 
     EXPECT_EQ("/VIEW:View 1/Flag = ", m_object.setValue("Flag", ""));
-    EXPECT_EQ("Parameter 'Flag' (of type boolean) cannot have value 'maybe'.",
-              errorOf([&] { m_object.setValue("Flag", "maybe"); }, "ParamDefinition",
-                      "getBoolValue"));
-    EXPECT_EQ("Parameter 'Visibility' (of type boolean) cannot have value ''.",
-              errorOf([&] { m_object.setValue("Visibility", ""); }, "ParamDefinition",
-                      "getBoolValue"));
+    EXPECT_EQ(
+        "Parameter 'Flag' (of type boolean) cannot have value 'maybe'.",
+        errorOf([&] { m_object.setValue("Flag", "maybe"); }, "ParamDefinition", "getBoolValue"));
+    EXPECT_EQ(
+        "Parameter 'Visibility' (of type boolean) cannot have value ''.",
+        errorOf([&] { m_object.setValue("Visibility", ""); }, "ParamDefinition", "getBoolValue"));
     EXPECT_EQ("true", m_object.getValue("Visibility"));
 }
 

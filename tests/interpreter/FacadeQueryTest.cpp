@@ -24,13 +24,10 @@ class FacadeEmptyArgument : public InterpreterHost,
 TEST_P(FacadeEmptyArgument, IsRefusedWithTheArgumentsName)
 {
     const EmptyArgumentCase& row = GetParam();
-    try
-    {
+    try {
         row.call(*m_facade);
         FAIL() << "expected data::invalid";
-    }
-    catch (const data::invalid& error)
-    {
+    } catch (const data::invalid& error) {
         EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())),
                   Report("VDNCoreAPI", row.method,
                          std::string("Input parameter ") + row.argument + " is empty.", 4));
@@ -45,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                           [](VDNCoreAPI& p_api) { p_api.hasObjectGotParam("", "x"); }},
         EmptyArgumentCase{"hasObjectGotParam", "p_param",
                           [](VDNCoreAPI& p_api) { p_api.hasObjectGotParam("/A:a", ""); }},
-        EmptyArgumentCase{"getObjectVDN", "p_path", [](VDNCoreAPI& p_api) { p_api.getObjectVDN(""); }},
+        EmptyArgumentCase{"getObjectVDN", "p_path",
+                          [](VDNCoreAPI& p_api) { p_api.getObjectVDN(""); }},
         EmptyArgumentCase{"getObjectExternalVDN", "p_path",
                           [](VDNCoreAPI& p_api) { p_api.getObjectExternalVDN(""); }},
         EmptyArgumentCase{"getParamsForObjectType", "p_type",
@@ -54,8 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                           [](VDNCoreAPI& p_api) { p_api.getObjectParamsByPath("", 1, false); }},
         EmptyArgumentCase{"getObjectParams", "p_name",
                           [](VDNCoreAPI& p_api) { p_api.getObjectParams("", 1, false); }},
-        EmptyArgumentCase{"getObjectInternalParamsByPath", "p_path",
-                          [](VDNCoreAPI& p_api) { p_api.getObjectInternalParamsByPath("", 1, false); }},
+        EmptyArgumentCase{
+            "getObjectInternalParamsByPath", "p_path",
+            [](VDNCoreAPI& p_api) { p_api.getObjectInternalParamsByPath("", 1, false); }},
         EmptyArgumentCase{"getObjectInternalParams", "p_name",
                           [](VDNCoreAPI& p_api) { p_api.getObjectInternalParams("", 1, false); }}),
     [](const ::testing::TestParamInfo<EmptyArgumentCase>& p_info) {
@@ -110,15 +109,11 @@ TEST_F(FacadeQueryTest, PeersThisBuildLacksAreRefusedByName)
         {"processVDNWithSessionUpdate", "Session updating is not available in this build.",
          [this] { m_facade->processVDNWithSessionUpdate("A:a\n x = 1\nEND", nullptr); }},
     };
-    for (const Row& row : rows)
-    {
-        try
-        {
+    for (const Row& row : rows) {
+        try {
             row.call();
             ADD_FAILURE() << row.method << ": expected internal::error";
-        }
-        catch (const internal::error& error)
-        {
+        } catch (const internal::error& error) {
             EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())).className, "VDNCoreAPI");
             EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())).methodName, row.method);
             EXPECT_EQ(error.getMessage(), row.message) << row.method;

@@ -91,12 +91,9 @@ TEST_F(ParseCycleTest, NestedTextNotifiesInsideTheOuterPairWithoutItsOwnSuccess)
 TEST_F(ParseCycleTest, TwoFailuresReportOnlyTheFirstAndLaterNestedTextsAreSkipped)
 {
     command("tryTwice", [](const Words&) {
-        try
-        {
+        try {
             VDNCoreAPI::instance()->processVDN("> fail", 1);
-        }
-        catch (...)
-        {
+        } catch (...) {
             // A careless command swallows the abort and goes on.
         }
         VDNCoreAPI::instance()->processVDN("E:e\n  z = 1\nEND", 1);
@@ -168,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                    systemFailure("Operation failed. (System exception message: boom)")},
         LadderCase{"anything_else", [] { throw 42; },
                    systemFailure("Operation failed with unrecognized system exception.")}),
-    [](const ::testing::TestParamInfo<LadderCase>& p_info) { return std::string(p_info.param.name); });
+    [](const ::testing::TestParamInfo<LadderCase>& p_info) {
+        return std::string(p_info.param.name);
+    });
 
 class ReentranceTest : public InterpreterHost
 {
@@ -179,8 +178,7 @@ protected:
     {
         command("deep", [p_innermost, p_atTheBottom](const Words& p_words) {
             const int level = std::stoi(p_words.at(1));
-            if (level > 0)
-            {
+            if (level > 0) {
                 VDNCoreAPI::instance()->processVDN("> deep " + std::to_string(level - 1), 1);
                 return;
             }
@@ -327,13 +325,10 @@ TEST_F(ParseCycleTest, ActionWithoutExecutiveFailsTheTextWithAnInternalError)
 
 TEST_F(ParseCycleTest, EmptyTextIsThrownBeforeAnyNotification)
 {
-    try
-    {
+    try {
         run("");
         FAIL() << "expected internal::badParam";
-    }
-    catch (const internal::badParam& error)
-    {
+    } catch (const internal::badParam& error) {
         EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())),
                   Report("VDNCoreAPI", "processVDN", "Input parameter p_VDNStr is empty.", 4));
     }
@@ -367,12 +362,9 @@ TEST_F(ParseCycleTest, ObserverFailingOnBeginStillGetsTheEndAndTheDepthStaysBala
 TEST_F(ParseCycleTest, UndoOnErrorHandlesAPendingErrorAtOnce)
 {
     command("handleNow", [](const Words&) {
-        try
-        {
+        try {
             VDNCoreAPI::instance()->processVDN("> fail", 1);
-        }
-        catch (...)
-        {
+        } catch (...) {
         }
         VDNInterface::instance()->undoOnError();
         EXPECT_FALSE(VDNInterface::instance()->hasPendingError());
@@ -445,9 +437,9 @@ TEST_F(ParseCycleTest, BackCompatibilityRewriteReachesTheParserAndItsFailureIsCa
     functor.rewrite = [](std::vector<std::string>&) { throw std::runtime_error("bad functor"); };
     run(kSetA);
     ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(asReport(reports()[0]), Report("VDNInterface", "parseVDN",
-                                             "Operation failed. (System exception: bad functor)",
-                                             1));
+    EXPECT_EQ(
+        asReport(reports()[0]),
+        Report("VDNInterface", "parseVDN", "Operation failed. (System exception: bad functor)", 1));
     EXPECT_EQ(databaseState(), "");
     m_interpreter->setBackFunctor(nullptr);
 }

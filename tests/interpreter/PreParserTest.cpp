@@ -21,8 +21,8 @@ struct PreParseCase
     const char* name;
     vdnUpdateMode mode;
     std::string input;
-    Lines expected;            // when no error is expected
-    const char* errorMessage;  // null: the text must pre-parse
+    Lines expected;           // when no error is expected
+    const char* errorMessage; // null: the text must pre-parse
 };
 
 std::ostream& operator<<(std::ostream& p_out, const PreParseCase& p_case)
@@ -34,41 +34,76 @@ const PreParseCase kCases[] = {
     {"blanks_and_empty_lines_give_nothing", 1, "   \n\n \t \n", {}, nullptr},
     {"empty_text_gives_nothing", 0, "", {}, nullptr},
     {"continuation_joins_without_blank", 0, "a\\\nb", {"ab", "> update"}, nullptr},
-    {"continuation_over_three_lines_simplifies_joined_lines", 0, "x = 1\\\n   2 \\\n  3",
-     {"x = 12 3", "> update"}, nullptr},
+    {"continuation_over_three_lines_simplifies_joined_lines",
+     0,
+     "x = 1\\\n   2 \\\n  3",
+     {"x = 12 3", "> update"},
+     nullptr},
     {"blank_after_backslash_ends_continuation", 0, "a\\ \nb", {"a\\", "b", "> update"}, nullptr},
-    {"carriage_return_after_backslash_ends_continuation", 0, "a\\\r\nb", {"a\\", "b", "> update"},
+    {"carriage_return_after_backslash_ends_continuation",
+     0,
+     "a\\\r\nb",
+     {"a\\", "b", "> update"},
      nullptr},
     {"backslash_on_last_line_is_removed", 0, "a\\", {"a", "> update"}, nullptr},
     {"update_without_blank_stands_alone", 0, ">update", {"> update"}, nullptr},
     {"update_with_many_blanks_stands_alone", 0, ">    update", {"> update"}, nullptr},
-    {"updatemode_stands_alone_and_closes_text", 0, "> updatemode suspend",
-     {"> updatemode suspend"}, nullptr},
+    {"updatemode_stands_alone_and_closes_text",
+     0,
+     "> updatemode suspend",
+     {"> updatemode suspend"},
+     nullptr},
     {"update_noaction_stands_alone", 0, "> update noaction", {"> update noaction"}, nullptr},
-    {"action_is_bracketed_and_gets_a_blank", 0, ">copy a, b",
-     {"> update", "> copy a, b", "> update"}, nullptr},
+    {"action_is_bracketed_and_gets_a_blank",
+     0,
+     ">copy a, b",
+     {"> update", "> copy a, b", "> update"},
+     nullptr},
     {"lone_gt_is_bracketed", 0, ">", {"> update", ">", "> update"}, nullptr},
     {"comment_line_is_never_bracketed", 0, "# > copy a", {"# > copy a", "> update"}, nullptr},
-    {"action_keeps_its_comment", 0, "  >copy a #why", {"> update", "> copy a #why", "> update"},
+    {"action_keeps_its_comment",
+     0,
+     "  >copy a #why",
+     {"> update", "> copy a #why", "> update"},
      nullptr},
-    {"mode_two_ends_with_noaction_after_update", 2, "> update",
-     {"> update", "> update noaction"}, nullptr},
+    {"mode_two_ends_with_noaction_after_update",
+     2,
+     "> update",
+     {"> update", "> update noaction"},
+     nullptr},
     {"mode_two_does_not_test_balance", 2, "END", {"END", "> update noaction"}, nullptr},
-    {"mode_zero_lets_extra_end_pass", 0, "A:a\nEND\nEND", {"A:a", "END", "END", "> update"},
+    {"mode_zero_lets_extra_end_pass",
+     0,
+     "A:a\nEND\nEND",
+     {"A:a", "END", "END", "> update"},
      nullptr},
-    {"mode_zero_adds_no_update_after_blocks", 0, "A:a\nx = 1\nEND\nB:b\nEND",
-     {"A:a", "x = 1", "END", "B:b", "END", "> update"}, nullptr},
-    {"other_mode_values_act_as_zero", 7, "A:a\nEND\nEND", {"A:a", "END", "END", "> update"},
+    {"mode_zero_adds_no_update_after_blocks",
+     0,
+     "A:a\nx = 1\nEND\nB:b\nEND",
+     {"A:a", "x = 1", "END", "B:b", "END", "> update"},
      nullptr},
-    {"mode_one_updates_after_each_top_level_block", 1, "A:a\nB:b\nEND\nEND\nC:c\nEND",
-     {"A:a", "B:b", "END", "END", "> update", "C:c", "END", "> update"}, nullptr},
-    {"mode_one_worked_example", 1, "A:a\n  x = 1,\\\n      2\nEND\n>copy a, b # twice",
+    {"other_mode_values_act_as_zero",
+     7,
+     "A:a\nEND\nEND",
+     {"A:a", "END", "END", "> update"},
+     nullptr},
+    {"mode_one_updates_after_each_top_level_block",
+     1,
+     "A:a\nB:b\nEND\nEND\nC:c\nEND",
+     {"A:a", "B:b", "END", "END", "> update", "C:c", "END", "> update"},
+     nullptr},
+    {"mode_one_worked_example",
+     1,
+     "A:a\n  x = 1,\\\n      2\nEND\n>copy a, b # twice",
      {"A:a", "x = 1,2", "END", "> update", "> update", "> copy a, b # twice", "> update"},
      nullptr},
     {"mode_one_missing_end", 1, "A:a\nB:b\nEND", {}, "Not enough END statements in VDN."},
     {"mode_one_end_before_header", 1, "END", {}, "Too many END statements in VDN."},
-    {"mode_one_tests_only_final_depth", 1, "END\nA:a\nB:b\nEND",
-     {"END", "A:a", "B:b", "END", "> update"}, nullptr},
+    {"mode_one_tests_only_final_depth",
+     1,
+     "END\nA:a\nB:b\nEND",
+     {"END", "A:a", "B:b", "END", "> update"},
+     nullptr},
 };
 
 class PreParserTable : public ::testing::TestWithParam<PreParseCase>
@@ -79,18 +114,14 @@ TEST_P(PreParserTable, GivesTheLinesOrTheError)
 {
     const PreParseCase& row = GetParam();
     CommandPreParser preParser(row.mode);
-    if (!row.errorMessage)
-    {
+    if (!row.errorMessage) {
         EXPECT_EQ(preParser.run(row.input), row.expected);
         return;
     }
-    try
-    {
+    try {
         preParser.run(row.input);
         FAIL() << "expected data::error";
-    }
-    catch (const data::error& error)
-    {
+    } catch (const data::error& error) {
         EXPECT_EQ(error.getMessage(), row.errorMessage);
         EXPECT_EQ(error.className(), "VDNInterface");
         EXPECT_EQ(error.methodName(), "preParseVDN");

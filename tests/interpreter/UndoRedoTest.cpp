@@ -225,9 +225,8 @@ TEST_F(UndoRedoTest, RegisteringTheOwnedModifierAgainKeepsIt)
 TEST_F(UndoRedoTest, UndoModeNamesAreTheShownOnes)
 {
     std::vector<std::string> names;
-    command("mode", [&](const Words&) {
-        names.push_back(VDNInterface::instance()->getUndoModeString());
-    });
+    command("mode",
+            [&](const Words&) { names.push_back(VDNInterface::instance()->getUndoModeString()); });
     setX("1");
     run("> mode\n> undo\n> mode\n> redo\n> mode");
     EXPECT_EQ(names, (std::vector<std::string>{"NORMAL", "UNDO", "REDO"}));
@@ -267,8 +266,9 @@ TEST_F(UndoRedoTest, HostUndoAndRedoOutsideATextAreStepsOfTheirOwn)
 // ---- on the stand-in executive ------------------------------------------------------------
 
 // The undo's database step fails after a given number of applied records, in the middle of the
-// entry: the real executive offers no such failure, so this runs on the stand-in. The recovery replays the inverses written so far from the
-// redo stack, and the undone step returns to the undo stack, where undo and redo find it again.
+// entry: the real executive offers no such failure, so this runs on the stand-in. The recovery
+// replays the inverses written so far from the redo stack, and the undone step returns to the undo
+// stack, where undo and redo find it again.
 class FailedUndoTest : public InterpreterTest, public ::testing::WithParamInterface<int>
 {
 };
@@ -284,8 +284,8 @@ TEST_P(FailedUndoTest, IsRecoveredFromTheRedoStackAndTheStepStays)
     run("> undo");
 
     // Nothing applied: nothing to replay back, so no pass.
-    const Numbers expected = appliedBeforeFailure == 0 ? Numbers{0, 8, 9, 16, 17, 1}
-                                                       : Numbers{0, 8, 9, 16, 4, 5, 17, 1};
+    const Numbers expected =
+        appliedBeforeFailure == 0 ? Numbers{0, 8, 9, 16, 17, 1} : Numbers{0, 8, 9, 16, 4, 5, 17, 1};
     EXPECT_EQ(Numbers(notifications().begin(), notifications().end()), expected);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),

@@ -52,18 +52,14 @@ TEST_F(CategoryTest, UnregisteredNameIsRefusedAndBitsStay)
 {
     Category bits;
     bits.setCategory("A");
-    for (const char* method : {"setCategory", "unsetCategory"})
-    {
-        try
-        {
+    for (const char* method : {"setCategory", "unsetCategory"}) {
+        try {
             if (std::string(method) == "setCategory")
                 bits.setCategory("Z");
             else
                 bits.unsetCategory("Z");
             ADD_FAILURE() << method << " accepted an unregistered name";
-        }
-        catch (const internal::badParam& error)
-        {
+        } catch (const internal::badParam& error) {
             EXPECT_EQ(error.getMessage(), "Category 'Z' is not recognized.");
             EXPECT_EQ(error.className(), "Category");
             EXPECT_EQ(error.methodName(), method);

@@ -36,25 +36,20 @@ TEST(ObjectSetPath, BuildsThePathOnceOrRefuses)
         {"SESSION", true, "", "Other", "",
          "'SESSION' is a singleton object, but name 'Other' does not equal type.", "initialize"},
     };
-    for (const SetPathRow& row : rows)
-    {
+    for (const SetPathRow& row : rows) {
         SCOPED_TRACE(row.type + " '" + row.name + "'");
         TestObject object(row.type, row.singleton);
-        if (row.error.empty())
-        {
+        if (row.error.empty()) {
             object.setPath(row.parent, row.name);
             EXPECT_EQ(object.getPath(), row.path);
             EXPECT_EQ(object.getName(), row.name);
             EXPECT_TRUE(object.pathIs(row.path));
             continue;
         }
-        try
-        {
+        try {
             object.setPath(row.parent, row.name);
             ADD_FAILURE() << "accepted";
-        }
-        catch (const data::invalid& error)
-        {
+        } catch (const data::invalid& error) {
             EXPECT_EQ(error.getMessage(), row.error);
             EXPECT_EQ(error.className(), "VDNObject");
             EXPECT_EQ(error.methodName(), row.method);
@@ -97,19 +92,14 @@ TEST(ObjectHeader, SplitTypeAndName)
     };
     for (const auto& row : rows)
         EXPECT_EQ(VDNObject::splitObjectTypeAndName(row.first), row.second) << row.first;
-    for (const char* text : {"VIEW", "VIEW # a:b", ""})
-    {
-        try
-        {
+    for (const char* text : {"VIEW", "VIEW # a:b", ""}) {
+        try {
             VDNObject::splitObjectTypeAndName(text);
             ADD_FAILURE() << "accepted " << text;
-        }
-        catch (const vdn::invalid& error)
-        {
-            EXPECT_EQ(error.getMessage(),
-                      std::string("Invalid object definition, expected: "
-                                  "'<objectType>:<objectName>', received: '") +
-                          text + "'");
+        } catch (const vdn::invalid& error) {
+            EXPECT_EQ(error.getMessage(), std::string("Invalid object definition, expected: "
+                                                      "'<objectType>:<objectName>', received: '") +
+                                              text + "'");
             EXPECT_EQ(error.methodName(), "splitObjectTypeAndName");
         }
     }
@@ -191,21 +181,16 @@ TEST_F(RelativeLookupTest, ResolvesFromTheObjectsParent)
         {legend, "LEGEND:Legend 9", "!Object 'LEGEND:Legend 9' does not exist."},
         {legend, "AXIS:Legend 1", "!Object 'AXIS:Legend 1' does not exist."},
     };
-    for (const LookupRow& row : rows)
-    {
+    for (const LookupRow& row : rows) {
         SCOPED_TRACE(row.from + " -> '" + row.path + "'");
-        if (row.found.empty() || row.found[0] != '!')
-        {
+        if (row.found.empty() || row.found[0] != '!') {
             EXPECT_EQ(resolve(row.from, row.path), row.found);
             continue;
         }
-        try
-        {
+        try {
             resolve(row.from, row.path);
             ADD_FAILURE() << "found something";
-        }
-        catch (const data::notFound& error)
-        {
+        } catch (const data::notFound& error) {
             EXPECT_EQ(error.getMessage(), row.found.substr(1));
             EXPECT_EQ(error.className(), "VDNObject");
             EXPECT_EQ(error.getErrorType(), 4);
@@ -252,13 +237,10 @@ TEST_F(RelativeLookupTest, ChildByTypeAndNameTakesTheFirstOfTheType)
               "/VIEW:View 1/AXIS:Legend 2");
     EXPECT_EQ(view->getChildObjectByNameAndType(" LEGEND : Legend 2 ")->getPath(),
               "/VIEW:View 1/LEGEND:Legend 2");
-    try
-    {
+    try {
         view->getChildObjectByNameAndType("TEXT:Title");
         ADD_FAILURE() << "a grandchild is no child";
-    }
-    catch (const data::notFound& error)
-    {
+    } catch (const data::notFound& error) {
         EXPECT_EQ(error.getMessage(), "Object 'TEXT:Title' does not exist.");
         EXPECT_EQ(error.methodName(), "getChildObjectByNameAndType");
     }

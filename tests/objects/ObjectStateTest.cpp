@@ -64,16 +64,15 @@ protected:
 
 TEST_F(ObjectStateTest, TopLevelObjectWithItsSubtree)
 {
-    EXPECT_EQ(m_view->getState(VDNObject::ALL_PARAMS),
-              "VIEW:View 1\n"
-              "  App = a\n"
-              "  Cache = c\n"
-              "  Visibility = true\n"
-              "  LEGEND:Legend 1\n"
-              "    TEXT:Title\n"
-              "    END\n"
-              "  END\n"
-              "END\n");
+    EXPECT_EQ(m_view->getState(VDNObject::ALL_PARAMS), "VIEW:View 1\n"
+                                                       "  App = a\n"
+                                                       "  Cache = c\n"
+                                                       "  Visibility = true\n"
+                                                       "  LEGEND:Legend 1\n"
+                                                       "    TEXT:Title\n"
+                                                       "    END\n"
+                                                       "  END\n"
+                                                       "END\n");
     EXPECT_EQ(m_view->getState(VDNObject::INTERNAL_PARAMS),
               "VIEW:View 1\n  Cache = c\n  LEGEND:Legend 1\n    TEXT:Title\n    END\n  END\nEND\n");
     EXPECT_EQ(m_view->getAppStrippedState(),

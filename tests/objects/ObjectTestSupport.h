@@ -118,9 +118,10 @@ inline ParamDefinition* addParam(TestObject& p_object, const ParamSpec& p_spec)
 }
 
 // Shared object rules with a context-rule parameter and essential and optional names.
-inline refcnt_ptr<const ObjectRules> makeObjectRules(const std::string& p_contextRuleName,
-                                                     const std::vector<std::string>& p_essential = {},
-                                                     const std::vector<std::string>& p_optional = {})
+inline refcnt_ptr<const ObjectRules>
+makeObjectRules(const std::string& p_contextRuleName,
+                const std::vector<std::string>& p_essential = {},
+                const std::vector<std::string>& p_optional = {})
 {
     ObjectRulesDef definition;
     definition.setContextRuleName(p_contextRuleName);
@@ -147,19 +148,13 @@ public:
 };
 
 // The message of the qor error a callable throws, checked to be of family E; "" if none.
-template <typename E, typename F>
-std::string thrownMessage(F&& p_call)
+template <typename E, typename F> std::string thrownMessage(F&& p_call)
 {
-    try
-    {
+    try {
         p_call();
-    }
-    catch (const E& error)
-    {
+    } catch (const E& error) {
         return error.getMessage();
-    }
-    catch (const Error& error)
-    {
+    } catch (const Error& error) {
         ADD_FAILURE() << "unexpected family " << error.kind() << ": " << error.getMessage();
         return "<" + std::string(error.kind()) + ">";
     }

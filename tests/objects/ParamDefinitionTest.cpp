@@ -47,25 +47,19 @@ struct AllowedRow
 TEST(ParamSetValue, AllowedValuesDecideWhatIsStored)
 {
     const std::vector<AllowedRow> rows = {
-        {"", {"On", "Off"}, "On", true},
-        {"", {"On", "Off"}, "on", false},
-        {"", {"On", "Off"}, "", false},
-        {"", {"On", "Off"}, "On,Off", false},
-        {"String List", {"A", "B"}, "A,B", true},
-        {"String List", {"A", "B"}, " B , A ", true},
-        {"String List", {"A", "B"}, "", true},
-        {"String List", {"A", "B"}, "A,C", false},
+        {"", {"On", "Off"}, "On", true},          {"", {"On", "Off"}, "on", false},
+        {"", {"On", "Off"}, "", false},           {"", {"On", "Off"}, "On,Off", false},
+        {"String List", {"A", "B"}, "A,B", true}, {"String List", {"A", "B"}, " B , A ", true},
+        {"String List", {"A", "B"}, "", true},    {"String List", {"A", "B"}, "A,C", false},
         {"", {}, "anything at all", true},
     };
-    for (const AllowedRow& row : rows)
-    {
+    for (const AllowedRow& row : rows) {
         SCOPED_TRACE(row.type + " '" + row.value + "'");
         ParamDefinition param(makeRules({"Mode", "Off", row.type, row.allowed}));
         CountingObserver observer;
         param.registerChangeObserver(&observer);
         EXPECT_EQ(param.isAllowedValue(row.value), row.accepted);
-        if (row.accepted)
-        {
+        if (row.accepted) {
             EXPECT_EQ(param.setValue(row.value), "Off");
             EXPECT_EQ(param.getExpression(), row.value);
             EXPECT_TRUE(param.hasBeenSet());
@@ -114,15 +108,11 @@ TEST(ParamObserver, OnlyOneObserverAtATime)
     CountingObserver first;
     CountingObserver second;
     param.registerChangeObserver(&first);
-    for (CountingObserver* again : {&first, &second})
-    {
-        try
-        {
+    for (CountingObserver* again : {&first, &second}) {
+        try {
             param.registerChangeObserver(again);
             ADD_FAILURE() << "second observer accepted";
-        }
-        catch (const internal::error& error)
-        {
+        } catch (const internal::error& error) {
             EXPECT_EQ(error.getMessage(),
                       "Attempt to register observer when one is already registered.");
             EXPECT_EQ(error.methodName(), "registerChangeObserver");
@@ -218,12 +208,10 @@ TEST(ParamLiterals, QuantityLiteralForms)
         {"inf", false, 0, ""},
         {"1,5", false, 0, ""},
     };
-    for (const LiteralRow& row : rows)
-    {
+    for (const LiteralRow& row : rows) {
         SCOPED_TRACE("'" + row.text + "'");
         ParamDefinition param = paramWithValue(row.text);
-        if (row.text.find(',') == std::string::npos)
-        {
+        if (row.text.find(',') == std::string::npos) {
             EXPECT_EQ(param.isPureNumeric(), row.literal);
         }
         if (!row.literal)
@@ -239,10 +227,8 @@ TEST(ParamLiterals, NumbersAreReadUnderTheCLocale)
     const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
     std::string previous = std::setlocale(LC_ALL, nullptr);
     const char* found = nullptr;
-    for (const char* name : commaLocales)
-    {
-        if (std::setlocale(LC_ALL, name))
-        {
+    for (const char* name : commaLocales) {
+        if (std::setlocale(LC_ALL, name)) {
             found = name;
             break;
         }
@@ -286,16 +272,12 @@ TEST(ParamReads, IntegerReads)
          "Integer parameter value 99999999999999999999 is out of range."},
         {"1e10", 0, "Integer parameter value 1e10 is out of range."},
     };
-    for (const IntRow& row : rows)
-    {
+    for (const IntRow& row : rows) {
         SCOPED_TRACE("'" + row.text + "'");
         ParamDefinition param = paramWithValue(row.text, {"Count", ""});
-        if (row.error.empty())
-        {
+        if (row.error.empty()) {
             EXPECT_EQ(param.getIntValue(), row.expected);
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(thrownMessage<data::invalid>([&] { param.getIntValue(); }), row.error);
         }
         EXPECT_EQ(param.getExpression(), row.text) << "a read never changes the value";
@@ -318,7 +300,9 @@ TEST(ParamReads, FloatsAndQuantities)
     EXPECT_FLOAT_EQ(length.getFloatValue(""), 2.0f) << "no units: the value's own";
     EXPECT_EQ(thrownMessage<data::invalid>([&] { length.getFloatValue("s"); }),
               "Cannot convert from units 'm' to units 's'.");
-    EXPECT_EQ(thrownMessage<data::invalid>([] { paramWithValue("", {"Width", ""}).getFloatValue(); }),
+    EXPECT_EQ(thrownMessage<data::invalid>([] {
+                  paramWithValue("", {"Width", ""}).getFloatValue();
+              }),
               "Value for parameter 'Width' is empty.");
     EXPECT_FLOAT_EQ(paramWithValue("100 [C]").getFloatValue("K"), 373.15f);
 }
@@ -333,19 +317,16 @@ struct BoolRow
 TEST(ParamReads, Booleans)
 {
     const std::vector<BoolRow> rows = {
-        {"true", true, true},  {" TRUE ", true, true}, {"yes", true, true},
-        {"on", true, true},    {"1", true, true},      {"false", true, false},
-        {"No", true, false},   {"off", true, false},   {"0", true, false},
-        {"maybe", false, false}, {"", false, false},   {"2", false, false},
+        {"true", true, true}, {" TRUE ", true, true},  {"yes", true, true}, {"on", true, true},
+        {"1", true, true},    {"false", true, false},  {"No", true, false}, {"off", true, false},
+        {"0", true, false},   {"maybe", false, false}, {"", false, false},  {"2", false, false},
     };
-    for (const BoolRow& row : rows)
-    {
+    for (const BoolRow& row : rows) {
         SCOPED_TRACE("'" + row.text + "'");
         bool value = !row.value;
         EXPECT_EQ(ParamDefinition::readBoolean(row.text, value), row.recognised);
         ParamDefinition param = paramWithValue(row.text, {"Visible", ""});
-        if (row.recognised)
-        {
+        if (row.recognised) {
             EXPECT_EQ(value, row.value);
             EXPECT_EQ(param.getBoolValue(), row.value);
             continue;
@@ -362,8 +343,9 @@ TEST(ParamReads, TripletsAndArrays)
     EXPECT_EQ(triplet, TripletBase<float>(1000.0f, 2000.0f, 30.0f));
     EXPECT_EQ(paramWithValue("1,2,3").getTripletValue(), TripletBase<float>(1, 2, 3));
     for (const char* text : {"1, 2", "1,2,3,4", ""})
-        EXPECT_EQ(thrownMessage<data::invalid>(
-                      [&] { paramWithValue(text, {"Origin", ""}).getTripletValue(); }),
+        EXPECT_EQ(thrownMessage<data::invalid>([&] {
+                      paramWithValue(text, {"Origin", ""}).getTripletValue();
+                  }),
                   "Parameter Origin must have exactly three values.")
             << text;
     EXPECT_EQ(paramWithValue("1, 2,3").getIntArray(), (std::vector<int>{1, 2, 3}));
@@ -405,8 +387,7 @@ TEST(ParamGetValue, ConvertsQuantityLiteralsOnly)
         {"1 [furlong]", true, "m", false, "1 [furlong]"},
         {"1 [m], 2 [s]", true, "mm", false, "1000,2 [s]"},
     };
-    for (const ConvertRow& row : rows)
-    {
+    for (const ConvertRow& row : rows) {
         SCOPED_TRACE("'" + row.value + "' to '" + row.units + "'");
         EXPECT_EQ(paramWithValue(row.value).getValue(row.convert, row.units, row.flag),
                   row.expected);
@@ -418,7 +399,7 @@ TEST(ParamTextUtilities, NameValueMapKeepsTheFirstValue)
     std::map<std::string, std::string> map =
         ParamDefinition::createNameValueMap({"a=1", "a=2", "b = 3"});
     EXPECT_EQ(map, (std::map<std::string, std::string>{{"a", "1"}, {"b", "3"}}));
-    EXPECT_EQ(ParamDefinition::splitNameValue("x = y = z"), std::make_pair(std::string("x"),
-                                                                             std::string("y = z")));
+    EXPECT_EQ(ParamDefinition::splitNameValue("x = y = z"),
+              std::make_pair(std::string("x"), std::string("y = z")));
 }
 } // namespace

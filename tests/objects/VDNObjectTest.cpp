@@ -49,13 +49,10 @@ TEST_F(VDNObjectTest, DuplicateParameterIsRefusedAndStaysTheCallers)
     object.registerObjectChangeNotify(&notify);
     ParamDefinition* first = addParam(object, {"Size", "1"});
     std::unique_ptr<ParamDefinition> second = makeParam({"Size", "2"});
-    try
-    {
+    try {
         object.addParameter(second.get());
         ADD_FAILURE() << "duplicate accepted";
-    }
-    catch (const data::duplicate& error)
-    {
+    } catch (const data::duplicate& error) {
         EXPECT_EQ(error.getMessage(), "Duplicate data: Parameter 'Size' already exists.");
         EXPECT_EQ(error.methodName(), "addParameter");
     }
@@ -102,19 +99,25 @@ struct NotifyRow
 TEST_F(VDNObjectTest, ChangeNotifications)
 {
     const std::vector<NotifyRow> rows = {
-        {"add", [](TestObject& o) { addParam(o, {"New", "n"}); }, {"changed T New=n"}},
+        {"add",
+         [](TestObject& o) {
+             addParam(o, {"New", "n"});
+         },
+         {"changed T New=n"}},
         {"remove", [](TestObject& o) { o.removeParameter("Full"); }, {"deleted T Full"}},
         {"set", [](TestObject& o) { o.setValue("Full", "v"); }, {"changed T Full=v"}},
-        {"unset, non-empty default", [](TestObject& o) { o.unsetParam("Full"); },
+        {"unset, non-empty default",
+         [](TestObject& o) { o.unsetParam("Full"); },
          {"changed T Full=dflt", "changed T Full=dflt"}},
-        {"unset, empty default", [](TestObject& o) { o.unsetParam("Empty"); },
+        {"unset, empty default",
+         [](TestObject& o) { o.unsetParam("Empty"); },
          {"changed T Empty=", "deleted T Empty"}},
         {"unset of an unknown name", [](TestObject& o) { o.unsetParam("None"); }, {}},
-        {"unset, default not allowed", [](TestObject& o) { o.unsetParam("Choice"); },
+        {"unset, default not allowed",
+         [](TestObject& o) { o.unsetParam("Choice"); },
          {"changed T Choice=A"}},
     };
-    for (const NotifyRow& row : rows)
-    {
+    for (const NotifyRow& row : rows) {
         SCOPED_TRACE(row.what);
         TestObject object("T");
         addParam(object, {"Full", "dflt"});
@@ -150,8 +153,7 @@ TEST_F(VDNObjectTest, UnsetParamSurvivesASetThatRemovesTheParameter)
     // The subclass drops a parameter that is set back to its default, empty or not; unsetParam
     // must not touch the deleted parameter afterwards (the sanitizer build catches a use after
     // free).
-    for (const std::string defaultValue : {"", "dflt"})
-    {
+    for (const std::string defaultValue : {"", "dflt"}) {
         SCOPED_TRACE("default '" + defaultValue + "'");
         TestObject object("T");
         object.m_removeWhenSet = true;
@@ -227,13 +229,10 @@ TEST_F(VDNObjectTest, RemoveUnknownParameterFails)
 {
     TestObject object("T");
     addParam(object, {"P", ""});
-    try
-    {
+    try {
         object.removeParameter("Q");
         ADD_FAILURE() << "removed";
-    }
-    catch (const data::notFound& error)
-    {
+    } catch (const data::notFound& error) {
         EXPECT_EQ(error.getMessage(), "Parameter 'Q' does not exist.");
         EXPECT_EQ(error.methodName(), "removeParameter");
     }
@@ -401,12 +400,12 @@ TEST_F(DependentsTest, DeletedObjectIsDroppedFromReferringLists)
     const std::vector<DependentRow> rows = {
         {"one of two", "/A:a1,/A:a2", {"/X:x Targets=/A:a2"}},
         {"the only one", "/A:a1", {"/X:x Targets="}},
-        {"relative and a child below", "A:a1, /A:a1/B:b1, A:a2",
+        {"relative and a child below",
+         "A:a1, /A:a1/B:b1, A:a2",
          {"/X:x Targets=/A:a1/B:b1,A:a2", "/X:x Targets=A:a1,A:a2"}},
         {"unknown names are left alone", "Nothing, /A:a2", {}},
     };
-    for (const DependentRow& row : rows)
-    {
+    for (const DependentRow& row : rows) {
         SCOPED_TRACE(row.what);
         m_referrer->setValue("Targets", row.value);
         m_a1->deleteAllDependent();

@@ -31,7 +31,10 @@ public:
     std::vector<std::string> seen;
 
     void newObject(const std::string& p_path) override { note("newObject " + grow(p_path)); }
-    void deletedObject(const std::string& p_path) override { note("deletedObject " + grow(p_path)); }
+    void deletedObject(const std::string& p_path) override
+    {
+        note("deletedObject " + grow(p_path));
+    }
     void newParam(const std::string& p_path, const std::string& p_name,
                   const std::string& p_value) override
     {

@@ -57,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"  VIEW:  View 1  # comment", OBJ, "VIEW", "View 1", false},
         LineCase{"SESSION:", OBJ, "SESSION", "", false},
         LineCase{"FILE PROCESSING:", OBJ, "FILE PROCESSING", "", false},
-        LineCase{"A:b:c", OBJ, "A", "b:c", false},
-        LineCase{"A:b=c", OBJ, "A", "b=c", false},
+        LineCase{"A:b:c", OBJ, "A", "b:c", false}, LineCase{"A:b=c", OBJ, "A", "b=c", false},
         LineCase{"&replace VIEW: View 1", OBJ, "VIEW", "View 1", true},
         LineCase{"&replace   LEGEND:", OBJ, "LEGEND", "", true},
         // parameters: split at the first "="
@@ -80,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"end", INV, "", "", false}, LineCase{"END END", INV, "", "", false},
         LineCase{"just words", INV, "", "", false}, LineCase{":name", INV, "", "", false},
         LineCase{"= value", INV, "", "", false}, LineCase{"VIEW:a/b", INV, "", "", false},
-        LineCase{"VI/EW:a", INV, "", "", false},
-        LineCase{"&replace", INV, "", "", false},
+        LineCase{"VI/EW:a", INV, "", "", false}, LineCase{"&replace", INV, "", "", false},
         LineCase{"&replaceVIEW", INV, "", "", false},
         LineCase{"&replace &replace VIEW: x", INV, "", "", false},
         LineCase{"&replace >VIEW: x", INV, "", "", false},
@@ -105,17 +103,18 @@ TEST_P(ActionSplitting, Words)
 INSTANTIATE_TEST_SUITE_P(
     Actions, ActionSplitting,
     ::testing::Values(
-        ActionCase{"> delete /VIEW:View 1, /VIEW:View 2", {"delete", "/VIEW:View 1", "/VIEW:View 2"}},
-        ActionCase{">delete, /VIEW:View 1, /VIEW:View 2", {"delete", "/VIEW:View 1", "/VIEW:View 2"}},
+        ActionCase{"> delete /VIEW:View 1, /VIEW:View 2",
+                   {"delete", "/VIEW:View 1", "/VIEW:View 2"}},
+        ActionCase{">delete, /VIEW:View 1, /VIEW:View 2",
+                   {"delete", "/VIEW:View 1", "/VIEW:View 2"}},
         ActionCase{"> getstate /A, filename = x.txt", {"getstate", "/A", "filename = x.txt"}},
         ActionCase{"> session start, filename=a b.ses", {"session", "start", "filename=a b.ses"}},
         ActionCase{"> update", {"update"}}, ActionCase{"> update   ", {"update"}},
         ActionCase{"> update noaction # note", {"update", "noaction"}},
         ActionCase{"> copy /A,,/B", {"copy", "/A", "", "/B"}},
         ActionCase{"> copy /A,", {"copy", "/A", ""}}, ActionCase{">word,", {"word", ""}},
-        ActionCase{">   spaced   a ,b", {"spaced", "a", "b"}},
-        ActionCase{">", {""}}, ActionCase{">, a", {"", "a"}},
-        ActionCase{"VIEW: x", {}}, ActionCase{"# > update", {}}));
+        ActionCase{">   spaced   a ,b", {"spaced", "a", "b"}}, ActionCase{">", {""}},
+        ActionCase{">, a", {"", "a"}}, ActionCase{"VIEW: x", {}}, ActionCase{"# > update", {}}));
 
 } // namespace
 } // namespace qor

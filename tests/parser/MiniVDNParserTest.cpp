@@ -74,17 +74,16 @@ TEST(MiniVDNParser, CallsBackInTextOrderWithOpenBlocksOutermostFirst)
                                "&replace VIEW: V2\n"
                                "END"));
     parser.parse();
-    const std::vector<std::string> expected = {
-        "param top=1 in ",
-        "object VIEW|V1 in /VIEW|V1",
-        "param Colour=red in /VIEW|V1",
-        "object LEGEND| in /VIEW|V1/LEGEND|",
-        "param Visible=yes in /VIEW|V1/LEGEND|",
-        "action [  > autolegend , x  # kept]",
-        "end /VIEW|V1/LEGEND|",
-        "end /VIEW|V1",
-        "replace VIEW|V2",
-        "end /VIEW|V2"};
+    const std::vector<std::string> expected = {"param top=1 in ",
+                                               "object VIEW|V1 in /VIEW|V1",
+                                               "param Colour=red in /VIEW|V1",
+                                               "object LEGEND| in /VIEW|V1/LEGEND|",
+                                               "param Visible=yes in /VIEW|V1/LEGEND|",
+                                               "action [  > autolegend , x  # kept]",
+                                               "end /VIEW|V1/LEGEND|",
+                                               "end /VIEW|V1",
+                                               "replace VIEW|V2",
+                                               "end /VIEW|V2"};
     EXPECT_EQ(expected, parser.trace);
 }
 
@@ -102,13 +101,10 @@ class MiniVDNParserErrors : public ::testing::TestWithParam<ParseErrorCase>
 TEST_P(MiniVDNParserErrors, ThrowsInvalidAndStops)
 {
     TracingParser parser(lines(GetParam().text));
-    try
-    {
+    try {
         parser.parse();
         FAIL() << "no error";
-    }
-    catch (const vdn::invalid& error)
-    {
+    } catch (const vdn::invalid& error) {
         EXPECT_EQ(GetParam().message, error.getMessage());
         EXPECT_EQ("MiniVDNParser", error.className());
         EXPECT_EQ(4, error.getErrorType());
@@ -119,7 +115,8 @@ TEST_P(MiniVDNParserErrors, ThrowsInvalidAndStops)
 INSTANTIATE_TEST_SUITE_P(
     Errors, MiniVDNParserErrors,
     ::testing::Values(
-        ParseErrorCase{"VIEW: a\nnonsense here\nx = 1\nEND", "Invalid VDN line: 'nonsense here'.", 1},
+        ParseErrorCase{"VIEW: a\nnonsense here\nx = 1\nEND", "Invalid VDN line: 'nonsense here'.",
+                       1},
         ParseErrorCase{"END\nVIEW: a\nEND", "Too many END statements in VDN.", 0},
         ParseErrorCase{"VIEW: a\nEND\nEND\n> update", "Too many END statements in VDN.", 2},
         ParseErrorCase{"VIEW: a\nLEGEND: b\nEND", "Not enough END statements in VDN.", 3},
@@ -134,12 +131,9 @@ TEST(MiniVDNParser, CallbackMayRunAnotherParserButNotItself)
         TracingParser inner(lines("B: 2\ny = 3\nEND"));
         inner.parse();
         innerTrace = inner.trace;
-        try
-        {
+        try {
             p_self.parse();
-        }
-        catch (const vdn::error&)
-        {
+        } catch (const vdn::error&) {
             reentryRefused = true;
         }
     };

@@ -24,7 +24,10 @@ class RecordText : public VDNChangeProcessor
 public:
     std::vector<std::string> lines;
 
-    void newObject(const std::string& p_path) override { lines.push_back("createObject " + p_path); }
+    void newObject(const std::string& p_path) override
+    {
+        lines.push_back("createObject " + p_path);
+    }
     void deletedObject(const std::string& p_path) override
     {
         lines.push_back("deleteObject " + p_path);

@@ -110,19 +110,17 @@ TEST(VDNAPIValidation, RefusesTypesTheRulesDoNotDefine)
 
     api.loadVDNData(lines("VIEW: V\n  LEGEND: L\n  END\nEND\nSESSION:\nEND"));
     const std::string before = snapshot(api);
-    try
-    {
+    try {
         api.loadVDNData(lines("VIEW: W\nEND\nUNKNOWN: u\nEND"));
         FAIL() << "no error";
-    }
-    catch (const vdn::invalid& error)
-    {
+    } catch (const vdn::invalid& error) {
         EXPECT_EQ("Object type 'UNKNOWN' of '/UNKNOWN:u' is not defined in the rules.",
                   error.getMessage());
     }
     EXPECT_EQ(before, snapshot(api));
     // Rules definitions themselves are not objects of the database.
-    EXPECT_NO_THROW(api.loadVDNData(lines("RULES:\n  OBJECT: NEWTYPE\n  END\nEND\nNEWTYPE: n\nEND")));
+    EXPECT_NO_THROW(
+        api.loadVDNData(lines("RULES:\n  OBJECT: NEWTYPE\n  END\nEND\nNEWTYPE: n\nEND")));
     api.enableValidation(false);
     EXPECT_NO_THROW(api.loadVDNData(lines("UNKNOWN: u\nEND")));
 }
@@ -183,8 +181,7 @@ TEST_F(VDNAPILibraries, MissingFileIsAFileErrorAndReadsNothing)
 TEST(VDNAPIPerformance, LoadsAHundredThousandObjectsQuickly)
 {
     std::vector<std::string> text;
-    for (int i = 0; i < 100000; ++i)
-    {
+    for (int i = 0; i < 100000; ++i) {
         text.push_back("VIEW: View " + std::to_string(i));
         for (int p = 0; p < 5; ++p)
             text.push_back("  Param " + std::to_string(p) + " = value " + std::to_string(i));

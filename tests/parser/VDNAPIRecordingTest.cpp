@@ -104,11 +104,13 @@ TEST_F(VDNAPIRecording, RecordsEveryChangeInTextOrderBeforeEachAction)
                           "END\n"
                           "VIEW: SESSION\n"
                           "END"));
-    const std::vector<std::string> expected = {
-        "changeParam /VIEW:V1 Colour=red (was red)", "createParam /VIEW:V1 Size=3",
-        "createObject /VIEW:V1/LEGEND", "createParam /VIEW:V1/LEGEND On=yes",
-        "createObject /SESSION", "createParam /SESSION Name=",
-        "createObject /VIEW:SESSION"};
+    const std::vector<std::string> expected = {"changeParam /VIEW:V1 Colour=red (was red)",
+                                               "createParam /VIEW:V1 Size=3",
+                                               "createObject /VIEW:V1/LEGEND",
+                                               "createParam /VIEW:V1/LEGEND On=yes",
+                                               "createObject /SESSION",
+                                               "createParam /SESSION Name=",
+                                               "createObject /VIEW:SESSION"};
     EXPECT_EQ(expected, recordsOf(api.getVDNChangeList()));
     ASSERT_EQ(1u, recordsAtAction.size());
     EXPECT_EQ((std::vector<std::string>(expected.begin(), expected.begin() + 2)),
@@ -149,12 +151,15 @@ TEST_F(VDNAPIRecording, DeleteObjRecordsTheSubtreeChildrenFirstAndItsReverseRebu
     api.clearVDNChangeList();
     const std::string before = snapshot(api);
     api.deleteObj("/VIEW:V1");
-    const std::vector<std::string> expected = {
-        "deleteParam /VIEW:V1/LEGEND:B/KEY k=1", "deleteObject /VIEW:V1/LEGEND:B/KEY",
-        "deleteParam /VIEW:V1/LEGEND:B b=1",     "deleteObject /VIEW:V1/LEGEND:B",
-        "deleteParam /VIEW:V1/LEGEND:A a=1",     "deleteObject /VIEW:V1/LEGEND:A",
-        "deleteParam /VIEW:V1 q=2",              "deleteParam /VIEW:V1 p=1",
-        "deleteObject /VIEW:V1"};
+    const std::vector<std::string> expected = {"deleteParam /VIEW:V1/LEGEND:B/KEY k=1",
+                                               "deleteObject /VIEW:V1/LEGEND:B/KEY",
+                                               "deleteParam /VIEW:V1/LEGEND:B b=1",
+                                               "deleteObject /VIEW:V1/LEGEND:B",
+                                               "deleteParam /VIEW:V1/LEGEND:A a=1",
+                                               "deleteObject /VIEW:V1/LEGEND:A",
+                                               "deleteParam /VIEW:V1 q=2",
+                                               "deleteParam /VIEW:V1 p=1",
+                                               "deleteObject /VIEW:V1"};
     EXPECT_EQ(expected, recordsOf(api.getVDNChangeList()));
     EXPECT_TRUE(api.getVDNChangeList().updateRemoteSchedulerLinks());
     EXPECT_FALSE(api.doesPathExist("/VIEW:V1"));
@@ -167,8 +172,7 @@ TEST_F(VDNAPIRecording, DeleteObjRecordsTheSubtreeChildrenFirstAndItsReverseRebu
 TEST_F(VDNAPIRecording, DeleteObjOfAMissingPathFailsAndChangesNothing)
 {
     const std::string before = snapshot(api);
-    for (const char* path : {"/VIEW:nope", "", "VIEW:V1", "/RULES/OBJECT:NONE"})
-    {
+    for (const char* path : {"/VIEW:nope", "", "VIEW:V1", "/RULES/OBJECT:NONE"}) {
         EXPECT_THROW(api.deleteObj(path), vdn::error) << path;
     }
     EXPECT_TRUE(api.getVDNChangeList().empty());
@@ -183,7 +187,7 @@ TEST_F(VDNAPIRecording, ReplaceTellsTheHandlerThenRecordsDeletionAndCreation)
     EXPECT_EQ((std::vector<std::string>{"/VIEW:V1", "/VIEW:V9"}), replaced.paths);
     const std::vector<std::string> expected = {
         "deleteObject /VIEW:V1/LEGEND", "deleteParam /VIEW:V1 old=1", "deleteObject /VIEW:V1",
-        "createObject /VIEW:V1",        "createParam /VIEW:V1 new=2",  "createObject /VIEW:V9"};
+        "createObject /VIEW:V1",        "createParam /VIEW:V1 new=2", "createObject /VIEW:V9"};
     EXPECT_EQ(expected, recordsOf(api.getVDNChangeList()));
     EXPECT_EQ("VIEW: V1\n  new = 2\nEND\nVIEW: V9\nEND\n",
               snapshot(api).substr(snapshot(api).find("VIEW: V1")));
@@ -205,8 +209,7 @@ TEST_F(VDNAPIRecording, HandlerMayLoadClearDeleteAndUndoTheSameParser)
     int depth = 0;
     handler.function = [&](const RawAction& p_action) {
         ++depth;
-        if (p_action.getName() == "nest")
-        {
+        if (p_action.getName() == "nest") {
             // What a nested command text does: load, apply (clear), delete, load again.
             api.loadVDNData(lines("VIEW: Nested\n  n = 1\n  > inner\nEND"));
             api.clearVDNChangeList();
@@ -218,7 +221,8 @@ TEST_F(VDNAPIRecording, HandlerMayLoadClearDeleteAndUndoTheSameParser)
         --depth;
         return true;
     };
-    api.loadVDNData(lines("VIEW: Outer\n  before = 1\n  > nest\n  after = 2\n  LEGEND:\n  END\nEND"));
+    api.loadVDNData(
+        lines("VIEW: Outer\n  before = 1\n  > nest\n  after = 2\n  LEGEND:\n  END\nEND"));
     EXPECT_EQ(0, depth);
     EXPECT_EQ(2u, handler.seen.size()); // nest, inner
     // The outer load continued in its own block after the callback.
@@ -310,9 +314,9 @@ TEST(VDNAPIUndo, ActionInsideABlockKeepsTheBlockOpenForTheLinesAfterIt)
     ASSERT_EQ(2u, flushed.size());
     EXPECT_EQ((std::vector<std::string>{"A: 1", "  x = 1", "  B: b  2", "  END", "END"}),
               flushed[0]);
-    EXPECT_EQ((std::vector<std::string>{"A: 1", "  z = 3", "  B: b  2", "    y = 2", "  END",
-                                        "END"}),
-              flushed[1]);
+    EXPECT_EQ(
+        (std::vector<std::string>{"A: 1", "  z = 3", "  B: b  2", "    y = 2", "  END", "END"}),
+        flushed[1]);
     EXPECT_EQ((std::vector<std::string>{"createObject /A:1", "createObject /A:1/B:b  2",
                                         "createParam /A:1/B:b  2 y=2", "createParam /A:1 z=3"}),
               recorded[1]);
@@ -341,7 +345,8 @@ TEST_F(VDNAPIRecording, ExpandedVDNReadsBackToTheSameData)
     EXPECT_TRUE(copy.doesPathExist("/VIEW:View 1/LEGEND"));
     auto model = copy.getTreeModel();
     EXPECT_EQ("\"a # b\"", model->getParameterValue(VDNPath("/VIEW:View 1"), "Title"));
-    EXPECT_EQ("#ff0000 # not a comment", model->getParameterValue(VDNPath("/VIEW:View 1"), "Colour"));
+    EXPECT_EQ("#ff0000 # not a comment",
+              model->getParameterValue(VDNPath("/VIEW:View 1"), "Colour"));
     EXPECT_EQ("C:\\temp\\", model->getParameterValue(VDNPath("/VIEW:View 1"), "Dir"));
     EXPECT_EQ("\"x\\", model->getParameterValue(VDNPath("/VIEW:View 1"), "Quoted"));
     EXPECT_TRUE(model->hasParameter(VDNPath("/VIEW:View 1"), "odd#name"));
@@ -376,7 +381,8 @@ TEST_P(VDNAPIFailedLoad, LeavesDataAndChangeListAsBefore)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, VDNAPIFailedLoad,
-    ::testing::Values(FailingLoad{"BadLine", "VIEW: Kept\n  k = 2\n  new = 1\nVIEW: X\nbad line\nEND\nEND"},
+    ::testing::Values(FailingLoad{"BadLine",
+                                  "VIEW: Kept\n  k = 2\n  new = 1\nVIEW: X\nbad line\nEND\nEND"},
                       FailingLoad{"TooManyEnds", "VIEW: N\n  a = 1\nEND\nEND"},
                       FailingLoad{"NotEnoughEnds", "VIEW: N\n  a = 1\n  LEGEND:\nEND"},
                       FailingLoad{"HandlerFalse", "VIEW: N\n  a = 1\n  > fail\nEND"},
@@ -386,13 +392,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VDNAPIRecording, FalseFromTheHandlerStopsTheLoadWithAnError)
 {
     handler.function = [](const RawAction&) { return false; };
-    try
-    {
+    try {
         api.loadVDNData(lines("> first\n> second"));
         FAIL() << "no error";
-    }
-    catch (const vdn::error& error)
-    {
+    } catch (const vdn::error& error) {
         EXPECT_EQ("Action 'first' failed; the VDN after it was not loaded.", error.getMessage());
     }
     EXPECT_EQ(1u, handler.seen.size());
@@ -468,7 +471,7 @@ TEST(VDNAPIUpdateProcessor, AppliesForgivinglyAndRecordsOnlyWhenAsked)
     VDNAPI api;
     api.recordChanges();
     VDNChangeList list;
-    list.createParam("/A:1/B:2", "p", "1"); // ancestors missing
+    list.createParam("/A:1/B:2", "p", "1");      // ancestors missing
     list.changeParam("/A:1", "q", "new", "old"); // absent parameter
     list.deleteParam("/A:1", "none", "x");
     list.deleteObject("/NONE");

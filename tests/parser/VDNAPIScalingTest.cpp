@@ -54,8 +54,7 @@ protected:
         api.loadVDNData({"PARENT: P", "END"});
         api.clearVDNChangeList();
         std::vector<std::string> text = {"PARENT: P"};
-        for (int i = 0; i < s_count; ++i)
-        {
+        for (int i = 0; i < s_count; ++i) {
             text.push_back("  ITEM: Item " + std::to_string(i));
             text.push_back("    v = " + std::to_string(i));
             text.push_back("  END");
@@ -147,13 +146,14 @@ TEST_P(DeletingManyChildren, DeleteObjEachThenUndoRestoresTheOrder)
     EXPECT_TRUE(api.getVDNChangeList().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, DeletingManyChildren,
-    ::testing::Values(DeletionOrder{"TextOrder", textOrder},
-                      DeletionOrder{"ReverseOrder", reverseOrder},
-                      DeletionOrder{"ByteOrder", byteOrder},
-                      DeletionOrder{"Interleaved", interleaved}),
-    [](const ::testing::TestParamInfo<DeletionOrder>& p_info) { return p_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Orders, DeletingManyChildren,
+                         ::testing::Values(DeletionOrder{"TextOrder", textOrder},
+                                           DeletionOrder{"ReverseOrder", reverseOrder},
+                                           DeletionOrder{"ByteOrder", byteOrder},
+                                           DeletionOrder{"Interleaved", interleaved}),
+                         [](const ::testing::TestParamInfo<DeletionOrder>& p_info) {
+                             return p_info.param.name;
+                         });
 
 // What undo of the creating text does to the parser: the inverse of the creation records,
 // replayed in reverse; then the redo, the inverse of that, replayed in reverse again.
@@ -162,7 +162,8 @@ TEST_F(ManyChildren, ReverseReplayOfTheCreationRemovesThemAndItsInverseRebuildsT
     Inverter undoRecord;
     creation.process(0, undoRecord);
     VDNAPIUpdateProcessor apply(&api, true);
-    timed("reverse replay deleting 100,000 siblings", [&] { undoRecord.inverse.process(1, apply); });
+    timed("reverse replay deleting 100,000 siblings",
+          [&] { undoRecord.inverse.process(1, apply); });
     EXPECT_EQ(1u, api.objectCount());
     EXPECT_EQ(0u, childCount());
     EXPECT_EQ(2u * s_count, api.getVDNChangeList().size());
@@ -258,8 +259,7 @@ TEST(VDNAPIScaling, ParametersRemovedFromTheFrontOrMiddleKeepTheRestFoundByName)
 TEST(VDNAPIScaling, LargeTextReloadsExpandsAndUndoesLinearly)
 {
     std::vector<std::string> text;
-    for (int i = 0; i < s_count; ++i)
-    {
+    for (int i = 0; i < s_count; ++i) {
         text.push_back("VIEW: View " + std::to_string(i));
         for (int p = 0; p < 5; ++p)
             text.push_back("  Param " + std::to_string(p) + " = value " + std::to_string(i));

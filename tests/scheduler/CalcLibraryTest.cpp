@@ -70,8 +70,7 @@ TEST_F(CalcLibraryTest, TheLoaderHandsOutANewInstanceOfAnExportedFunctionOrNull)
     };
     for (const Missing& row : {Missing{s_testLibrary, "noSuchCalc", "noSuchCalc"},
                                Missing{"libNoSuchCalc.so", "sumCalc", "libNoSuchCalc.so"},
-                               Missing{"../lib/" + s_testLibrary, "sumCalc", "not a plain"}})
-    {
+                               Missing{"../lib/" + s_testLibrary, "sumCalc", "not a plain"}}) {
         EXPECT_EQ(nullptr, loader->getInstance(row.library, row.function)) << row.library;
         EXPECT_NE(std::string::npos, loader->lastError().find(row.reason)) << loader->lastError();
     }
@@ -83,7 +82,8 @@ TEST_F(CalcLibraryTest, TheLoaderHandsOutANewInstanceOfAnExportedFunctionOrNull)
 TEST_F(CalcLibraryTest, TheLoaderFindsLibrariesBesideItselfWithoutASearchPath)
 {
     SharedLibrary::destroyInstance();
-    std::unique_ptr<CalcBase> calc(SharedLibrary::instance()->getInstance(s_testLibrary, "sumCalc"));
+    std::unique_ptr<CalcBase> calc(
+        SharedLibrary::instance()->getInstance(s_testLibrary, "sumCalc"));
     EXPECT_TRUE(calc) << SharedLibrary::instance()->lastError();
 }
 

@@ -69,13 +69,10 @@ TEST_F(GenericVDNObjectTest, ASecondInitializeIsRefusedAndKeepsTheSchedulers)
 {
     auto object = createFrom(*makePrototype(), "p1");
     SchedulerObject* a = object->getSchedulerObject("a");
-    try
-    {
+    try {
         object->initialize("p2");
         FAIL() << "second initialize accepted";
-    }
-    catch (const data::invalid& e)
-    {
+    } catch (const data::invalid& e) {
         EXPECT_EQ("Scheduler object of type 'a' in object 'p2' is not null.", e.getMessage());
         EXPECT_EQ("GenericVDNObject", e.className());
         EXPECT_EQ("initialize", e.methodName());
@@ -114,13 +111,10 @@ TEST_P(GenericTableErrorTest, IsRefusedWithItsMessageAndLeavesTheTablesAsTheyWer
     prototype->addFunction("a", "libCalc.so", "calcA");
     std::ostringstream before;
     prototype->write(before);
-    try
-    {
+    try {
         GetParam().call(*prototype);
         FAIL() << "accepted";
-    }
-    catch (const Error& e)
-    {
+    } catch (const Error& e) {
         EXPECT_STREQ(GetParam().kind, e.kind());
         EXPECT_EQ("GenericVDNObject", e.className());
         EXPECT_EQ(GetParam().method, e.methodName());
@@ -143,9 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "data::duplicate", "addSchedulerLink",
                    "Duplicate scheduler link between ':a' and ':b'."},
         TableError{"FunctionForUnknownType",
-                   [](TestObject& o) { o.addFunction("z", "libCalc.so", "calc"); }, "data::notFound",
-                   "addFunction", "Scheduler type 'z' for object type 'PLOT' not found."},
-        TableError{"SecondFunction", [](TestObject& o) { o.addFunction("a", "libOther.so", "calc"); },
+                   [](TestObject& o) { o.addFunction("z", "libCalc.so", "calc"); },
+                   "data::notFound", "addFunction",
+                   "Scheduler type 'z' for object type 'PLOT' not found."},
+        TableError{"SecondFunction",
+                   [](TestObject& o) { o.addFunction("a", "libOther.so", "calc"); },
                    "data::duplicate", "addFunction",
                    "Duplicate data: Scheduler type 'a' for object type 'PLOT' already exists."},
         TableError{"RemoveUnknown", [](TestObject& o) { o.removeScheduler("z"); }, "data::notFound",
@@ -156,8 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "getSchedulerObject", "Scheduler type 'z' for object type 'PLOT' not found."},
         TableError{"CalculateUnloadable", [](TestObject& o) { o.calculate("a"); }, "data::notFound",
                    "calculate",
-                   "Calculate function 'calcA' in library 'libCalc.so' for object type 'PLOT' was not found."}),
-    [](const ::testing::TestParamInfo<TableError>& p_info) { return std::string(p_info.param.name); });
+                   "Calculate function 'calcA' in library 'libCalc.so' for object type 'PLOT' was "
+                   "not found."}),
+    [](const ::testing::TestParamInfo<TableError>& p_info) {
+        return std::string(p_info.param.name);
+    });
 
 TEST_F(GenericVDNObjectTest, AnObjectWithoutSchedulersOnlyMakesItsLinksAndListsItsHeading)
 {
@@ -193,7 +192,8 @@ TEST_F(GenericVDNObjectTest, TheSchedulerListingIsOrderedByPathWhateverTheAddres
               "    Children:\n"
               "       /T:target::extra (1)\n",
               target->getSchedulerInfo());
-    EXPECT_EQ((std::vector<VDNObject*>{alpha.get(), zeta.get()}), target->getSchedulerParentObjects());
+    EXPECT_EQ((std::vector<VDNObject*>{alpha.get(), zeta.get()}),
+              target->getSchedulerParentObjects());
 }
 
 TEST_F(GenericVDNObjectTest, TheObjectModeIsTheHighestSchedulerModeReducedToOneValue)
@@ -204,9 +204,8 @@ TEST_F(GenericVDNObjectTest, TheObjectModeIsTheHighestSchedulerModeReducedToOneV
         std::uint8_t second;
         std::uint8_t expected;
     };
-    for (const Row& row : {Row{0, 0, 0}, Row{1, 0, 1}, Row{1, 4, 4}, Row{1, 2, 2}, Row{5, 0, 4},
-                           Row{2, 0, 2}})
-    {
+    for (const Row& row :
+         {Row{0, 0, 0}, Row{1, 0, 1}, Row{1, 4, 4}, Row{1, 2, 2}, Row{5, 0, 4}, Row{2, 0, 2}}) {
         auto object = makeObject("m", {"a", "b"});
         object->getSchedulerObject("a")->setUpdateMode(row.first, 0);
         object->getSchedulerObject("b")->setUpdateMode(row.second, 0);

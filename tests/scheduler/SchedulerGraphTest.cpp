@@ -30,8 +30,7 @@ Objects makeChain(std::size_t p_count)
 {
     Objects chain;
     chain.reserve(p_count);
-    for (std::size_t i = 0; i < p_count; ++i)
-    {
+    for (std::size_t i = 0; i < p_count; ++i) {
         chain.push_back(makeObject("o" + std::to_string(i)));
         if (i > 0)
             chain[i - 1]->sched()->addChild(chain[i]->sched(), true);
@@ -109,13 +108,10 @@ TEST_P(SchedulerBadLinkTest, IsRefusedWithItsMessageAndChangesNothing)
     SchedulerObject* from = objects[row.from]->sched();
     SchedulerObject* to = row.to < 0 ? nullptr : objects[row.to]->sched();
     const auto childrenBefore = from->getChildren();
-    try
-    {
+    try {
         from->addChild(to, row.checkCycle);
         FAIL() << "link accepted";
-    }
-    catch (const Error& e)
-    {
+    } catch (const Error& e) {
         EXPECT_STREQ(row.kind, e.kind());
         EXPECT_EQ(row.message, e.getMessage());
         EXPECT_EQ("SchedulerObject", e.className());
@@ -123,8 +119,7 @@ TEST_P(SchedulerBadLinkTest, IsRefusedWithItsMessageAndChangesNothing)
         EXPECT_EQ(4, e.getErrorType());
     }
     EXPECT_EQ(childrenBefore, from->getChildren());
-    if (to != nullptr)
-    {
+    if (to != nullptr) {
         EXPECT_EQ(0u, countOf(to->getParents(), from));
     }
 }
@@ -132,12 +127,15 @@ TEST_P(SchedulerBadLinkTest, IsRefusedWithItsMessageAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Links, SchedulerBadLinkTest,
     ::testing::Values(
-        BadLink{"NullChild", 0, -1, true, "internal::badParam", "Input parameter p_child is empty."},
-        BadLink{"Self", 1, 1, false, "vdn::cyclicRef", "Tried to make object b (top) reference itself."},
+        BadLink{"NullChild", 0, -1, true, "internal::badParam",
+                "Input parameter p_child is empty."},
+        BadLink{"Self", 1, 1, false, "vdn::cyclicRef",
+                "Tried to make object b (top) reference itself."},
         BadLink{"ClosesCycle", 2, 0, true, "vdn::cyclicRef",
                 "Attempt to create a cyclic dependency between object c (top) and object a (top)."},
-        BadLink{"ClosesShortCycle", 1, 0, true, "vdn::cyclicRef",
-                "Attempt to create a cyclic dependency between object b (top) and object a (top)."}),
+        BadLink{
+            "ClosesShortCycle", 1, 0, true, "vdn::cyclicRef",
+            "Attempt to create a cyclic dependency between object b (top) and object a (top)."}),
     [](const ::testing::TestParamInfo<BadLink>& p_info) { return std::string(p_info.param.name); });
 
 TEST_F(SchedulerGraphTest, WithoutTheCheckACycleIsMadeAndEveryWalkOverItEnds)
@@ -197,8 +195,9 @@ TEST_P(SchedulerHandedOnModeTest, ANewChildTakesTheModeItsParentHandsOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SchedulerHandedOnModeTest,
-                         ::testing::Values(HandedOnMode{0, 0}, HandedOnMode{1, 1}, HandedOnMode{2, 4},
-                                           HandedOnMode{4, 1}, HandedOnMode{5, 1}));
+                         ::testing::Values(HandedOnMode{0, 0}, HandedOnMode{1, 1},
+                                           HandedOnMode{2, 4}, HandedOnMode{4, 1},
+                                           HandedOnMode{5, 1}));
 
 TEST_F(SchedulerGraphTest, LoweringAModeKeepsWhatAnotherSuspendedParentStillImposes)
 {
@@ -307,20 +306,23 @@ INSTANTIATE_TEST_SUITE_P(
         CaughtFailure{"StandardException", [] { throw std::runtime_error("disk gone"); },
                       "internal::error", "o0", "top",
                       "Operation 'o0' failed (system exception: disk gone).", 1},
-        CaughtFailure{"LibraryError",
-                      [] { throw data::invalid("Calc", "run", "Bad input.", 4); }, "data::invalid",
-                      "Calc", "run", "Bad input.", 4},
+        CaughtFailure{"LibraryError", [] { throw data::invalid("Calc", "run", "Bad input.", 4); },
+                      "data::invalid", "Calc", "run", "Bad input.", 4},
         CaughtFailure{"NoticeReportedAsError",
                       [] { throw data::notFound("Calc", "run", "Missing.", 8); }, "data::notFound",
                       "Calc", "run", "Missing.", 4},
         CaughtFailure{"Unrecognized", [] { throw 42; }, "internal::error", "o0", "top",
                       "Operation 'o0' failed with unrecognized exception.", 1}),
-    [](const ::testing::TestParamInfo<CaughtFailure>& p_info) { return std::string(p_info.param.name); });
+    [](const ::testing::TestParamInfo<CaughtFailure>& p_info) {
+        return std::string(p_info.param.name);
+    });
 
 TEST_F(SchedulerGraphTest, AnInterruptPassesThroughTheCatchFlag)
 {
     Objects chain = makeChain(2);
-    chain[0]->m_onCalculate = [](const std::string&) { throw Interrupt("Calc", "run", "Stopped.", 4); };
+    chain[0]->m_onCalculate = [](const std::string&) {
+        throw Interrupt("Calc", "run", "Stopped.", 4);
+    };
     SchedulerObject::setCatchExceptions(true);
     EXPECT_THROW(chain[0]->update(), Interrupt);
     EXPECT_TRUE(reports().empty());
@@ -362,19 +364,16 @@ TEST_F(SchedulerGraphTest, ACalculationThatDeletesItsSiblingsStopsThemFromRunnin
 {
     auto root = makeObject("root");
     std::map<std::string, std::unique_ptr<TestObject>> children;
-    for (const char* name : {"c1", "c2", "c3", "c4", "c5"})
-    {
+    for (const char* name : {"c1", "c2", "c3", "c4", "c5"}) {
         children[name] = makeObject(name);
         root->sched()->addChild(children[name]->sched(), true);
     }
     std::vector<std::string> deleted;
     // The first child to calculate deletes every sibling that has not calculated yet.
     auto deleteOthers = [&](const std::string&) {
-        for (auto& entry : children)
-        {
+        for (auto& entry : children) {
             const std::string name = entry.first;
-            if (entry.second && positionInLog(name + ":top") == calcLog().size())
-            {
+            if (entry.second && positionInLog(name + ":top") == calcLog().size()) {
                 entry.second.reset();
                 deleted.push_back(name);
             }
@@ -409,8 +408,7 @@ TEST_F(SchedulerGraphTest, ACalculationThatDeletesItsOwnObjectEndsItsPartOfTheRu
 // calculation deleted the object (a sanitizer build reports the read of the freed object).
 TEST_F(SchedulerGraphTest, ACalculationThatDeletesTheObjectBeingUpdatedEndsItsUpdate)
 {
-    for (bool forced : {false, true})
-    {
+    for (bool forced : {false, true}) {
         calcLog().clear();
         auto owner = makeObject("self", {"a", "b", "c"});
         auto dependent = makeObject("dep");
@@ -437,10 +435,8 @@ TEST_F(SchedulerGraphTest, ADiamondGraphOfDepthThirtyIsWalkedOncePerScheduler)
 {
     const int depth = 30;
     Objects layers;
-    for (int level = 0; level <= depth; ++level)
-    {
-        for (int side = 0; side < 2; ++side)
-        {
+    for (int level = 0; level <= depth; ++level) {
+        for (int side = 0; side < 2; ++side) {
             layers.push_back(makeObject("l" + std::to_string(level) + "_" + std::to_string(side)));
             if (level == 0)
                 continue;

@@ -51,10 +51,10 @@ protected:
         return refcnt_ptr<const ObjectRules>(new ObjectRules(def));
     }
 
-    static void registerWithRules(const std::string& p_type, const std::vector<test::TestParam>& p_params)
+    static void registerWithRules(const std::string& p_type,
+                                  const std::vector<test::TestParam>& p_params)
     {
-        std::unique_ptr<test::TestDataObject> prototype(
-            new test::TestDataObject(p_type, p_params));
+        std::unique_ptr<test::TestDataObject> prototype(new test::TestDataObject(p_type, p_params));
         prototype->setObjectRules(optionRules());
         test::registerType(prototype.release());
     }
@@ -68,8 +68,7 @@ protected:
     }
 
     // Runs the call and returns the error it must throw.
-    template <typename Call>
-    static std::string lookupError(Call p_call)
+    template <typename Call> static std::string lookupError(Call p_call)
     {
         try {
             p_call();
@@ -106,13 +105,14 @@ TEST_F(ContextRuleState, MissingContextParameterFailsEveryStateReadWithTheLookup
     EXPECT_EQ(lookupError([&] { optioned->getAppStrippedState(); }), message);
     EXPECT_EQ(lookupError([&] { optioned->getParamNamesInContext(VDNObject::ALL_PARAMS); }),
               message);
-    EXPECT_EQ(lookupError([&] { optioned->isParameterInState("Title", VDNObject::ALL_PARAMS,
-                                                              false); }),
-              message);
+    EXPECT_EQ(
+        lookupError([&] { optioned->isParameterInState("Title", VDNObject::ALL_PARAMS, false); }),
+        message);
     // The ancestors' state holds the object's block: it fails as a whole, no partial text.
     EXPECT_EQ(lookupError([&] { view->getState(VDNObject::ALL_PARAMS); }), message);
-    EXPECT_EQ(lookupError([&] { ObjectDB::instance()->getRoot()->getState(VDNObject::ALL_PARAMS); }),
-              message);
+    EXPECT_EQ(
+        lookupError([&] { ObjectDB::instance()->getRoot()->getState(VDNObject::ALL_PARAMS); }),
+        message);
 
     // A name the object does not have is simply not in the state.
     EXPECT_FALSE(optioned->isParameterInState("No Such", VDNObject::ALL_PARAMS, false));

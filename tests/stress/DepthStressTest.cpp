@@ -18,12 +18,10 @@ constexpr int s_textDepth = 100;
 std::string nestedBlocks(int p_depth)
 {
     std::string text;
-    for (int level = 0; level < p_depth; ++level)
-    {
+    for (int level = 0; level < p_depth; ++level) {
         text += "T:n" + std::to_string(level) + "\np = " + std::to_string(level) + "\n";
     }
-    for (int level = 0; level < p_depth; ++level)
-    {
+    for (int level = 0; level < p_depth; ++level) {
         text += "END\n";
     }
     return text;
@@ -32,8 +30,7 @@ std::string nestedBlocks(int p_depth)
 std::string nestedPath(int p_depth)
 {
     std::string path;
-    for (int level = 0; level < p_depth; ++level)
-    {
+    for (int level = 0; level < p_depth; ++level) {
         path += "/T:n" + std::to_string(level);
     }
     return path;
@@ -74,13 +71,11 @@ TEST_F(DeepObjects, FailureBelowAThousandLevelsRecoversExactly)
     m_nesting->failAtLevel = 0;
 
     std::string text;
-    for (int level = 0; level < s_objectDepth; ++level)
-    {
+    for (int level = 0; level < s_objectDepth; ++level) {
         text += "T:n" + std::to_string(level) + "\n";
     }
     text += "p = changed\nT:extra\nEND\n";
-    for (int level = 0; level < s_objectDepth; ++level)
-    {
+    for (int level = 0; level < s_objectDepth; ++level) {
         text += "END\n";
     }
     run(text + "> nest 0\n");

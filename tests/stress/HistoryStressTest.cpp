@@ -22,16 +22,13 @@ std::string stepText(int p_step)
 {
     const std::string index = std::to_string(p_step);
     const std::string name = "T:s" + std::to_string(p_step / 100);
-    if (p_step % 100 == 0)
-    {
+    if (p_step % 100 == 0) {
         return name + "\np = created" + index + "\nEND\n";
     }
-    if (p_step % 100 == 99)
-    {
+    if (p_step % 100 == 99) {
         return "> remove /" + name + "\n" + name + "\nq = recreated" + index + "\nEND\n";
     }
-    if (p_step % 7 == 0)
-    {
+    if (p_step % 7 == 0) {
         return name + "\np = " + index + "\nq = " + index + "\nEND\n";
     }
     return name + "\np = " + index + "\nEND\n";
@@ -47,8 +44,7 @@ TEST_F(ManySteps, TenThousandStepsUndoneAndRedoneExactly)
 {
     std::vector<std::size_t> hashes{stateHash()};
     const std::string initial = fullState();
-    for (int step = 0; step < s_steps; ++step)
-    {
+    for (int step = 0; step < s_steps; ++step) {
         run(stepText(step));
         hashes.push_back(stateHash());
     }
@@ -56,8 +52,7 @@ TEST_F(ManySteps, TenThousandStepsUndoneAndRedoneExactly)
     ASSERT_EQ(undoSteps(), static_cast<std::size_t>(s_steps));
     const std::string final = fullState();
 
-    for (int step = s_steps; step > 0; --step)
-    {
+    for (int step = s_steps; step > 0; --step) {
         run("> undo");
         ASSERT_EQ(stateHash(), hashes[step - 1]) << "after undoing step " << step - 1;
     }
@@ -65,8 +60,7 @@ TEST_F(ManySteps, TenThousandStepsUndoneAndRedoneExactly)
     EXPECT_EQ(undoSteps(), 0u);
     EXPECT_EQ(redoSteps(), static_cast<std::size_t>(s_steps));
 
-    for (int step = 1; step <= s_steps; ++step)
-    {
+    for (int step = 1; step <= s_steps; ++step) {
         run("> redo");
         ASSERT_EQ(stateHash(), hashes[step]) << "after redoing step " << step - 1;
     }
@@ -80,14 +74,12 @@ TEST_F(ManySteps, TenThousandStepsUndoneAndRedoneExactly)
 TEST_F(ManySteps, OneTextUndoesTenThousandSteps)
 {
     const std::string initial = fullState();
-    for (int step = 0; step < s_steps; ++step)
-    {
+    for (int step = 0; step < s_steps; ++step) {
         run(stepText(step));
     }
     const std::string final = fullState();
     std::string undoAll;
-    for (int step = 0; step < s_steps; ++step)
-    {
+    for (int step = 0; step < s_steps; ++step) {
         undoAll += "> undo\n";
     }
 

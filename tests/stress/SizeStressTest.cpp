@@ -18,8 +18,7 @@ constexpr std::size_t s_mebibyte = 1024 * 1024;
 std::string flatBlocks(int p_count)
 {
     std::string text;
-    for (int index = 0; index < p_count; ++index)
-    {
+    for (int index = 0; index < p_count; ++index) {
         text += "T:o" + std::to_string(index) + "\np = v" + std::to_string(index) + "\nEND\n";
     }
     return text;
@@ -28,8 +27,7 @@ std::string flatBlocks(int p_count)
 std::string childBlocks(int p_count)
 {
     std::string text = "T:parent\n";
-    for (int index = 0; index < p_count; ++index)
-    {
+    for (int index = 0; index < p_count; ++index) {
         text += "T:c" + std::to_string(index) + "\np = v" + std::to_string(index) + "\nEND\n";
     }
     return text + "END\n";
@@ -41,8 +39,7 @@ std::string longValue(std::size_t p_length, char p_first)
 {
     std::string value;
     value.reserve(p_length);
-    for (std::size_t index = 0; index < p_length; ++index)
-    {
+    for (std::size_t index = 0; index < p_length; ++index) {
         value += static_cast<char>(p_first + index % 26);
     }
     return value;
@@ -53,8 +50,7 @@ std::string continuedParamLine(const std::string& p_name, const std::string& p_v
                                std::size_t p_piece)
 {
     std::string text = p_name + " = ";
-    for (std::size_t start = 0; start < p_value.size(); start += p_piece)
-    {
+    for (std::size_t start = 0; start < p_value.size(); start += p_piece) {
         text += p_value.substr(start, p_piece);
         text += start + p_piece < p_value.size() ? "\\\n" : "\n";
     }
@@ -157,8 +153,7 @@ TEST_F(ManyActions, TenThousandActionLinesRunInOrderAsOneStep)
 {
     constexpr int actions = 10000;
     std::string text;
-    for (int index = 0; index < actions; ++index)
-    {
+    for (int index = 0; index < actions; ++index) {
         const std::string name = "o" + std::to_string(index % 50);
         text += "T:" + name + "\np = " + std::to_string(index) + "\nEND\n";
         text += "> probe /T:" + name + ", " + std::to_string(index) + "\n";

@@ -9,12 +9,12 @@
 
 #include "TestTypes.h"
 
+#include "HostState.h"
+#include "LibraryCommands.h"
 #include "QORVDNCore/ActionExecutor.h"
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/Category.h"
 #include "QORVDNCore/Executive.h"
-#include "HostState.h"
-#include "LibraryCommands.h"
 #include "QORVDNCore/HistoryStack.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
@@ -51,14 +51,12 @@ public:
         checkActionWords(p_words, "NestingExecutor", {"nest"});
         const int level = std::stoi(p_words.at(1));
         deepestDepth = std::max(deepestDepth, VDNCoreAPI::instance()->getParseDepth());
-        if (level == failAtLevel)
-        {
+        if (level == failAtLevel) {
             throw data::invalid("NestingExecutor", "invoke", "deliberate failure", 4);
         }
-        std::string text = "T:d" + std::to_string(level) + "\np = " + std::to_string(level) +
-                           "\nEND\n";
-        if (level > 0)
-        {
+        std::string text =
+            "T:d" + std::to_string(level) + "\np = " + std::to_string(level) + "\nEND\n";
+        if (level > 0) {
             text += "> nest " + std::to_string(level - 1) + "\n";
         }
         VDNCoreAPI::instance()->processVDN(text, 1);
@@ -77,8 +75,7 @@ public:
         checkActionWords(p_words, "ProbeExecutor", {"probe"});
         ++calls;
         const VDNObject* found = ObjectDB::instance()->getObjectByPath(p_words.at(1));
-        if (found == nullptr || found->getValue("p") != p_words.at(2))
-        {
+        if (found == nullptr || found->getValue("p") != p_words.at(2)) {
             mismatches.push_back(p_words.at(1) + " " + p_words.at(2));
         }
     }
@@ -146,10 +143,8 @@ protected:
     static std::vector<std::string> errorReports()
     {
         std::vector<std::string> texts;
-        for (const ErrorMsg& report : ErrorReporter::instance()->reports())
-        {
-            if (report.errorType() != 8 && report.errorType() != 16)
-            {
+        for (const ErrorMsg& report : ErrorReporter::instance()->reports()) {
+            if (report.errorType() != 8 && report.errorType() != 16) {
                 texts.push_back(report.message());
             }
         }

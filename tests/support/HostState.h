@@ -45,8 +45,7 @@ public:
     void invoke(const std::vector<std::string>& p_words) override
     {
         checkActionWords(p_words, "ParserDeleteExecutor", {m_actionWord});
-        for (auto path = p_words.begin() + 1; path != p_words.end(); ++path)
-        {
+        for (auto path = p_words.begin() + 1; path != p_words.end(); ++path) {
             VDNInterface::instance()->getVDNAPI()->deleteObj(*path);
         }
     }
@@ -60,14 +59,12 @@ private:
 inline std::string databaseState()
 {
     std::string state;
-    for (const VDNObject* found : ObjectDB::instance()->getAllObjects())
-    {
+    for (const VDNObject* found : ObjectDB::instance()->getAllObjects()) {
         state += found->getPath() + "\n";
-        for (const std::string& name : found->getParamNames(VDNObject::ALL_PARAMS))
-        {
+        for (const std::string& name : found->getParamNames(VDNObject::ALL_PARAMS)) {
             const ParamDefinition* param = found->getParam(name);
-            state += "  " + name + (param->hasBeenSet() ? " = " : " ~ ") +
-                     found->getValue(name) + "\n";
+            state +=
+                "  " + name + (param->hasBeenSet() ? " = " : " ~ ") + found->getValue(name) + "\n";
         }
     }
     return state;
@@ -77,8 +74,7 @@ inline std::string databaseState()
 inline std::string parserState()
 {
     std::string state;
-    for (const std::string& line : VDNInterface::instance()->getVDNAPI()->getExpandedVDN())
-    {
+    for (const std::string& line : VDNInterface::instance()->getVDNAPI()->getExpandedVDN()) {
         state += line + "\n";
     }
     return state;

@@ -27,9 +27,7 @@ struct TestParam
 {
     TestParam(std::string p_name, std::string p_default, bool p_internal = false,
               std::set<std::string> p_allowed = {})
-        : name(std::move(p_name)),
-          defaultValue(std::move(p_default)),
-          internal(p_internal),
+        : name(std::move(p_name)), defaultValue(std::move(p_default)), internal(p_internal),
           allowed(std::move(p_allowed))
     {
     }
@@ -71,8 +69,7 @@ inline std::function<void(VDNObject&)>& calculateHook()
 inline void logUpdate(VDNObject& p_object)
 {
     updateLog().push_back(p_object.getPath());
-    if (updateHook())
-    {
+    if (updateHook()) {
         updateHook()(p_object);
     }
 }
@@ -80,8 +77,8 @@ inline void logUpdate(VDNObject& p_object)
 // A parameter with a local type marks that scheduler of its object pending when it changes.
 inline ParamDefinition* makeParam(const TestParam& p_spec, const std::string& p_localType = "")
 {
-    auto rules = std::make_unique<ParamDefRules>(p_spec.name, p_localType, "", "",
-                                                 p_spec.defaultValue, "");
+    auto rules =
+        std::make_unique<ParamDefRules>(p_spec.name, p_localType, "", "", p_spec.defaultValue, "");
     rules->m_allowedValues = p_spec.allowed;
     auto* param = new ParamDefinition(refcnt_ptr<const ParamDefRules>(rules.release()));
     param->setInternal(p_spec.internal);
@@ -98,8 +95,7 @@ public:
                    bool p_singleton = false)
     {
         setType(p_type, p_singleton);
-        for (const TestParam& spec : p_params)
-        {
+        for (const TestParam& spec : p_params) {
             addParameter(makeParam(spec));
         }
     }
@@ -126,13 +122,11 @@ public:
                    bool p_suspendible)
     {
         setType(p_type, false);
-        for (const TestParam& spec : p_params)
-        {
+        for (const TestParam& spec : p_params) {
             addParameter(makeParam(spec, "CALC"));
         }
         addScheduler("CALC");
-        if (p_suspendible)
-        {
+        if (p_suspendible) {
             Category::addCategory("suspendible");
             setCategory("suspendible");
         }
@@ -147,8 +141,7 @@ public:
     void calculate(const std::string& p_schedulerType) override
     {
         calculateLog().push_back(getPath());
-        if (calculateHook())
-        {
+        if (calculateHook()) {
             calculateHook()(*this);
         }
         GenericVDNObject::calculate(p_schedulerType);

@@ -1,6 +1,6 @@
+#include "QORUnits/UnitsConverter.h"
 #include "QORUnits/Quantity.h"
 #include "QORUnits/UnitDimensions.h"
-#include "QORUnits/UnitsConverter.h"
 
 #include "QORException/Errors.h"
 #include "QORExpressions/ExpressionEvaluator.h"
@@ -62,19 +62,16 @@ TEST(UnitsConverter, ConversionTable)
         {"J kg^-1 C^-1", "J kg^-1 K^-1", 4186, 4186, false},
         {"W m^-1 F^-1", "W m^-1 K^-1", 1, 1.8, false},
     };
-    for (const ConversionRow& row : rows)
-    {
+    for (const ConversionRow& row : rows) {
         SCOPED_TRACE(row.from + " -> " + row.to + (row.difference ? " (difference)" : ""));
         double out = -1;
         ASSERT_TRUE(UnitsConverter::instance()->convertUnits(row.from, row.to, row.value, out,
                                                              row.difference));
         EXPECT_NEAR(out, row.expected, 1e-9 * std::max(1.0, std::abs(row.expected)));
-        if (row.difference)
-        {
+        if (row.difference) {
             double viaDifference = -1;
-            ASSERT_TRUE(UnitsConverter::instance()->convertDifferenceUnits(row.from, row.to,
-                                                                           row.value,
-                                                                           viaDifference));
+            ASSERT_TRUE(UnitsConverter::instance()->convertDifferenceUnits(
+                row.from, row.to, row.value, viaDifference));
             EXPECT_EQ(viaDifference, out);
         }
     }
@@ -83,12 +80,10 @@ TEST(UnitsConverter, ConversionTable)
 TEST(UnitsConverter, RefusesUnknownMalformedAndIncompatibleUnits)
 {
     const std::vector<std::pair<std::string, std::string>> rows = {
-        {"m", "s"},     {"m", ""},        {"", "m"},       {"furlong", "m"},
-        {"m", "M"},     {"m^", "m"},      {"m^x", "m"},    {"^2", "m"},
-        {"N", "J"},     {"C", "Pa"},      {"rad", ""},     {"m s^-1", "m s^-2"},
+        {"m", "s"},   {"m", ""},   {"", "m"},  {"furlong", "m"}, {"m", "M"},  {"m^", "m"},
+        {"m^x", "m"}, {"^2", "m"}, {"N", "J"}, {"C", "Pa"},      {"rad", ""}, {"m s^-1", "m s^-2"},
     };
-    for (const auto& row : rows)
-    {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.first + " -> " + row.second);
         double out = 42;
         EXPECT_FALSE(UnitsConverter::instance()->convertUnits(row.first, row.second, 1.0, out));
@@ -96,8 +91,8 @@ TEST(UnitsConverter, RefusesUnknownMalformedAndIncompatibleUnits)
             UnitsConverter::instance()->convertDifferenceUnits(row.first, row.second, 1.0, out));
         EXPECT_EQ(out, 42) << "a refused conversion leaves the output alone";
         float floatOut = 42;
-        EXPECT_FALSE(UnitsConverter::instance()->convertUnits(row.first, row.second, 1.0f,
-                                                              floatOut));
+        EXPECT_FALSE(
+            UnitsConverter::instance()->convertUnits(row.first, row.second, 1.0f, floatOut));
         EXPECT_EQ(floatOut, 42);
     }
 }
@@ -106,12 +101,11 @@ TEST(UnitsConverter, DimensionsAndBaseUnitNames)
 {
     UnitsConverter* converter = UnitsConverter::instance();
     const std::vector<std::pair<std::string, std::string>> rows = {
-        {"N", "m kg s^-2"},      {"km h^-1", "m s^-1"}, {"psi", "m^-1 kg s^-2"},
-        {"deg", "rad"},          {"F", "K"},            {"m^0.5", "m^0.5"},
-        {"m^0.5 m^0.5", "m"},    {"", ""},              {"m m^-1", ""},
+        {"N", "m kg s^-2"}, {"km h^-1", "m s^-1"}, {"psi", "m^-1 kg s^-2"}, {"deg", "rad"},
+        {"F", "K"},         {"m^0.5", "m^0.5"},    {"m^0.5 m^0.5", "m"},    {"", ""},
+        {"m m^-1", ""},
     };
-    for (const auto& row : rows)
-    {
+    for (const auto& row : rows) {
         UnitDimensions dimensions;
         ASSERT_TRUE(converter->getDimensions(row.first, dimensions)) << row.first;
         EXPECT_EQ(converter->getBaseUnitName(dimensions), row.second) << row.first;
@@ -132,13 +126,10 @@ TEST(Quantity, ConvertToChangesValueAndUnitsOrNothing)
     EXPECT_EQ(quantity.getUnits(), "F");
     quantity.convertTo("");
     EXPECT_EQ(quantity.getUnits(), "F") << "empty units keep the quantity";
-    try
-    {
+    try {
         quantity.convertTo("m");
         ADD_FAILURE() << "converted a temperature to a length";
-    }
-    catch (const data::invalid& error)
-    {
+    } catch (const data::invalid& error) {
         EXPECT_EQ(error.getMessage(), "Cannot convert from units 'F' to units 'm'.");
         EXPECT_EQ(error.className(), "Quantity");
     }
@@ -179,13 +170,10 @@ TEST(ExpressionEvaluator, NumbersWithUnitsAndAReplaceableEngine)
     Quantity value = ExpressionEvaluator::evalSingleValue("2 [m]", "Width");
     EXPECT_EQ(value.getValue(), 2);
     EXPECT_EQ(value.getUnits(), "m");
-    try
-    {
+    try {
         ExpressionEvaluator::evalSingleValue("Length * 2", "Width");
         ADD_FAILURE() << "evaluated a name";
-    }
-    catch (const expressions::eval& error)
-    {
+    } catch (const expressions::eval& error) {
         EXPECT_EQ(error.getMessage(), "Expression 'Length * 2' for 'Width' cannot be evaluated.");
     }
     EXPECT_THROW(ExpressionEvaluator::evalSingleValue("x", ""), expressions::eval);

@@ -33,8 +33,7 @@ protected:
     static std::vector<std::string> describe(const VDNChangeList* p_list)
     {
         std::vector<std::string> texts;
-        for (const VDNChangeList::Record& record : p_list->records())
-        {
+        for (const VDNChangeList::Record& record : p_list->records()) {
             texts.push_back(record.path + " " + record.name + ": " + record.oldValue + " -> " +
                             record.value);
         }
@@ -82,11 +81,9 @@ TEST_F(DependentRewrites, MergedIntoOneSortedValuePerParameter)
          {"/R:y Refs: /T:a -> "},
          {"/R:x Hidden: /T:a,/T:a,/T:b -> /T:a,/T:a"}},
     };
-    for (const Row& row : rows)
-    {
+    for (const Row& row : rows) {
         DependentUpdates updates;
-        for (const Update& update : row.updates)
-        {
+        for (const Update& update : row.updates) {
             updates.setModifiedParam(update.path, update.name, update.value, update.internal);
         }
         EXPECT_THAT(describe(updates.getExternalChanges(m_model.get())),

@@ -61,12 +61,10 @@ protected:
     // it; the world after each text.
     std::vector<World> walkHistory()
     {
-        const std::vector<std::string> texts = {"> redo", "> undo", "> undo", "> undo",
-                                                "> redo", "> redo", "> redo", followUp(),
-                                                "> undo"};
+        const std::vector<std::string> texts = {"> redo", "> undo", "> undo",   "> undo", "> redo",
+                                                "> redo", "> redo", followUp(), "> undo"};
         std::vector<World> worlds;
-        for (const std::string& text : texts)
-        {
+        for (const std::string& text : texts) {
             run(text);
             worlds.push_back(world());
         }
@@ -75,8 +73,7 @@ protected:
 
     void runFailing(const FailingText& p_failing)
     {
-        if (p_failing.failsInUpdatePass)
-        {
+        if (p_failing.failsInUpdatePass) {
             failNextUpdate();
         }
         run(p_failing.text, p_failing.mode);
@@ -152,8 +149,7 @@ TEST_P(ErrorRecovery, HistoryWalksAsIfTheFailedTextNeverRan)
 
     const std::vector<World> walked = walkHistory();
     ASSERT_EQ(expected.size(), walked.size());
-    for (std::size_t text = 0; text < expected.size(); ++text)
-    {
+    for (std::size_t text = 0; text < expected.size(); ++text) {
         EXPECT_EQ(expected[text].database, walked[text].database) << "after text " << text;
         EXPECT_EQ(expected[text].parser, walked[text].parser) << "after text " << text;
         EXPECT_EQ(expected[text].undo, walked[text].undo) << "after text " << text;
@@ -173,13 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         FailingText{"UnknownAction", "T:base\n p = 8\nEND\n> nosuchaction", 1, false},
         FailingText{"ValueRefusedByTheDatabase", "T:a\n p = 1\n limited = c\nEND", 1, false},
-        FailingText{"ValueRefusedOnExistingObject", "T:base\n p = 4\n limited = c\nEND", 1,
-                    false},
+        FailingText{"ValueRefusedOnExistingObject", "T:base\n p = 4\n limited = c\nEND", 1, false},
         FailingText{"ValueRefusedUnderMode0", "T:a\n p = 1\nEND\nT:base\n limited = c\nEND", 0,
                     false},
         FailingText{"ParameterUnknownToTheObject", "T:a\n p = 1\n nosuch = 3\nEND", 1, false},
-        FailingText{"TypeUnknownToTheFactory", "T:a\n p = 1\nEND\nNOTYPE:x\n p = 1\nEND", 1,
-                    false},
+        FailingText{"TypeUnknownToTheFactory", "T:a\n p = 1\nEND\nNOTYPE:x\n p = 1\nEND", 1, false},
         FailingText{"TooManyEnds", "T:a\n p = 1\nEND\nEND", 1, false},
         FailingText{"UpdatePassFails", "T:a\n p = 1\nEND\nT:base\n p = 5\nEND", 1, true},
         FailingText{"NoActionValueRefused", "T:base\n p = 6\n limited = c\nEND", 2, false}),
@@ -195,8 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailingText{"FailureAfterTwoUndosInTheSameText", "> undo\n> undo\n> fail", 1, false},
         FailingText{"ChangesAfterAnUndoThenFailure", "> undo\nT:base\n p = 7\nEND\n> fail", 1,
                     false},
-        FailingText{"ChangesAfterARedoThenFailure", "> redo\nT:a\n p = 1\nEND\n> fail", 1,
-                    false},
+        FailingText{"ChangesAfterARedoThenFailure", "> redo\nT:a\n p = 1\nEND\n> fail", 1, false},
         FailingText{"UndoWhosePassFails", "> undo", 1, true},
         FailingText{"RedoWhosePassFails", "> redo", 1, true},
         FailingText{"UndoRefusedInASessionFile",
@@ -217,11 +210,10 @@ TEST_F(ErrorRecovery, UndoAndRedoInsideAFailedTextAreTakenBackWithTheirSteps)
     const World undoneOnce = world();
     ASSERT_TRUE(reports().empty());
 
-    for (const char* text : {"> undo\n> redo\n> fail", "> undo\n> undo\n> fail",
-                             "T:z\n p = 9\nEND\n> undo\n> fail",
-                             "> redo\nT:z\n p = 9\nEND\n> undo\n> undo\n> redo\n> fail",
-                             "> undo\nT:z\n p = 9\nEND\n> redo\n> fail"})
-    {
+    for (const char* text :
+         {"> undo\n> redo\n> fail", "> undo\n> undo\n> fail", "T:z\n p = 9\nEND\n> undo\n> fail",
+          "> redo\nT:z\n p = 9\nEND\n> undo\n> undo\n> redo\n> fail",
+          "> undo\nT:z\n p = 9\nEND\n> redo\n> fail"}) {
         TearDown();
         SetUp();
         buildBase();

@@ -96,8 +96,7 @@ TEST_F(ExecutiveDirect, QueuedObjectDeletedBeforeThePassIsSkipped)
 TEST_F(ExecutiveDirect, NestedUpdateDuringAPassJoinsThatPass)
 {
     updateHook() = [this](VDNObject& p_object) {
-        if (p_object.getPath() == "/T:a")
-        {
+        if (p_object.getPath() == "/T:a") {
             VDNChangeList nested;
             nested.createParam("/T:n", "p", "7");
             m_executive.update(&nested, &m_out, parser());
@@ -114,21 +113,17 @@ TEST_F(ExecutiveDirect, NestedUpdateDuringAPassJoinsThatPass)
 TEST_F(ExecutiveDirect, NestedUpdateWithAnotherRecordIsRefusedAndNothingIsLeftQueued)
 {
     updateHook() = [this](VDNObject& p_object) {
-        if (p_object.getPath() == "/T:a")
-        {
+        if (p_object.getPath() == "/T:a") {
             VDNChangeList nested;
             nested.createParam("/T:n", "p", "7");
             VDNChangeList otherRecord;
             m_executive.update(&nested, &otherRecord, parser());
         }
     };
-    try
-    {
+    try {
         update(setP("/T:a", "2"));
         FAIL() << "expected the nested update to be refused";
-    }
-    catch (const internal::error& e)
-    {
+    } catch (const internal::error& e) {
         EXPECT_EQ("Executive::update() called with differentVDNChangeList from higher invocation.",
                   e.getMessage());
         EXPECT_EQ("update", e.methodName());
@@ -161,14 +156,11 @@ TEST_F(ExecutiveDirect, FailingPassAfterLoweringIsReportedAndLeavesNothingQueued
     // The forced recalculation changes two objects; the first one's update fails in the pass
     // that lowering the counter runs, with the second still queued.
     updateHook() = [this](VDNObject& p_object) {
-        if (p_object.getPath() == "/C:c1")
-        {
+        if (p_object.getPath() == "/C:c1") {
             VDNChangeList changes = setP("/T:a", "5");
             changes.changeParam("/T:b", "p", "5", "1");
             m_executive.update(&changes, &m_out, parser());
-        }
-        else if (p_object.getPath() == "/T:a")
-        {
+        } else if (p_object.getPath() == "/T:a") {
             throw data::invalid("Test", "update", "update failed", 4);
         }
     };
@@ -224,24 +216,18 @@ TEST_F(ExecutiveDirect, DoActionNeedsARegistryAndARegisteredName)
 {
     Executive bare;
     const QORAssertImpl::Handler previous = QORAssertImpl::setHandler(&throwingAssert);
-    try
-    {
+    try {
         bare.doAction(RawAction("update", {}));
         ADD_FAILURE() << "expected the assertion";
-    }
-    catch (const std::logic_error& e)
-    {
+    } catch (const std::logic_error& e) {
         EXPECT_STREQ("m_actionRegistry", e.what());
     }
     QORAssertImpl::setHandler(previous);
 
-    try
-    {
+    try {
         m_executive.doAction(RawAction("nosuch", {}));
         ADD_FAILURE() << "expected the registry's error";
-    }
-    catch (const internal::error& e)
-    {
+    } catch (const internal::error& e) {
         EXPECT_EQ("Action nosuch is not recognized.", e.getMessage());
     }
 }

@@ -44,8 +44,7 @@ TEST_F(HistoryEndToEnd, EveryStepIsUndoneAndRedoneToTheStateItMade)
         "> testdelete /T:a",
     };
     std::vector<Snapshot> states = {snapshot()};
-    for (const std::string& step : steps)
-    {
+    for (const std::string& step : steps) {
         run(step);
         EXPECT_TRUE(reports().empty()) << step;
         states.push_back(snapshot());
@@ -53,16 +52,14 @@ TEST_F(HistoryEndToEnd, EveryStepIsUndoneAndRedoneToTheStateItMade)
     ASSERT_EQ(steps.size(), undoSteps());
     EXPECT_FALSE(has("/T:a"));
 
-    for (std::size_t step = steps.size(); step-- > 0;)
-    {
+    for (std::size_t step = steps.size(); step-- > 0;) {
         run("> undo");
         expectState(states[step], "after undoing step " + std::to_string(step));
     }
     EXPECT_EQ(0u, undoSteps());
     EXPECT_EQ(steps.size(), redoSteps());
 
-    for (std::size_t step = 1; step <= steps.size(); ++step)
-    {
+    for (std::size_t step = 1; step <= steps.size(); ++step) {
         run("> redo");
         expectState(states[step], "after redoing step " + std::to_string(step));
     }
@@ -111,10 +108,9 @@ TEST_F(HistoryEndToEnd, RedoOfCreateDeleteRecreateKeepsTheObject)
 
 TEST_F(HistoryEndToEnd, NothingToUndoAndNothingToRedoAreNotices)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"> undo", "Nothing to undo"}, {"> redo", "Nothing to redo"}};
-    for (const auto& [text, notice] : cases)
-    {
+    const std::vector<std::pair<std::string, std::string>> cases = {{"> undo", "Nothing to undo"},
+                                                                    {"> redo", "Nothing to redo"}};
+    for (const auto& [text, notice] : cases) {
         clearReports();
         const std::vector<int> notes = notesOf(text);
         ASSERT_EQ(1u, reports().size()) << text;
@@ -213,8 +209,7 @@ TEST_F(HistoryEndToEnd, DebugSwitchesVerboseReporting)
         {"> db loud", "Option 'loud' in action 'debug' is not recognized."},
         {"> debug Verbose_On", "Option 'Verbose_On' in action 'debug' is not recognized."},
     };
-    for (const auto& [text, message] : failures)
-    {
+    for (const auto& [text, message] : failures) {
         clearReports();
         run(text);
         EXPECT_EQ(std::vector<std::string>{message}, reportTexts()) << text;
@@ -228,12 +223,9 @@ TEST(HistoryCommandsConstruction, RefuseMissingCollaborators)
     EXPECT_THROW(RedoExecutor(nullptr), internal::error);
     EXPECT_THROW(ClearUndoStacksExecutor(nullptr), internal::error);
     EXPECT_THROW(DebugExecutor(nullptr), internal::nullPointer);
-    try
-    {
+    try {
         UndoExecutor undo(nullptr);
-    }
-    catch (const internal::error& e)
-    {
+    } catch (const internal::error& e) {
         EXPECT_EQ("UndoExecutor", e.className());
         EXPECT_EQ("constructor", e.methodName());
         EXPECT_EQ("Pointer to Executive not set.", e.getMessage());

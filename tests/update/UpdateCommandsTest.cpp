@@ -94,8 +94,7 @@ TEST_F(UpdateCommands, FacadeUpdateModesCloseTheTextAsTheyShould)
         {"T:a\n p = 2\nEND", 2, {0, 18, 1}},
         {"T:a\n q = 3\n> update noaction\nEND", 1, {0, 18, 1}},
     };
-    for (const Row& row : rows)
-    {
+    for (const Row& row : rows) {
         updateLog().clear();
         EXPECT_EQ(row.notes, notesOf(row.text, row.mode)) << row.text;
         EXPECT_TRUE(reports().empty()) << row.text;
@@ -150,8 +149,7 @@ TEST_F(UpdateCommands, DeletingTwoReferencedObjectsRewritesTheListOnceAndUndoRes
 
     const HistoryStack& undo = m_interpreter->getUndoStack();
     std::size_t refsRecords = 0;
-    for (const VDNChangeList::Record& record : undo.top()->records())
-    {
+    for (const VDNChangeList::Record& record : undo.top()->records()) {
         refsRecords += record.name == "Refs";
         EXPECT_NE("Hidden", record.name) << "internal rewrites are not in the undo record";
     }
@@ -180,8 +178,7 @@ TEST_F(UpdateCommands, ForceUpdateRecalculatesBetweenTwoPairsOfPassNotifications
     // A recalculation that changes another object: that object is updated in the second pair.
     updateLog().clear();
     updateHook() = [this](VDNObject& p_object) {
-        if (p_object.getPath() == "/C:c1")
-        {
+        if (p_object.getPath() == "/C:c1") {
             m_facade->processVDN("N:n1\n x = 2\nEND", 1);
         }
     };
@@ -206,8 +203,7 @@ TEST_F(UpdateCommands, ForceUpdateReportsNamesItCannotUseAndGoesOn)
     EXPECT_EQ("Bad cast of VDNObject '/T:a' to GenericVDNObject.", reports()[1].message());
     EXPECT_EQ(32, reports()[1].errorType());
 
-    for (const char* text : {"> fu", "> forceupdate"})
-    {
+    for (const char* text : {"> fu", "> forceupdate"}) {
         clearReports();
         run(text);
         EXPECT_EQ(std::vector<std::string>{"Action 'forceupdate' requires at least 1 argument(s). "
@@ -231,7 +227,7 @@ TEST_F(UpdateCommands, UpdateModeSuspendsAndResumes)
     };
     const std::vector<Row> rows = {
         {"> updatemode object=/C:c1, mode=suspend", 4, false},
-        {"C:c1\n x = 2\nEND", 4, false}, // suspended: the change waits
+        {"C:c1\n x = 2\nEND", 4, false},                       // suspended: the change waits
         {"> um object=/C:c1, mode=SuspendChildren", 4, false}, // already suspended: stays 4
         {"> um object = /C:c1 , mode = normal, update = no", 0, false},
         {"> um object=/C:c1, mode=suspendchildren", 2, false},
@@ -242,8 +238,7 @@ TEST_F(UpdateCommands, UpdateModeSuspendsAndResumes)
         {"> um object=/C:c1, mode=normal", 0, false}, // not suspended: nothing to resume
     };
     calculateLog().clear();
-    for (const Row& row : rows)
-    {
+    for (const Row& row : rows) {
         calculateLog().clear();
         run(row.text);
         EXPECT_TRUE(reports().empty()) << row.text;
@@ -258,8 +253,7 @@ TEST_F(UpdateCommands, UpdateModeSuspendsAndResumes)
          "The specified object '/N:n1' cannot suspend updates for its children."},
         {"> um object=/C:none", "Object /C:none does not exist."},
     };
-    for (const auto& [text, message] : notices)
-    {
+    for (const auto& [text, message] : notices) {
         clearReports();
         const std::vector<int> notes = notesOf(text);
         EXPECT_EQ(std::vector<std::string>{message}, reportTexts()) << text;
@@ -305,8 +299,7 @@ TEST_F(UpdateCommands, UpdateModeRefusesBadArguments)
         {"> um object=/C:c1, mode=pause", "Invalid value for mode: pause.\nIt must be one of "
                                           "'suspend', 'suspendchildren', 'normal', or 'update"},
     };
-    for (const auto& [text, message] : failures)
-    {
+    for (const auto& [text, message] : failures) {
         clearReports();
         run(text);
         EXPECT_EQ(std::vector<std::string>{message}, reportTexts()) << text;
@@ -327,8 +320,7 @@ TEST_F(UpdateCommands, FailedPassAfterRecalculationIsRecoveredAndLeavesPassesWor
         m_facade->processVDN("T:a\n p = 5\nEND\nT:b\n p = 5\nEND", 1);
     };
     updateHook() = [](VDNObject& p_object) {
-        if (p_object.getPath() == "/T:a")
-        {
+        if (p_object.getPath() == "/T:a") {
             updateHook() = nullptr;
             throw data::invalid("Test", "update", "update failed", 4);
         }

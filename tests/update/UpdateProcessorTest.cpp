@@ -1,8 +1,8 @@
 // The change processors: what each replayed change does to the database and which inverse it
 // records, checked against an updater that logs its operations.
 
-#include "DBUpdater.h"
 #include "UpdateProcessor.h"
+#include "DBUpdater.h"
 
 #include "QORException/Errors.h"
 #include "QORException/QORAssert.h"
@@ -65,15 +65,12 @@ std::vector<std::string> describe(const VDNChangeList& p_list)
     static const char* const kinds[] = {"createObject", "deleteObject", "createParam",
                                         "deleteParam", "changeParam"};
     std::vector<std::string> texts;
-    for (const VDNChangeList::Record& record : p_list.records())
-    {
+    for (const VDNChangeList::Record& record : p_list.records()) {
         std::string text = std::string(kinds[static_cast<int>(record.kind)]) + " " + record.path;
-        if (!record.name.empty())
-        {
+        if (!record.name.empty()) {
             text += " " + record.name + " " + record.value;
         }
-        if (record.kind == VDNChangeList::Kind::ChangeParam)
-        {
+        if (record.kind == VDNChangeList::Kind::ChangeParam) {
             text += " " + record.oldValue;
         }
         texts.push_back(text);
@@ -179,8 +176,7 @@ TEST(UpdateProcessor, InverseOfEachChange)
           "deleteParam /A:a p 2"},
          {"/A:a"}},
     };
-    for (const Row& row : rows)
-    {
+    for (const Row& row : rows) {
         VDNChangeList changes;
         row.record(changes);
         const Replay result = replay(changes, row.existing);
@@ -217,8 +213,7 @@ TEST(UpdateProcessor, AFailingOperationLeavesTheEarlierInversesRecorded)
         void deleteObject(const std::string&) override {}
         void setParam(const std::string&, const std::string& p_name, const std::string&) override
         {
-            if (p_name == "bad")
-            {
+            if (p_name == "bad") {
                 throw data::invalid("Test", "setParam", "refused", 4);
             }
         }
@@ -260,17 +255,13 @@ TEST(InternalParamUpdateProcessor, SetsValuesWithoutRecordsAndRefusesOtherChange
         {[](VDNChangeList& l) { l.deleteParam("/A:a", "p", "v"); },
          "Unexpected call to InternalParamChangeProcessor::deletedParam"},
     };
-    for (const auto& [record, message] : refused)
-    {
+    for (const auto& [record, message] : refused) {
         VDNChangeList list;
         record(list);
-        try
-        {
+        try {
             list.process(0, processor);
             ADD_FAILURE() << message;
-        }
-        catch (const std::logic_error& e)
-        {
+        } catch (const std::logic_error& e) {
             EXPECT_EQ(message, e.what());
         }
     }

@@ -7,13 +7,13 @@
 
 #include "TestTypes.h"
 
+#include "HostState.h"
+#include "LibraryCommands.h"
 #include "QORVDNCore/ActionExecutor.h"
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/Category.h"
 #include "QORVDNCore/Executive.h"
 #include "QORVDNCore/HistoryStack.h"
-#include "HostState.h"
-#include "LibraryCommands.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
 #include "QORVDNCore/ReportModeControl.h"
@@ -110,8 +110,7 @@ protected:
     static std::set<NotifyType> allNotifyTypes()
     {
         std::set<NotifyType> types;
-        for (int type = 0; type <= 18; ++type)
-        {
+        for (int type = 0; type <= 18; ++type) {
             types.insert(type);
         }
         return types;
@@ -148,8 +147,7 @@ protected:
     static std::vector<std::string> reportTexts()
     {
         std::vector<std::string> texts;
-        for (const ErrorMsg& report : reports())
-        {
+        for (const ErrorMsg& report : reports()) {
             texts.push_back(report.message());
         }
         return texts;

@@ -2,9 +2,9 @@
 //   legendLevels: "Level Values" of a legend = "Number of Levels" values spread evenly from "Min"
 //                 to "Max", both included, written as a comma-separated list.
 
-#include "QORVDNCore/ParamDefinition.h"
 #include "QORDynamicLoader/CalcBase.h"
 #include "QORException/Errors.h"
+#include "QORVDNCore/ParamDefinition.h"
 #include "QORVDNCore/VDNObject.h"
 
 #include <locale>

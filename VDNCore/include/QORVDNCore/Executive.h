@@ -65,7 +65,8 @@ public:
 
     // Sets parameter values of existing objects without marking anything pending; creates,
     // deletes and unsets nothing, queues nothing, runs no pass. Inverses still go to p_out.
-    virtual void updateNoAction(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api);
+    virtual void updateNoAction(const VDNChangeList* p_changes, VDNChangeList* p_out,
+                                VDNAPI* p_api);
 
     // Recalculates the named objects (names without "/" or ":" are looked up by name, others by
     // path) between notifications 4 and 5, then runs one more pass over what they changed.

@@ -100,8 +100,7 @@ public:
 
     // Reference parameters.
     void createDelayedParamLinks();
-    std::vector<VDNObject*> getRelatedObjects(const std::string& p_name,
-                                              const std::string& p_value,
+    std::vector<VDNObject*> getRelatedObjects(const std::string& p_name, const std::string& p_value,
                                               const std::string& p_remotePath,
                                               std::vector<std::string>& p_missing) const;
     std::vector<VDNObject*> getRelatedObjects(const ParamDefinition* p_param,

@@ -2,8 +2,8 @@
 
 #include "QORVDNCore/VDNCoreExport.h"
 
-#include "QORVDNCore/ObjectSearchCacheList.h"
 #include "QORUtilities/NonCopyable.h"
+#include "QORVDNCore/ObjectSearchCacheList.h"
 
 #include <cstdint>
 #include <map>

@@ -2,10 +2,10 @@
 
 #include "QORVDNCore/VDNCoreExport.h"
 
-#include "QORVDNCore/ParamDefRules.h"
 #include "QORUnits/Quantity.h"
 #include "QORUtilities/TripletBase.h"
 #include "QORUtilities/refcnt_ptr.h"
+#include "QORVDNCore/ParamDefRules.h"
 
 #include <map>
 #include <set>
@@ -16,7 +16,6 @@
 namespace qor
 {
 class ParamChangeObserver;
-
 
 // One named parameter of an object: the value exactly as the user wrote it, three flags, at most
 // one observer (the owning object, not owned) and the rules it shares with every parameter made
@@ -128,7 +127,6 @@ public:
     createNameValueMap(const std::vector<std::string>& p_texts);
 
 private:
-
     static bool isInteger(const std::string& p_text, int& p_value);
     static bool isInteger(const std::string& p_text);
     static bool isQuantity(const std::string& p_text, Quantity& p_quantity);

@@ -37,7 +37,7 @@ class GenericVDNObject;
 // - While a scheduler runs its children, link changes on it are ignored (see addChild).
 class VDNCORE_EXPORT SchedulerObject
 {
-  public:
+public:
     using LinkMap = std::map<SchedulerObject*, std::uint32_t>;
 
     // Update modes, combined as bits.
@@ -87,7 +87,7 @@ class VDNCORE_EXPORT SchedulerObject
     // past the first test (it still calculates only when pending).
     void update(bool p_force);
 
-  private:
+private:
     // The state of one update walk; walks in progress are told when a scheduler is destroyed.
     class UpdateRun;
     friend class UpdateRun;

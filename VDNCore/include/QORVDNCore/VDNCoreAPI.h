@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QORVDNCore/VDNCoreExport.h"
 #include "QORVDNCore/NotifyType.h"
 #include "QORVDNCore/ObjectSearchCacheList.h"
+#include "QORVDNCore/VDNCoreExport.h"
 #include "QORVDNCore/VDNUpdateMode.h"
 
 #include "QORUtilities/NonCopyable.h"
@@ -46,7 +46,8 @@ public:
     // The host's entry for a text the user gave: recorded in the session file when a writer is
     // set, and bracketed by the custom-action hook.
     void externalProcessVDN(const std::string& p_VDNStr);
-    void processVDNWithSessionUpdate(const std::string& p_VDNStr, SessionUpdateStrategy* p_strategy);
+    void processVDNWithSessionUpdate(const std::string& p_VDNStr,
+                                     SessionUpdateStrategy* p_strategy);
     void setExternalVdnUpdateMode(vdnUpdateMode p_mode);
     vdnUpdateMode getExternalVdnUpdateMode() const;
     // Not owned; null stops recording.
@@ -86,16 +87,19 @@ public:
 
     ObjectList getObjectsByType(const std::string& p_type) const;
     ObjectList getTopObjectsByType(const std::string& p_type) const;
-    ObjectList getChildObjectsByType(const std::string& p_parentPath, const std::string& p_type) const;
+    ObjectList getChildObjectsByType(const std::string& p_parentPath,
+                                     const std::string& p_type) const;
     ObjectList getChildObjectsByCategory(const std::string& p_parentPath,
                                          const std::string& p_category) const;
     ObjectList getTopObjectsByCategory(const std::string& p_category) const;
-    NameList getChildObjectPathsByType(const std::string& p_parentPath, const std::string& p_type) const;
+    NameList getChildObjectPathsByType(const std::string& p_parentPath,
+                                       const std::string& p_type) const;
     NameList getTopObjectPathsByType(const std::string& p_type) const;
     NameList getChildObjectPathsByCategory(const std::string& p_parentPath,
                                            const std::string& p_category) const;
     NameList getTopObjectPathsByCategory(const std::string& p_category) const;
-    NameList getChildObjectNamesByType(const std::string& p_parentPath, const std::string& p_type) const;
+    NameList getChildObjectNamesByType(const std::string& p_parentPath,
+                                       const std::string& p_type) const;
     NameList getTopObjectNamesByType(const std::string& p_type) const;
     // "TYPE:name" of each object, a singleton's as its type alone.
     NameList getChildObjectTypeNamesByCategory(const std::string& p_parentPath,

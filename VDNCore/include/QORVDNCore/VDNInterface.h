@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QORVDNCore/VDNCoreExport.h"
 #include "QORVDNCore/HistoryStack.h"
+#include "QORVDNCore/VDNCoreExport.h"
 #include "QORVDNCore/VDNUpdateMode.h"
 
 #include <cstdint>
@@ -61,11 +61,11 @@ public:
     // takes its entry from.
     enum UndoMode : std::int32_t
     {
-        NORMAL = 0,              // into undo
-        UNDO = 1,                // from undo, into redo
-        REDO = 2,                // from redo, into undo
-        ERROR_RECOVERY = 3,      // from undo, into recovery
-        ERROR_RECOVERY_REDO = 4  // from redo, into recovery
+        NORMAL = 0,             // into undo
+        UNDO = 1,               // from undo, into redo
+        REDO = 2,               // from redo, into undo
+        ERROR_RECOVERY = 3,     // from undo, into recovery
+        ERROR_RECOVERY_REDO = 4 // from redo, into recovery
     };
 
     class ActionHandler;
@@ -149,8 +149,7 @@ private:
     HistoryStack* targetStackOf(UndoMode p_mode);
     HistoryStack* sourceStackOf(UndoMode p_mode);
     void setAsideTop(HistoryStack& p_source);
-    void noteHistoryWrite(const HistoryStack& p_stack, std::uint64_t p_serial,
-                          std::size_t p_size);
+    void noteHistoryWrite(const HistoryStack& p_stack, std::uint64_t p_serial, std::size_t p_size);
     void getWrittenChanges(VDNChangeList& p_list);
     void restoreHistoryBeforeText();
     void setChangeListModifier();

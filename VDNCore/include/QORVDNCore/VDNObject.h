@@ -2,14 +2,14 @@
 
 #include "QORVDNCore/VDNCoreExport.h"
 
+#include "QORUnits/Quantity.h"
+#include "QORUtilities/TripletBase.h"
+#include "QORUtilities/refcnt_ptr.h"
 #include "QORVDNCore/Category.h"
 #include "QORVDNCore/Dependent.h"
 #include "QORVDNCore/ObjectRules.h"
 #include "QORVDNCore/ParamChangeObserver.h"
 #include "QORVDNCore/ParamDefRules.h"
-#include "QORUnits/Quantity.h"
-#include "QORUtilities/TripletBase.h"
-#include "QORUtilities/refcnt_ptr.h"
 
 #include <map>
 #include <memory>
@@ -27,7 +27,6 @@ class ParamDefinition;
 class ParentChildInfo;
 class SchedulerObject;
 class VDNStateLogger;
-
 
 // The abstract base of every database object: identity (type, name, path), parameters by name
 // (owned), categories, the dependents that refer to it, the shared per-type rules, the navigator
@@ -230,8 +229,7 @@ private:
 
     std::string buildState(ParamFilter p_filter, bool p_appStripped) const;
     bool isParamInState(const ParamDefinition* p_param, const std::string& p_context,
-                        ParamFilter p_filter, bool p_appStripped,
-                        const ObjectRules* p_rules) const;
+                        ParamFilter p_filter, bool p_appStripped, const ObjectRules* p_rules) const;
     std::string getContextValue() const;
     std::string getPreferredUnits(const std::string& p_name) const;
     std::string unitsOfVariableIn(const std::string& p_param) const;

@@ -12,13 +12,9 @@ void BackCompatibilityFunctor::operator()(std::vector<std::string>& p_lines, boo
     componentBackCompatibilityChanges(p_lines, p_flag);
 }
 
-void BackCompatibilityFunctor::componentBackCompatibilityChanges(std::vector<std::string>&, bool)
-{
-}
+void BackCompatibilityFunctor::componentBackCompatibilityChanges(std::vector<std::string>&, bool) {}
 
-void BackCompatibilityFunctor::commonBackCompatibilityChanges(std::vector<std::string>&, bool)
-{
-}
+void BackCompatibilityFunctor::commonBackCompatibilityChanges(std::vector<std::string>&, bool) {}
 
 VDNCustomAction::~VDNCustomAction() = default;
 
@@ -35,12 +31,9 @@ ProcessVDNCustomAction::~ProcessVDNCustomAction()
     if (!m_action)
         return;
     // The text has been processed already; a failing hook must not turn that into a failure.
-    try
-    {
+    try {
         m_action->endAction();
-    }
-    catch (...)
-    {
+    } catch (...) {
     }
 }
 

@@ -35,8 +35,7 @@ CommandPreParser::CommandPreParser(vdnUpdateMode p_modeInForce)
 // are read in place, so each logical line is copied out of the text once.
 std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
 {
-    for (std::size_t next = 0; !p_vdn.empty() && next <= p_vdn.size();)
-    {
+    for (std::size_t next = 0; !p_vdn.empty() && next <= p_vdn.size();) {
         std::string line = takeLogicalLine(p_vdn, next);
         // Classified before the line is handed on, so that it can be moved into the output.
         const int kind = m_balanceMode ? MiniVDNParser::determineLineType(line) : 0;
@@ -82,8 +81,7 @@ std::string CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::siz
     if (end == begin || p_vdn[end - 1] != '\\')
         return StringUtilities::simplifyWhitespace(p_vdn, begin, end);
     std::string line = p_vdn.substr(begin, end - 1 - begin);
-    while (p_next <= p_vdn.size())
-    {
+    while (p_next <= p_vdn.size()) {
         end = rawLineEnd(p_vdn, p_next);
         line += StringUtilities::simplifyWhitespace(p_vdn, p_next, end);
         p_next = end + 1;
@@ -108,8 +106,7 @@ void CommandPreParser::emitActionLine(std::string p_line)
 {
     if (p_line.size() > 1 && p_line[1] != ' ')
         p_line.insert(1, " ");
-    if (isUpdateLine(p_line))
-    {
+    if (isUpdateLine(p_line)) {
         m_out.push_back(std::move(p_line));
         return;
     }

@@ -22,10 +22,9 @@ namespace
 {
 void requireExecutive(const Executive* p_executive, const char* p_className)
 {
-    if (p_executive == nullptr)
-    {
-        throw internal::error(p_className, "constructor", SystemMsg("Pointer to Executive not set."),
-                              4);
+    if (p_executive == nullptr) {
+        throw internal::error(p_className, "constructor",
+                              SystemMsg("Pointer to Executive not set."), 4);
     }
 }
 
@@ -40,17 +39,13 @@ bool isSessionFileReplaying()
 
 // Observers pair the begin and end notifications, so the end is sent also when the replay
 // fails; the replay's error then goes on to the interpreter.
-template <class Replay>
-void replayBetween(NotifyType p_begin, NotifyType p_end, Replay p_replay)
+template <class Replay> void replayBetween(NotifyType p_begin, NotifyType p_end, Replay p_replay)
 {
     VDNCoreAPI* facade = VDNCoreAPI::instance();
     facade->notify(p_begin);
-    try
-    {
+    try {
         p_replay();
-    }
-    catch (...)
-    {
+    } catch (...) {
         facade->notify(p_end);
         throw;
     }
@@ -68,8 +63,7 @@ UndoExecutor::~UndoExecutor() = default;
 void UndoExecutor::invoke(const std::vector<std::string>& p_words)
 {
     checkActionWords(p_words, "UndoExecutor", {"undo"});
-    if (isSessionFileReplaying())
-    {
+    if (isSessionFileReplaying()) {
         throw vdn::error("UndoExecutor", "invoke",
                          UserMsg("Undo is not supported in a session file.\nIt is recommended "
                                  "that you restart the application\nas the current state is "
@@ -92,8 +86,7 @@ void RedoExecutor::invoke(const std::vector<std::string>& p_words)
     replayBetween(VDN_REDO_BEGIN, VDN_REDO_END, [] { VDNInterface::instance()->redo(); });
 }
 
-ClearUndoStacksExecutor::ClearUndoStacksExecutor(Executive* p_executive)
-    : m_executive(p_executive)
+ClearUndoStacksExecutor::ClearUndoStacksExecutor(Executive* p_executive) : m_executive(p_executive)
 {
     requireExecutive(p_executive, "ClearUndoStacksExecutor");
 }
@@ -108,8 +101,7 @@ void ClearUndoStacksExecutor::invoke(const std::vector<std::string>& p_words)
 
 DebugExecutor::DebugExecutor(ReportModeControl* p_control) : m_control(p_control)
 {
-    if (p_control == nullptr)
-    {
+    if (p_control == nullptr) {
         throw internal::nullPointer(
             "DebugExecutor", "constructor",
             SystemMsg("Input parameter %1 is a null pointer.").addArg("p_control"), 4);
@@ -122,18 +114,17 @@ void DebugExecutor::invoke(const std::vector<std::string>& p_words)
 {
     checkActionWords(p_words, "DebugExecutor", {"debug", "db"});
     // The messages name the long form whichever alias was used.
-    if (p_words.size() != 2)
-    {
-        throw vdn::invalid("DebugExecutor", "invoke",
-                           SystemMsg("Action '%1' requires %2 argument(s). Received %3 argument(s).")
-                               .addArg("debug")
-                               .addArg(1)
-                               .addArg(p_words.size() - 1),
-                           4);
+    if (p_words.size() != 2) {
+        throw vdn::invalid(
+            "DebugExecutor", "invoke",
+            SystemMsg("Action '%1' requires %2 argument(s). Received %3 argument(s).")
+                .addArg("debug")
+                .addArg(1)
+                .addArg(p_words.size() - 1),
+            4);
     }
     const std::string& option = p_words[1];
-    if (option != "verbose_on" && option != "verbose_off")
-    {
+    if (option != "verbose_on" && option != "verbose_off") {
         throw vdn::invalid("DebugExecutor", "invoke",
                            SystemMsg("Option '%1' in action '%2' is not recognized.")
                                .addArg(option)

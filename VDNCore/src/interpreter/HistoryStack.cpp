@@ -13,9 +13,7 @@ namespace
 const char* const HISTORY_ENTRY_NAME = "undoredo";
 }
 
-HistoryStack::HistoryStack() : m_delimited(true), m_modifier(nullptr), m_lastSerial(0)
-{
-}
+HistoryStack::HistoryStack() : m_delimited(true), m_modifier(nullptr), m_lastSerial(0) {}
 
 HistoryStack::~HistoryStack() = default;
 
@@ -41,8 +39,7 @@ std::uint64_t HistoryStack::topSerial() const
 
 VDNChangeList* HistoryStack::writeableTop()
 {
-    if (m_delimited || m_entries.empty())
-    {
+    if (m_delimited || m_entries.empty()) {
         pushNewTop();
         m_delimited = false;
     }
@@ -67,8 +64,7 @@ void HistoryStack::pop()
 HistoryStack::Entry HistoryStack::takeTop()
 {
     Entry taken;
-    if (!m_entries.empty())
-    {
+    if (!m_entries.empty()) {
         taken = std::move(m_entries.back());
         m_entries.pop_back();
     }
@@ -102,8 +98,7 @@ std::uint64_t HistoryStack::lastSerial() const
 const VDNChangeList* HistoryStack::findEntry(std::uint64_t p_serial) const
 {
     // Serials grow towards the top, and the entries looked for are the newest.
-    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
-    {
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
         if (entry->serial == p_serial)
             return entry->list.get();
         if (entry->serial < p_serial)

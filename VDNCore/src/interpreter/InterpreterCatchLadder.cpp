@@ -26,51 +26,32 @@ ErrorMsg systemFailure(const char* p_method, const char* p_template, const std::
 
 ErrorMsg classifyCurrentException(const char* p_method)
 {
-    try
-    {
+    try {
         throw;
-    }
-    catch (const AbortException& abort)
-    {
+    } catch (const AbortException& abort) {
         return abort.errorMsg();
-    }
-    catch (const internal::error& error)
-    {
+    } catch (const internal::error& error) {
         return ErrorMsg(error, INTERNAL_ERROR_TYPE);
-    }
-    catch (const Error& error)
-    {
+    } catch (const Error& error) {
         return ErrorMsg(error, LIBRARY_ERROR_TYPE);
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         return systemFailure(p_method, "Operation failed. Insufficient memory.", nullptr);
-    }
-    catch (const std::exception& exception)
-    {
+    } catch (const std::exception& exception) {
         const std::string text = exception.what();
         return systemFailure(p_method, "Operation failed. (System exception: %1)", &text);
-    }
-    catch (const std::string& thrown)
-    {
+    } catch (const std::string& thrown) {
         return systemFailure(p_method, "Operation failed. (System exception string: %1)", &thrown);
-    }
-    catch (const char* thrown)
-    {
+    } catch (const char* thrown) {
         const std::string text = thrown ? thrown : "";
         return systemFailure(p_method, "Operation failed. (System exception message: %1)", &text);
-    }
-    catch (...)
-    {
+    } catch (...) {
         return systemFailure(p_method, "Operation failed with unrecognized system exception.",
                              nullptr);
     }
 }
 } // namespace
 
-AbortException::AbortException(const ErrorMsg& p_msg) : m_msg(p_msg)
-{
-}
+AbortException::AbortException(const ErrorMsg& p_msg) : m_msg(p_msg) {}
 
 AbortException::~AbortException() = default;
 
@@ -81,12 +62,9 @@ const ErrorMsg& AbortException::errorMsg() const
 
 ErrorMsg errorMsgOfCurrentException(const char* p_methodName) noexcept
 {
-    try
-    {
+    try {
         return classifyCurrentException(p_methodName);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // Building the message itself failed (memory is short): keep a message that needs none.
         return ErrorMsg();
     }

@@ -64,13 +64,10 @@ void VDNCoreAPI::processVDN(const std::string& p_VDNStr, vdnUpdateMode p_mode)
         throw internal::badParam("VDNCoreAPI", "processVDN",
                                  SystemMsg("Input parameter %1 is empty.").addArg("p_VDNStr").str(),
                                  4);
-    try
-    {
+    try {
         beginParseVDN();
         VDNInterface::instance()->parseVDN(p_VDNStr, p_mode);
-    }
-    catch (...)
-    {
+    } catch (...) {
         endParseVDNQuietly();
         throw;
     }
@@ -121,13 +118,10 @@ void VDNCoreAPI::forceUpdate(const std::vector<std::string>& p_names)
 
 void VDNCoreAPI::recordVDNChanges(bool p_record)
 {
-    if (p_record && !m_record->recorder)
-    {
+    if (p_record && !m_record->recorder) {
         m_record->recorder = createUpdateRecorder();
         ObjectDB::instance()->registerChangeNotify(m_record->recorder.get());
-    }
-    else if (!p_record && m_record->recorder)
-    {
+    } else if (!p_record && m_record->recorder) {
         ObjectDB::instance()->registerChangeNotify(nullptr);
         m_record->recorder.reset();
     }
@@ -161,12 +155,9 @@ void VDNCoreAPI::endParseVDN()
 // must see; an observer failing on notification 1 is dropped.
 void VDNCoreAPI::endParseVDNQuietly() noexcept
 {
-    try
-    {
+    try {
         endParseVDN();
-    }
-    catch (...)
-    {
+    } catch (...) {
     }
 }
 

@@ -54,9 +54,7 @@ std::unique_ptr<DBChangeNotify> createUpdateRecorder()
     throwNotAvailable("recordVDNChanges", "The change log");
 }
 
-void resetUpdateRecorder(DBChangeNotify&)
-{
-}
+void resetUpdateRecorder(DBChangeNotify&) {}
 
 const VDNUpdateInfo* updateInfoOf(const DBChangeNotify&)
 {

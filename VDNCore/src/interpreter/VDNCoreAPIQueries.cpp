@@ -30,8 +30,7 @@ ObjectDB* database()
     return ObjectDB::instance();
 }
 
-template <class F>
-VDNCoreAPI::NameList collect(const VDNCoreAPI::ObjectList& p_objects, F p_take)
+template <class F> VDNCoreAPI::NameList collect(const VDNCoreAPI::ObjectList& p_objects, F p_take)
 {
     VDNCoreAPI::NameList result;
     result.reserve(p_objects.size());
@@ -55,8 +54,8 @@ VDNCoreAPI::NameList typeNamesOf(const VDNCoreAPI::ObjectList& p_objects)
         return typeName;
     });
 }
-std::map<std::string, std::string> paramsOf(const VDNObject* p_object, int p_unitsType,
-                                            bool p_flag, bool p_internal)
+std::map<std::string, std::string> paramsOf(const VDNObject* p_object, int p_unitsType, bool p_flag,
+                                            bool p_internal)
 {
     if (!p_object)
         return {};
@@ -203,7 +202,8 @@ VDNCoreAPI::getChildObjectTypeNamesByCategory(const std::string& p_parentPath,
     return typeNamesOf(getChildObjectsByCategory(p_parentPath, p_category));
 }
 
-VDNCoreAPI::NameList VDNCoreAPI::getTopObjectTypeNamesByCategory(const std::string& p_category) const
+VDNCoreAPI::NameList
+VDNCoreAPI::getTopObjectTypeNamesByCategory(const std::string& p_category) const
 {
     return typeNamesOf(getTopObjectsByCategory(p_category));
 }
@@ -289,8 +289,8 @@ VDNCoreAPI::getObjectInternalParams(const std::string& p_name, int p_unitsType, 
     return paramsOf(database()->getObjectByName(p_name), p_unitsType, p_flag, true);
 }
 
-std::map<std::string, std::string>
-VDNCoreAPI::getParamsForObjectType(const std::string& p_type, int p_unitsType) const
+std::map<std::string, std::string> VDNCoreAPI::getParamsForObjectType(const std::string& p_type,
+                                                                      int p_unitsType) const
 {
     requireArgument(p_type, "getParamsForObjectType", "p_type");
     return ObjectFactory::instance()->getParamsForObjectType(p_type, p_unitsType);

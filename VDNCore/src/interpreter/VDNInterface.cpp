@@ -1,11 +1,11 @@
 #include "QORVDNCore/VDNInterface.h"
 
-#include "QORVDNCore/BackCompatibilityFunctor.h"
 #include "CommandPreParser.h"
-#include "QORVDNCore/Executive.h"
 #include "InterpreterCatchLadder.h"
-#include "ScopeExit.h"
+#include "QORVDNCore/BackCompatibilityFunctor.h"
+#include "QORVDNCore/Executive.h"
 #include "QORVDNCore/VDNCoreAPI.h"
+#include "ScopeExit.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
@@ -53,13 +53,10 @@ public:
 
     bool handleAction(const RawAction& p_action) override
     {
-        try
-        {
+        try {
             m_owner.requireExecutive("invoke")->doAction(p_action);
             return true;
-        }
-        catch (...)
-        {
+        } catch (...) {
             m_pending.keepFirst(errorMsgOfCurrentException("invoke"));
             return false;
         }
@@ -86,17 +83,10 @@ void VDNInterface::destroyInstance()
 }
 
 VDNInterface::VDNInterface()
-    : m_vdnAPI(std::make_unique<VDNAPI>()),
-      m_pendingError(std::make_unique<PendingError>()),
-      m_actionHandler(std::make_unique<ActionHandler>(*this, *m_pendingError)),
-      m_undoMode(NORMAL),
-      m_entryCount(0),
-      m_executive(nullptr),
-      m_backFunctor(nullptr),
-      m_bwc(true),
-      m_bwcNextOnly(false),
-      m_savedBwc(true),
-      m_parseStartTopSerial(0)
+    : m_vdnAPI(std::make_unique<VDNAPI>()), m_pendingError(std::make_unique<PendingError>()),
+      m_actionHandler(std::make_unique<ActionHandler>(*this, *m_pendingError)), m_undoMode(NORMAL),
+      m_entryCount(0), m_executive(nullptr), m_backFunctor(nullptr), m_bwc(true),
+      m_bwcNextOnly(false), m_savedBwc(true), m_parseStartTopSerial(0)
 {
     m_vdnAPI->registerDefaultActionHandler(m_actionHandler.get());
     m_updateModes.push_back(VDN_UPDATE_MODE_ENCLOSING);
@@ -231,12 +221,9 @@ void VDNInterface::parseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
     // A text started while an error is pending belongs to a failing outermost text: skip it.
     if (m_pendingError->hasError)
         return;
-    try
-    {
+    try {
         doParseVDN(p_vdn, p_mode);
-    }
-    catch (...)
-    {
+    } catch (...) {
         m_pendingError->keepFirst(errorMsgOfCurrentException("parseVDN"));
         handleParseException(false);
     }
@@ -245,8 +232,7 @@ void VDNInterface::parseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
 void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
 {
     m_updateModes.push_back(p_mode == VDN_UPDATE_MODE_ENCLOSING ? m_updateModes.back() : p_mode);
-    if (m_entryCount == 0)
-    {
+    if (m_entryCount == 0) {
         // A nested text that ran during the previous text's recovery may have left an error
         // behind; it must not silence this text.
         m_pendingError->clear();
@@ -278,16 +264,14 @@ void VDNInterface::updateForBackwardCompatibility(std::vector<std::string>& p_li
                                                   vdnUpdateMode p_mode)
 {
     const bool enabled = m_bwc;
-    if (m_bwcNextOnly)
-    {
+    if (m_bwcNextOnly) {
         m_bwc = m_savedBwc;
         m_bwcNextOnly = false;
     }
     if (!enabled)
         return;
     const bool followsEnclosing = p_mode == VDN_UPDATE_MODE_ENCLOSING;
-    if (m_backFunctor)
-    {
+    if (m_backFunctor) {
         (*m_backFunctor)(p_lines, followsEnclosing);
         return;
     }
@@ -298,12 +282,9 @@ void VDNInterface::updateForBackwardCompatibility(std::vector<std::string>& p_li
 void VDNInterface::processVDN(const std::vector<std::string>& p_lines)
 {
     auto clearChanges = onScopeExit([this] { m_vdnAPI->clearVDNChangeList(); });
-    try
-    {
+    try {
         m_vdnAPI->loadVDNData(p_lines);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // The parser's own complaint is a consequence of the failure already pending.
         throwIfErrorPending();
         throw;

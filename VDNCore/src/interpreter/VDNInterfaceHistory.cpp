@@ -3,10 +3,10 @@
 
 #include "QORVDNCore/VDNInterface.h"
 
-#include "QORVDNCore/Executive.h"
 #include "InterpreterCatchLadder.h"
-#include "ScopeExit.h"
+#include "QORVDNCore/Executive.h"
 #include "QORVDNCore/VDNCoreAPI.h"
+#include "ScopeExit.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
@@ -60,8 +60,7 @@ HistoryStack* VDNInterface::getSourceHistoryStack()
 
 HistoryStack* VDNInterface::targetStackOf(UndoMode p_mode)
 {
-    switch (p_mode)
-    {
+    switch (p_mode) {
     case UNDO:
         return &m_redoStack;
     case ERROR_RECOVERY:
@@ -76,8 +75,7 @@ HistoryStack* VDNInterface::targetStackOf(UndoMode p_mode)
 
 HistoryStack* VDNInterface::sourceStackOf(UndoMode p_mode)
 {
-    switch (p_mode)
-    {
+    switch (p_mode) {
     case UNDO:
     case ERROR_RECOVERY:
         return &m_undoStack;
@@ -92,8 +90,7 @@ HistoryStack* VDNInterface::sourceStackOf(UndoMode p_mode)
 
 std::string VDNInterface::getUndoModeString() const
 {
-    switch (m_undoMode)
-    {
+    switch (m_undoMode) {
     case NORMAL:
         return "NORMAL";
     case UNDO:
@@ -178,8 +175,7 @@ void VDNInterface::restoreHistoryBeforeText()
 {
     m_undoStack.dropEntriesAfter(m_undoStartSerial);
     m_redoStack.dropEntriesAfter(m_redoStartSerial);
-    for (auto step = m_setAside.rbegin(); step != m_setAside.rend(); ++step)
-    {
+    for (auto step = m_setAside.rbegin(); step != m_setAside.rend(); ++step) {
         const std::uint64_t start =
             step->from == &m_undoStack ? m_undoStartSerial : m_redoStartSerial;
         if (step->entry.list && step->entry.serial <= start)
@@ -194,13 +190,10 @@ bool VDNInterface::parseHistory(UndoMode p_mode)
 {
     m_undoMode = p_mode;
     auto clearChanges = onScopeExit([this] { m_vdnAPI->clearVDNChangeList(); });
-    try
-    {
+    try {
         replayHistory();
         return true;
-    }
-    catch (...)
-    {
+    } catch (...) {
         const ErrorMsg caught = errorMsgOfCurrentException("parseHistory");
         if (!isRecoveryMode(p_mode))
             throw data::error(caught.className(), caught.methodName(), caught.message(), 4);
@@ -248,12 +241,10 @@ void VDNInterface::getWrittenChanges(VDNChangeList& p_list)
             setAside[Key(step.from, step.entry.serial)] = step.entry.list.get();
     std::map<Key, std::size_t> nextBegin;
     ChangeListCopyProcessor copy(p_list);
-    for (auto part = m_written.rbegin(); part != m_written.rend(); ++part)
-    {
+    for (auto part = m_written.rbegin(); part != m_written.rend(); ++part) {
         const Key key(part->stack, part->serial);
         const VDNChangeList* entry = part->stack->findEntry(part->serial);
-        if (!entry)
-        {
+        if (!entry) {
             const auto found = setAside.find(key);
             entry = found == setAside.end() ? nullptr : found->second;
         }
@@ -272,15 +263,13 @@ void VDNInterface::getWrittenChanges(VDNChangeList& p_list)
 void VDNInterface::getHistoryChanges(VDNChangeList& p_list)
 {
     p_list.clear();
-    if (isRecoveryMode(m_undoMode))
-    {
+    if (isRecoveryMode(m_undoMode)) {
         getWrittenChanges(p_list);
         return;
     }
     HistoryStack* source = getSourceHistoryStack();
     const VDNChangeList* top = source ? source->top() : nullptr;
-    if (top && !top->empty())
-    {
+    if (top && !top->empty()) {
         auto takeSource = onScopeExit([this, source] { setAsideTop(*source); });
         ChangeListCopyProcessor copy(p_list);
         top->process(VDNChangeList::REVERSE_ORDER, copy);

@@ -17,7 +17,6 @@ namespace
 const char* const s_className = "DataVDNObject";
 const char* const s_logicalType = "Logical";
 
-
 // "path/name = value", built in storage of its final size: every value set makes one.
 std::string undoLine(const std::string& p_path, const std::string& p_name,
                      const std::string& p_value)

@@ -14,11 +14,10 @@ namespace qor
 Dependent::Dependent(const VDNObject* p_object, const ParamDefinition* p_param)
 {
     if (!p_object || !p_param)
-        throw internal::nullPointer(
-            "Dependent", "Dependent",
-            SystemMsg("Input parameter %1 is a null pointer.")
-                .addArg(p_object ? "p_param" : "p_object"),
-            4);
+        throw internal::nullPointer("Dependent", "Dependent",
+                                    SystemMsg("Input parameter %1 is a null pointer.")
+                                        .addArg(p_object ? "p_param" : "p_object"),
+                                    4);
     m_objPath = p_object->getPath();
     m_paramName = p_param->getName();
 }
@@ -33,12 +32,9 @@ const ParamDefinition* Dependent::getParam() const
     VDNObject* object = getObject();
     if (!object)
         return nullptr;
-    try
-    {
+    try {
         return object->getParam(m_paramName);
-    }
-    catch (const data::notFound&)
-    {
+    } catch (const data::notFound&) {
         return nullptr;
     }
 }

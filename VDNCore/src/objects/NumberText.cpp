@@ -16,8 +16,7 @@ IntegerLiteral parseIntegerLiteral(const std::string& p_text, int& p_value)
     std::size_t digits = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
     if (digits == text.size())
         return IntegerLiteral::NotInteger;
-    for (std::size_t i = digits; i < text.size(); ++i)
-    {
+    for (std::size_t i = digits; i < text.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(text[i])))
             return IntegerLiteral::NotInteger;
     }

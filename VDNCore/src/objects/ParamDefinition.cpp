@@ -1,7 +1,7 @@
 #include "QORVDNCore/ParamDefinition.h"
 
-#include "QORVDNCore/EngineUnitSystemHandler.h"
 #include "NumberText.h"
+#include "QORVDNCore/EngineUnitSystemHandler.h"
 #include "QORVDNCore/ParamChangeObserver.h"
 
 #include "QORError/Messages.h"
@@ -9,7 +9,6 @@
 #include "QORExpressions/ExpressionEvaluator.h"
 #include "QORUnits/UnitsConverter.h"
 #include "QORUtilities/StringUtilities.h"
-
 
 namespace qor
 {
@@ -29,8 +28,8 @@ ParamDefinition::ParamDefinition() : m_rules(new ParamDefRules()) {}
 ParamDefinition::ParamDefinition(const std::string& p_name, const std::string& p_localType,
                                  const std::string& p_remoteType, const std::string& p_type,
                                  const std::string& p_default, const std::string& p_category)
-    : m_value(p_default), m_rules(new ParamDefRules(p_name, p_localType, p_remoteType, p_type,
-                                                    p_default, p_category))
+    : m_value(p_default),
+      m_rules(new ParamDefRules(p_name, p_localType, p_remoteType, p_type, p_default, p_category))
 {
 }
 
@@ -66,22 +65,46 @@ void ParamDefinition::setRules(const RulesPtr& p_rules)
 
 // --- reads of the rules ---------------------------------------------------------------------
 
-const std::string& ParamDefinition::getName() const { return m_rules->m_name; }
-const std::string& ParamDefinition::getType() const { return m_rules->m_type; }
-bool ParamDefinition::typeIs(const std::string& p_type) const { return m_rules->m_type == p_type; }
-const std::string& ParamDefinition::getDefaultValue() const { return m_rules->m_default; }
+const std::string& ParamDefinition::getName() const
+{
+    return m_rules->m_name;
+}
+const std::string& ParamDefinition::getType() const
+{
+    return m_rules->m_type;
+}
+bool ParamDefinition::typeIs(const std::string& p_type) const
+{
+    return m_rules->m_type == p_type;
+}
+const std::string& ParamDefinition::getDefaultValue() const
+{
+    return m_rules->m_default;
+}
 const std::set<std::string>& ParamDefinition::getAllowedValues() const
 {
     return m_rules->m_allowedValues;
 }
-const std::string& ParamDefinition::getCategory() const { return m_rules->m_category; }
+const std::string& ParamDefinition::getCategory() const
+{
+    return m_rules->m_category;
+}
 bool ParamDefinition::categoryIs(const std::string& p_category) const
 {
     return m_rules->m_category == p_category;
 }
-const std::string& ParamDefinition::getLocalType() const { return m_rules->m_localType; }
-const std::string& ParamDefinition::getRemoteType() const { return m_rules->m_remoteType; }
-const std::string& ParamDefinition::getRemotePath() const { return m_rules->m_remotePath; }
+const std::string& ParamDefinition::getLocalType() const
+{
+    return m_rules->m_localType;
+}
+const std::string& ParamDefinition::getRemoteType() const
+{
+    return m_rules->m_remoteType;
+}
+const std::string& ParamDefinition::getRemotePath() const
+{
+    return m_rules->m_remotePath;
+}
 
 bool ParamDefinition::hasExtraRule(const std::string& p_key, int p_type) const
 {
@@ -111,17 +134,16 @@ void ParamDefinition::registerChangeObserver(ParamChangeObserver* p_observer)
     if (m_observer && p_observer)
         throw internal::error(
             s_className, "registerChangeObserver",
-            SystemMsg("Attempt to register observer when one is already registered."),
-            s_errorType);
+            SystemMsg("Attempt to register observer when one is already registered."), s_errorType);
     m_observer = p_observer;
 }
 
 std::string ParamDefinition::setValue(const std::string& p_value)
 {
     if (!isAllowedValue(p_value))
-        throwInvalid("setValue", UserMsg("Parameter '%1' cannot have value '%2'.")
-                                     .addArg(getName())
-                                     .addArg(p_value));
+        throwInvalid(
+            "setValue",
+            UserMsg("Parameter '%1' cannot have value '%2'.").addArg(getName()).addArg(p_value));
     std::string previous = m_value;
     m_value = p_value;
     m_hasBeenSet = true;
@@ -145,16 +167,14 @@ bool ParamDefinition::isAllowedValue(const std::string& p_value) const
         return true;
     if (!typeIs("String List"))
         return allowed.count(p_value) != 0;
-    for (const std::string& item : splitValue(p_value))
-    {
+    for (const std::string& item : splitValue(p_value)) {
         if (allowed.count(item) == 0)
             return false;
     }
     return true;
 }
 
-std::string ParamDefinition::getValue(bool p_convert, const std::string& p_units,
-                                      bool p_flag) const
+std::string ParamDefinition::getValue(bool p_convert, const std::string& p_units, bool p_flag) const
 {
     if (!p_convert && p_units.empty())
         return m_value;
@@ -193,8 +213,7 @@ std::string ParamDefinition::convertValues(const std::string& p_text, const std:
 
 bool ParamDefinition::isInteger(const std::string& p_text, int& p_value)
 {
-    switch (number_text::parseIntegerLiteral(p_text, p_value))
-    {
+    switch (number_text::parseIntegerLiteral(p_text, p_value)) {
     case number_text::IntegerLiteral::Valid:
         return true;
     case number_text::IntegerLiteral::OutOfRange:
@@ -267,8 +286,7 @@ Quantity ParamDefinition::getQuantityValueInternal(const std::string& p_text) co
     return ExpressionEvaluator::evalSingleValue(p_text, getName());
 }
 
-float ParamDefinition::convertedNumber(const std::string& p_text,
-                                       const std::string& p_units) const
+float ParamDefinition::convertedNumber(const std::string& p_text, const std::string& p_units) const
 {
     Quantity quantity = getQuantityValueInternal(p_text);
     quantity.convertTo(p_units);
@@ -367,8 +385,7 @@ std::vector<std::string> ParamDefinition::getExpressionArray() const
 
 bool ParamDefinition::isPureNumeric() const
 {
-    for (const std::string& item : splitValue())
-    {
+    for (const std::string& item : splitValue()) {
         if (!isQuantity(item))
             return false;
     }

@@ -55,10 +55,10 @@ std::vector<VDNObject*> VDNObject::getChildObjectsByType(const std::string& p_ty
 std::vector<VDNObject*> VDNObject::getChildObjectsByCategory(const std::string& p_category) const
 {
     std::vector<VDNObject*> children = getChildObjects();
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [&](const VDNObject* p_child)
-                                  { return !p_child->isA(p_category); }),
-                   children.end());
+    children.erase(
+        std::remove_if(children.begin(), children.end(),
+                       [&](const VDNObject* p_child) { return !p_child->isA(p_category); }),
+        children.end());
     return children;
 }
 
@@ -115,8 +115,7 @@ const ObjectRules* VDNObject::getObjectRules() const
     return m_objectRules.get();
 }
 
-void VDNObject::registerBaseTypeWithFactory(const std::string& p_className,
-                                            VDNObject* p_prototype)
+void VDNObject::registerBaseTypeWithFactory(const std::string& p_className, VDNObject* p_prototype)
 {
     ObjectFactory::instance()->registerBaseType(p_className, p_prototype);
 }
@@ -125,8 +124,7 @@ void VDNObject::copyInternals(VDNObject* p_target) const
 {
     if (!p_target)
         throwNullPointer("copyInternals", "p_target");
-    for (const auto& entry : m_paramMap)
-    {
+    for (const auto& entry : m_paramMap) {
         // The target owns a clone only once it has accepted it; a refused one is ours to free.
         std::unique_ptr<ParamDefinition> clone(entry.second->clone());
         p_target->addParameter(clone.get());
@@ -161,11 +159,10 @@ const ParamDefinition* VDNObject::getParam(const std::string& p_name) const
 {
     const ParamDefinition* param = findParam(p_name);
     if (!param)
-        throw data::notFound(s_className, "getParam",
-                             SystemMsg("Parameter '%1' does not exist on object %2.")
-                                 .addArg(p_name)
-                                 .addArg(m_path),
-                             s_errorType);
+        throw data::notFound(
+            s_className, "getParam",
+            SystemMsg("Parameter '%1' does not exist on object %2.").addArg(p_name).addArg(m_path),
+            s_errorType);
     return param;
 }
 
@@ -233,8 +230,7 @@ bool VDNObject::isParamChanged(const std::string& p_name) const
 
 void VDNObject::clearChangedParameters(const std::string& p_localType)
 {
-    for (auto& entry : m_paramMap)
-    {
+    for (auto& entry : m_paramMap) {
         if (p_localType.empty() || entry.second->getLocalType() == p_localType)
             entry.second->clearChanged();
     }
@@ -243,8 +239,7 @@ void VDNObject::clearChangedParameters(const std::string& p_localType)
 std::vector<std::string> VDNObject::getParamNames(ParamFilter p_filter) const
 {
     std::vector<std::string> names;
-    for (const auto& entry : m_paramMap)
-    {
+    for (const auto& entry : m_paramMap) {
         int selector = entry.second->isInternal() ? INTERNAL_PARAMS : EXTERNAL_PARAMS;
         if (p_filter & selector)
             names.push_back(entry.first);
@@ -259,8 +254,7 @@ void VDNObject::unsetParam(const std::string& p_name)
         return;
     // A copy: the set below may switch the parameter's rules, or remove the parameter.
     std::string defaultValue = param->getDefaultValue();
-    if (param->isAllowedValue(defaultValue))
-    {
+    if (param->isAllowedValue(defaultValue)) {
         setValue(p_name, defaultValue);
         // Looked up again whatever the default: a subclass's setValue may have removed it.
         param = findParam(p_name);
@@ -278,24 +272,19 @@ void VDNObject::addParameter(ParamDefinition* p_param)
     // One search serves the test and the insertion.
     const auto place = m_paramMap.lower_bound(name);
     if (place != m_paramMap.end() && place->first == name)
-        throw data::duplicate(s_className, "addParameter",
-                              SystemMsg("Duplicate data: Parameter '%1' already exists.")
-                                  .addArg(name),
-                              s_errorType);
-    if (!m_notify)
-    {
+        throw data::duplicate(
+            s_className, "addParameter",
+            SystemMsg("Duplicate data: Parameter '%1' already exists.").addArg(name), s_errorType);
+    if (!m_notify) {
         m_paramMap.emplace_hint(place, name, p_param);
         return;
     }
     // Refused here (it has an observer already) before anything is stored.
     p_param->registerChangeObserver(this);
     m_paramMap.emplace_hint(place, name, p_param);
-    try
-    {
+    try {
         m_notify->paramChanged(this, p_param);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // The caller keeps a parameter that the addition threw for.
         m_paramMap.erase(name);
         p_param->registerChangeObserver(nullptr);
@@ -309,18 +298,14 @@ void VDNObject::addParameter(ParamDefinition* p_param, const ContextRules& p_rul
         throwNullPointer("addParameter", "p_param");
     // Checked before the rules are recorded: rules kept for a refused duplicate would later
     // switch the rules of the parameter that was already there.
-    if (!hasParam(p_param->getName()))
-    {
+    if (!hasParam(p_param->getName())) {
         if (!m_contextRules)
             m_contextRules = std::make_unique<ContextRulesList>();
         m_contextRules->emplace_back(p_param->getName(), p_rulesByContext);
     }
-    try
-    {
+    try {
         addParameter(p_param);
-    }
-    catch (...)
-    {
+    } catch (...) {
         if (m_contextRules && !hasParam(p_param->getName()))
             m_contextRules->pop_back();
         throw;
@@ -351,8 +336,7 @@ void VDNObject::registerObjectChangeNotify(ObjectChangeNotify* p_notify)
             s_className, "registerObjectChangeNotify",
             SystemMsg("Attempt to register ObjectChangeNotify when one is already registered."),
             s_errorType);
-    if (!p_notify)
-    {
+    if (!p_notify) {
         for (auto& entry : m_paramMap)
             entry.second->registerChangeObserver(nullptr);
         m_notify = nullptr;
@@ -360,16 +344,12 @@ void VDNObject::registerObjectChangeNotify(ObjectChangeNotify* p_notify)
     }
     // Every parameter or none: a parameter that refuses us undoes the ones already done.
     std::vector<ParamDefinition*> observed;
-    try
-    {
-        for (auto& entry : m_paramMap)
-        {
+    try {
+        for (auto& entry : m_paramMap) {
             entry.second->registerChangeObserver(this);
             observed.push_back(entry.second);
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         for (ParamDefinition* param : observed)
             param->registerChangeObserver(nullptr);
         throw;
@@ -401,8 +381,7 @@ void VDNObject::switchContextRules(const ParamDefinition* p_param)
     if (contextName.empty() || findParam(contextName) != p_param)
         return;
     const std::string context = p_param->getExpression();
-    for (const auto& entry : *m_contextRules)
-    {
+    for (const auto& entry : *m_contextRules) {
         ParamDefinition* param = findParam(entry.first);
         auto rules = entry.second.find(context);
         if (param && rules != entry.second.end())
@@ -417,21 +396,16 @@ bool VDNObject::withoutReferencesToThis(const VDNObject* p_referrer, const std::
 {
     std::vector<std::string> items = ParamDefinition::splitValue(p_value);
     bool emptied = false;
-    for (std::string& item : items)
-    {
+    for (std::string& item : items) {
         // An empty item refers to nothing (resolved, it would name the referrer's parent).
         if (item.empty())
             continue;
-        try
-        {
-            if (p_referrer->getRelativeObject(item) == this)
-            {
+        try {
+            if (p_referrer->getRelativeObject(item) == this) {
                 item.clear();
                 emptied = true;
             }
-        }
-        catch (const data::notFound&)
-        {
+        } catch (const data::notFound&) {
             // Not a reference to an existing object: left alone.
         }
     }
@@ -444,8 +418,7 @@ void VDNObject::addToDependentUpdates(DependentUpdates* p_updates) const
 {
     if (!p_updates)
         throwNullPointer("addToDependentUpdates", "p_updates");
-    for (const Dependent& dependent : m_dependents)
-    {
+    for (const Dependent& dependent : m_dependents) {
         VDNObject* referrer = dependent.getObject();
         const ParamDefinition* param = dependent.getParam();
         std::vector<std::string> kept;

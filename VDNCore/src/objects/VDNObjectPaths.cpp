@@ -54,8 +54,7 @@ void VDNObject::setPath(const std::string& p_parentPath, const std::string& p_na
                                         .addArg(p_parentPath)
                                         .addArg(p_name));
     if (!m_name.empty())
-        throwInvalidPath("setPath",
-                         SystemMsg("Object '%1' already initialized.").addArg(m_name));
+        throwInvalidPath("setPath", SystemMsg("Object '%1' already initialized.").addArg(m_name));
     if (p_name.empty())
         throwInvalidPath("setPath", SystemMsg("Input parameter %1 is empty.").addArg("p_name"));
     if (m_isSingleton && p_name != m_type)
@@ -96,8 +95,7 @@ VDNObject* VDNObject::getChildObjectByNameAndType(const std::string& p_typeAndNa
 {
     std::pair<std::string, std::string> typeAndName =
         StringUtilities::splitObjectTypeAndName(p_typeAndName);
-    for (VDNObject* child : getChildObjectsByName(typeAndName.second))
-    {
+    for (VDNObject* child : getChildObjectsByName(typeAndName.second)) {
         if (child->typeIs(typeAndName.first))
             return child;
     }
@@ -139,8 +137,7 @@ VDNObject* VDNObject::walkBareName(const std::string& p_component, const std::st
         return children.front()->getRelativeObjectInternal(p_rest);
     if (children.size() > 1)
         throwNotFound("getRelativeObjectInternal",
-                      SystemMsg("More than one object with name '%1' exists.")
-                          .addArg(p_component));
+                      SystemMsg("More than one object with name '%1' exists.").addArg(p_component));
     // Searching up goes on from this object's parent with the same path, for as long as each
     // object reached has its flag set; the root ends it.
     if (m_searchUp && this != ObjectDB::instance()->getRoot())

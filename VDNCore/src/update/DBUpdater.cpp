@@ -36,14 +36,14 @@ void ObjectDBUpdater::createObject(const std::string& p_path)
     // The change list and the database must name the object alike: an object filed under
     // another path (a header without a name, of a type that is no singleton) would never be
     // reached by the parameter changes and the deletion recorded for it, nor by its undo.
-    if (object->getPath() != path.getFullPath())
-    {
-        throw data::invalid("ObjectDBUpdater", "createObject",
-                            UserMsg("Object '%1' cannot be created: the database would name it '%2'.")
-                                .addArg(p_path)
-                                .addArg(object->getPath())
-                                .str(),
-                            4);
+    if (object->getPath() != path.getFullPath()) {
+        throw data::invalid(
+            "ObjectDBUpdater", "createObject",
+            UserMsg("Object '%1' cannot be created: the database would name it '%2'.")
+                .addArg(p_path)
+                .addArg(object->getPath())
+                .str(),
+            4);
     }
     m_db->addObject(object.get());
     object.release(); // the database owns it now
@@ -52,8 +52,7 @@ void ObjectDBUpdater::createObject(const std::string& p_path)
 void ObjectDBUpdater::deleteObject(const std::string& p_path)
 {
     VDNObject* object = m_db->getObjectByPath(p_path);
-    if (object == nullptr)
-    {
+    if (object == nullptr) {
         return;
     }
     object->addToDependentUpdates(m_dependentUpdates.get());
@@ -64,48 +63,37 @@ void ObjectDBUpdater::deleteObject(const std::string& p_path)
 void ObjectDBUpdater::setParam(const std::string& p_path, const std::string& p_name,
                                const std::string& p_value)
 {
-    if (VDNObject* object = m_db->getObjectByPath(p_path))
-    {
+    if (VDNObject* object = m_db->getObjectByPath(p_path)) {
         object->setValue(p_name, p_value);
     }
 }
 
 void ObjectDBUpdater::unsetParam(const std::string& p_path, const std::string& p_name)
 {
-    if (VDNObject* object = m_db->getObjectByPath(p_path))
-    {
+    if (VDNObject* object = m_db->getObjectByPath(p_path)) {
         object->unsetParam(p_name);
     }
 }
 
-ObjectDBUpdaterNoAction::ObjectDBUpdaterNoAction(ObjectDB* p_db) : m_db(p_db)
-{
-}
+ObjectDBUpdaterNoAction::ObjectDBUpdaterNoAction(ObjectDB* p_db) : m_db(p_db) {}
 
 bool ObjectDBUpdaterNoAction::hasObject(const std::string& p_path)
 {
     return m_db->hasObject(p_path);
 }
 
-void ObjectDBUpdaterNoAction::createObject(const std::string&)
-{
-}
+void ObjectDBUpdaterNoAction::createObject(const std::string&) {}
 
-void ObjectDBUpdaterNoAction::deleteObject(const std::string&)
-{
-}
+void ObjectDBUpdaterNoAction::deleteObject(const std::string&) {}
 
 void ObjectDBUpdaterNoAction::setParam(const std::string& p_path, const std::string& p_name,
                                        const std::string& p_value)
 {
-    if (VDNObject* object = m_db->getObjectByPath(p_path))
-    {
+    if (VDNObject* object = m_db->getObjectByPath(p_path)) {
         object->setValueWithoutPending(p_name, p_value);
     }
 }
 
-void ObjectDBUpdaterNoAction::unsetParam(const std::string&, const std::string&)
-{
-}
+void ObjectDBUpdaterNoAction::unsetParam(const std::string&, const std::string&) {}
 
 } // namespace qor

@@ -22,9 +22,10 @@ std::vector<std::string> sortedItems(const std::string& p_value)
 } // namespace
 
 DependentUpdates::DependentUpdates()
-    : m_synchronised(true),
-      m_externalChanges(std::make_unique<VDNChangeList>("Dependent VDN - external params", nullptr, false)),
-      m_internalChanges(std::make_unique<VDNChangeList>("Dependent VDN - internal params", nullptr, false))
+    : m_synchronised(true), m_externalChanges(std::make_unique<VDNChangeList>(
+                                "Dependent VDN - external params", nullptr, false)),
+      m_internalChanges(
+          std::make_unique<VDNChangeList>("Dependent VDN - internal params", nullptr, false))
 {
 }
 
@@ -53,8 +54,7 @@ const VDNChangeList* DependentUpdates::getInternalChanges(const TreeAndLeafReadM
 
 void DependentUpdates::syncChangeLists(const TreeAndLeafReadModel* p_model)
 {
-    if (m_synchronised)
-    {
+    if (m_synchronised) {
         return;
     }
     consolidateUpdates(p_model, m_externalUpdates);
@@ -69,8 +69,7 @@ void DependentUpdates::syncChangeLists(const TreeAndLeafReadModel* p_model)
 void DependentUpdates::consolidateUpdates(const TreeAndLeafReadModel* p_model,
                                           std::vector<ParamUpdate>& p_updates)
 {
-    if (p_updates.empty())
-    {
+    if (p_updates.empty()) {
         return;
     }
     const auto samePlace = [](const ParamUpdate& a, const ParamUpdate& b) {
@@ -82,15 +81,12 @@ void DependentUpdates::consolidateUpdates(const TreeAndLeafReadModel* p_model,
                                                                  : a.m_paramName < b.m_paramName;
                      });
     std::vector<ParamUpdate> merged;
-    for (auto run = p_updates.begin(); run != p_updates.end();)
-    {
+    for (auto run = p_updates.begin(); run != p_updates.end();) {
         auto runEnd = std::find_if_not(run, p_updates.end(),
                                        [&](const ParamUpdate& u) { return samePlace(u, *run); });
-        if (p_model->hasObject(VDNPath(run->m_objectPath)))
-        {
+        if (p_model->hasObject(VDNPath(run->m_objectPath))) {
             std::vector<std::string> kept = sortedItems(run->m_newValue);
-            for (auto other = std::next(run); other != runEnd; ++other)
-            {
+            for (auto other = std::next(run); other != runEnd; ++other) {
                 const std::vector<std::string> items = sortedItems(other->m_newValue);
                 std::vector<std::string> common;
                 std::set_intersection(kept.begin(), kept.end(), items.begin(), items.end(),
@@ -110,12 +106,10 @@ void DependentUpdates::fillChangeList(const TreeAndLeafReadModel* p_model,
                                       VDNChangeList& p_list)
 {
     p_list.clear();
-    for (const ParamUpdate& update : p_updates)
-    {
+    for (const ParamUpdate& update : p_updates) {
         const std::string current =
             p_model->getParameterValue(VDNPath(update.m_objectPath), update.m_paramName);
-        if (current != update.m_newValue)
-        {
+        if (current != update.m_newValue) {
             p_list.changeParam(update.m_objectPath, update.m_paramName, update.m_newValue, current);
         }
     }

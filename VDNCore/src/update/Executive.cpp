@@ -1,19 +1,19 @@
 #include "QORVDNCore/Executive.h"
 
+#include "DBUpdater.h"
 #include "QORVDNCore/ActionInvocationInterface.h"
 #include "QORVDNCore/ActionRegistry.h"
-#include "DBUpdater.h"
 #include "QORVDNCore/DependentUpdates.h"
 #include "QORVDNCore/GenericVDNObject.h"
 #include "QORVDNCore/IActionExecutor.h"
 #include "QORVDNCore/NotifyType.h"
 #include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/VDNCoreAPI.h"
+#include "QORVDNCore/VDNObject.h"
 #include "ReentrantUpdateScope.h"
 #include "ReportCurrentException.h"
 #include "UpdateProcessor.h"
-#include "QORVDNCore/VDNCoreAPI.h"
 #include "VDNCoreTreeAndLeafModel.h"
-#include "QORVDNCore/VDNObject.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
@@ -47,12 +47,9 @@ void notifyObservers(NotifyType p_type)
 // must not replace the one being propagated.
 void notifyModifyEndQuietly()
 {
-    try
-    {
+    try {
         notifyObservers(VDN_MODIFY_END);
-    }
-    catch (...)
-    {
+    } catch (...) {
     }
 }
 
@@ -69,11 +66,8 @@ void reportForceUpdateProblem(const std::string& p_message, int p_errorType)
 } // namespace
 
 Executive::Executive()
-    : m_passRunning(false),
-      m_reentrantCount(0),
-      m_currentOutput(nullptr),
-      m_actionRegistry(nullptr),
-      m_invocator(new NullActionInvocator())
+    : m_passRunning(false), m_reentrantCount(0), m_currentOutput(nullptr),
+      m_actionRegistry(nullptr), m_invocator(new NullActionInvocator())
 {
 }
 
@@ -103,38 +97,31 @@ void Executive::doAction(const RawAction& p_action)
 
 void Executive::update(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api)
 {
-    if (p_changes->empty() && m_changedObjects.empty())
-    {
+    if (p_changes->empty() && m_changedObjects.empty()) {
         return;
     }
     const bool busy = inObjectUpdate();
-    if (m_passRunning && p_out != m_currentOutput)
-    {
+    if (m_passRunning && p_out != m_currentOutput) {
         throw internal::error(
             CLASS_NAME, "update",
-            SystemMsg("Executive::update() called with differentVDNChangeList from higher invocation."),
+            SystemMsg(
+                "Executive::update() called with differentVDNChangeList from higher invocation."),
             4);
     }
-    if (!m_passRunning)
-    {
+    if (!m_passRunning) {
         m_currentOutput = p_out;
     }
-    try
-    {
+    try {
         applyChanges(p_changes, p_out, p_api);
-        if (!busy)
-        {
+        if (!busy) {
             m_currentOutput = p_out;
             updateChangedObjects(ObjectDB::instance(), true);
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         resetChangeProcessing();
         throw;
     }
-    if (!m_passRunning)
-    {
+    if (!m_passRunning) {
         m_currentOutput = nullptr;
     }
 }
@@ -148,17 +135,14 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
     p_changes->process(VDNChangeList::RECORDED_ORDER, &processor);
 
     DependentUpdates& dependents = updater.getDependentUpdates();
-    if (p_changes->updateRemoteSchedulerLinks())
-    {
+    if (p_changes->updateRemoteSchedulerLinks()) {
         const VDNChangeList* external = dependents.getExternalChanges(createExternalModel().get());
-        if (!external->empty())
-        {
+        if (!external->empty()) {
             external->process(VDNChangeList::RECORDED_ORDER, &processor);
         }
         // The parser's own data must hold the rewritten values too, or its next change list
         // would record changes against values the database no longer has.
-        if (p_api != nullptr)
-        {
+        if (p_api != nullptr) {
             VDNAPIUpdateProcessor mirror(p_api, false);
             external->process(VDNChangeList::RECORDED_ORDER, &mirror);
         }
@@ -173,18 +157,14 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
 
 void Executive::updateNoAction(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI*)
 {
-    if (p_changes->empty() && m_changedObjects.empty())
-    {
+    if (p_changes->empty() && m_changedObjects.empty()) {
         return;
     }
-    try
-    {
+    try {
         ObjectDBUpdaterNoAction updater(ObjectDB::instance());
         UpdateProcessor processor(&updater, p_out);
         p_changes->process(VDNChangeList::RECORDED_ORDER, &processor);
-    }
-    catch (...)
-    {
+    } catch (...) {
         resetChangeProcessing();
         throw;
     }
@@ -195,22 +175,17 @@ void Executive::forceUpdate(const std::vector<std::string>& p_names)
     OperationTimer timer("Executive: force Update");
     notifyObservers(VDN_MODIFY_BEGIN);
     bool endSent = false;
-    try
-    {
+    try {
         // Lowered before the end of the first pair when this block is left by an exception, and
         // after it when the recalculation succeeded: the second pass is over what it changed.
         ReentrantUpdateScope hold(*this);
-        for (const std::string& name : p_names)
-        {
+        for (const std::string& name : p_names) {
             forceUpdateObject(name);
         }
         endSent = true;
         notifyObservers(VDN_MODIFY_END);
-    }
-    catch (...)
-    {
-        if (!endSent)
-        {
+    } catch (...) {
+        if (!endSent) {
             notifyModifyEndQuietly();
         }
         throw;
@@ -222,15 +197,13 @@ void Executive::forceUpdateObject(const std::string& p_name)
     ObjectDB* db = ObjectDB::instance();
     const bool byName = p_name.find_first_of("/:") == std::string::npos;
     VDNObject* object = byName ? db->getObjectByName(p_name) : db->getObjectByPath(p_name);
-    if (object == nullptr)
-    {
+    if (object == nullptr) {
         reportForceUpdateProblem(
             SystemMsg("Object '%1' does not exist. Update ignored.").addArg(p_name), 8);
         return;
     }
     GenericVDNObject* generic = dynamic_cast<GenericVDNObject*>(object);
-    if (generic == nullptr)
-    {
+    if (generic == nullptr) {
         reportForceUpdateProblem(SystemMsg("Bad cast of %1 '%2' to %3.")
                                      .addArg("VDNObject")
                                      .addArg(p_name)
@@ -250,12 +223,9 @@ void Executive::setReentrantObjectUpdateMode()
 void Executive::clearReentrantObjectUpdateMode()
 {
     --m_reentrantCount;
-    try
-    {
+    try {
         updateChangedObjects(ObjectDB::instance(), false);
-    }
-    catch (...)
-    {
+    } catch (...) {
         // What the failed pass left in the queue would make every later update count as busy.
         resetChangeProcessing();
         throw;
@@ -270,18 +240,14 @@ bool Executive::inObjectUpdate() const
 void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
 {
     OperationTimer timer("Executive: update changed objects");
-    if (m_passRunning)
-    {
+    if (m_passRunning) {
         return;
     }
     m_passRunning = p_markRunning;
     notifyObservers(VDN_MODIFY_BEGIN);
-    try
-    {
+    try {
         drainChangedObjects(p_db);
-    }
-    catch (...)
-    {
+    } catch (...) {
         notifyModifyEndQuietly();
         throw;
     }
@@ -293,12 +259,10 @@ void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
 // deleted since it was queued is skipped.
 void Executive::drainChangedObjects(ObjectDB* p_db)
 {
-    while (!m_changedObjects.empty())
-    {
+    while (!m_changedObjects.empty()) {
         const std::string path = m_changedObjects.front();
         m_changedObjects.pop_front();
-        if (VDNObject* object = p_db->getObjectByPath(path))
-        {
+        if (VDNObject* object = p_db->getObjectByPath(path)) {
             object->update();
         }
     }
@@ -323,16 +287,12 @@ ReentrantUpdateScope::ReentrantUpdateScope(Executive& p_executive) : m_executive
 
 ReentrantUpdateScope::~ReentrantUpdateScope()
 {
-    if (m_executive == nullptr)
-    {
+    if (m_executive == nullptr) {
         return;
     }
-    try
-    {
+    try {
         m_executive->clearReentrantObjectUpdateMode();
-    }
-    catch (...)
-    {
+    } catch (...) {
         reportCurrentException(CLASS_NAME, "clearReentrantObjectUpdateMode");
     }
 }

@@ -15,17 +15,14 @@ namespace
 const char* const CLASS_NAME = "ForceUpdateExecutor";
 }
 
-ForceUpdateExecutor::ForceUpdateExecutor(Executive* p_executive) : m_exec(p_executive)
-{
-}
+ForceUpdateExecutor::ForceUpdateExecutor(Executive* p_executive) : m_exec(p_executive) {}
 
 ForceUpdateExecutor::~ForceUpdateExecutor() = default;
 
 void ForceUpdateExecutor::invoke(const std::vector<std::string>& p_words)
 {
     checkActionWords(p_words, CLASS_NAME, {"forceupdate", "fu"});
-    if (p_words.size() == 1)
-    {
+    if (p_words.size() == 1) {
         // The message names the long form whichever alias was used.
         throw vdn::invalid(
             CLASS_NAME, "invoke",

@@ -70,8 +70,7 @@ GenericVDNObject::~GenericVDNObject()
     std::vector<const GenericVDNObject*>& running = objectsRunningSchedulers();
     std::replace(running.begin(), running.end(), static_cast<const GenericVDNObject*>(this),
                  static_cast<const GenericVDNObject*>(nullptr));
-    try
-    {
+    try {
         // Taken before the schedulers go: the owners of parent schedulers are alive (a deleted
         // scheduler unlinks itself), which a lookup by the parameters' values cannot promise
         // while the database itself is being torn down.
@@ -79,26 +78,20 @@ GenericVDNObject::~GenericVDNObject()
         deleteSchedulers();
         releaseReferences(linked);
         m_funcMap.clear();
-    }
-    catch (const Error& e)
-    {
+    } catch (const Error& e) {
         ErrorReporter::instance()->report(e);
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         ErrorReporter::instance()->report(internal::error(
             s_className, "~GenericVDNObject",
             SystemMsg("Operation '%1' failed. Insufficient memory.").addArg("delete"), 1));
-    }
-    catch (const std::exception& e)
-    {
-        ErrorReporter::instance()->report(internal::error(
-            s_className, "~GenericVDNObject",
-            SystemMsg("Operation '%1' failed (system exception: %2).").addArg("delete").addArg(e.what()),
-            1));
-    }
-    catch (...)
-    {
+    } catch (const std::exception& e) {
+        ErrorReporter::instance()->report(
+            internal::error(s_className, "~GenericVDNObject",
+                            SystemMsg("Operation '%1' failed (system exception: %2).")
+                                .addArg("delete")
+                                .addArg(e.what()),
+                            1));
+    } catch (...) {
         ErrorReporter::instance()->report(internal::error(
             s_className, "~GenericVDNObject",
             SystemMsg("Operation '%1' failed with unrecognized exception.").addArg("delete"), 1));
@@ -109,8 +102,7 @@ GenericVDNObject::~GenericVDNObject()
 // parameters included.
 void GenericVDNObject::deleteSchedulers()
 {
-    for (auto& entry : m_schedMap)
-    {
+    for (auto& entry : m_schedMap) {
         delete entry.second;
         entry.second = nullptr;
     }
@@ -122,12 +114,10 @@ void GenericVDNObject::deleteSchedulers()
 // owning parent schedulers are the objects whose records can name this one.
 void GenericVDNObject::releaseReferences(const std::vector<VDNObject*>& p_linked)
 {
-    for (const std::string& name : getParamNames(ALL_PARAMS))
-    {
+    for (const std::string& name : getParamNames(ALL_PARAMS)) {
         ParamDefinition* param = findParam(name);
         const std::string& remoteType = param->getRemoteType();
-        if (!remoteType.empty() && remoteType != "expression" && !param->getExpression().empty())
-        {
+        if (!remoteType.empty() && remoteType != "expression" && !param->getExpression().empty()) {
             for (VDNObject* object : p_linked)
                 object->delDependent(this, param);
         }
@@ -165,8 +155,7 @@ void GenericVDNObject::copyInternals(GenericVDNObject* p_target) const
 // scheduler message and leaves the object as it was.
 void GenericVDNObject::initialize(const std::string& p_parentPath, const std::string& p_name)
 {
-    for (const auto& entry : m_schedMap)
-    {
+    for (const auto& entry : m_schedMap) {
         if (entry.second != nullptr)
             throw data::invalid(
                 s_className, "initialize",
@@ -201,8 +190,7 @@ void GenericVDNObject::linkOwnSchedulers()
 
 void GenericVDNObject::delayReferenceParams()
 {
-    for (const auto& entry : getParamMap())
-    {
+    for (const auto& entry : getParamMap()) {
         if (!entry.second->getRemoteType().empty())
             m_delayedParams.insert(entry.first);
     }
@@ -229,8 +217,7 @@ void GenericVDNObject::runSchedulers(bool p_force)
     for (const auto& entry : m_schedMap)
         types.push_back(entry.first);
     const SchedulerRunScope scope(this);
-    for (const std::string& type : types)
-    {
+    for (const std::string& type : types) {
         if (scope.objectDestroyed())
             return;
         const auto entry = m_schedMap.find(type);
@@ -297,7 +284,8 @@ data::duplicate duplicateScheduler(const std::string& p_schedulerType)
 {
     return data::duplicate(
         s_className, "addSchedulerObject",
-        SystemMsg("Duplicate data: Scheduler type '%1' already exists.").addArg(p_schedulerType), 4);
+        SystemMsg("Duplicate data: Scheduler type '%1' already exists.").addArg(p_schedulerType),
+        4);
 }
 } // namespace
 
@@ -309,7 +297,8 @@ void GenericVDNObject::addScheduler(const std::string& p_schedulerType)
 
 void GenericVDNObject::addCompleteScheduler(const std::string& p_schedulerType)
 {
-    std::unique_ptr<SchedulerObject> scheduler(new SchedulerObject(getName(), this, p_schedulerType));
+    std::unique_ptr<SchedulerObject> scheduler(
+        new SchedulerObject(getName(), this, p_schedulerType));
     if (!m_schedMap.emplace(p_schedulerType, scheduler.get()).second)
         throw duplicateScheduler(p_schedulerType);
     scheduler.release();
@@ -319,9 +308,9 @@ void GenericVDNObject::removeScheduler(const std::string& p_schedulerType)
 {
     const auto entry = m_schedMap.find(p_schedulerType);
     if (entry == m_schedMap.end())
-        throw data::notFound(s_className, "removeScheduler",
-                             SystemMsg("%1 '%2' does not exist.").addArg("Scheduler").addArg(p_schedulerType),
-                             4);
+        throw data::notFound(
+            s_className, "removeScheduler",
+            SystemMsg("%1 '%2' does not exist.").addArg("Scheduler").addArg(p_schedulerType), 4);
     delete entry->second;
     m_schedMap.erase(entry);
 }
@@ -329,8 +318,7 @@ void GenericVDNObject::removeScheduler(const std::string& p_schedulerType)
 void GenericVDNObject::addSchedulerLink(const std::string& p_from, const std::string& p_to)
 {
     const auto range = m_schedLinkMap.equal_range(p_from);
-    for (auto link = range.first; link != range.second; ++link)
-    {
+    for (auto link = range.first; link != range.second; ++link) {
         if (link->second == p_to)
             throw data::duplicate(s_className, "addSchedulerLink",
                                   SystemMsg("Duplicate scheduler link between '%1:%2' and '%1:%3'.")
@@ -362,8 +350,7 @@ void GenericVDNObject::addFunction(const std::string& p_schedulerType, const std
 
 void GenericVDNObject::setPending()
 {
-    for (const auto& entry : m_schedMap)
-    {
+    for (const auto& entry : m_schedMap) {
         if (entry.second != nullptr)
             entry.second->setPending();
     }
@@ -371,16 +358,16 @@ void GenericVDNObject::setPending()
 
 bool GenericVDNObject::hasPending() const
 {
-    return std::any_of(m_schedMap.begin(), m_schedMap.end(), [](const SchedMap::value_type& p_entry) {
-        return p_entry.second != nullptr && p_entry.second->isPending();
-    });
+    return std::any_of(m_schedMap.begin(), m_schedMap.end(),
+                       [](const SchedMap::value_type& p_entry) {
+                           return p_entry.second != nullptr && p_entry.second->isPending();
+                       });
 }
 
 std::uint8_t GenericVDNObject::getAllUpdateModes() const
 {
     std::uint8_t highest = SchedulerObject::UPDATE_NORMAL;
-    for (const auto& entry : m_schedMap)
-    {
+    for (const auto& entry : m_schedMap) {
         if (entry.second != nullptr)
             highest = std::max(highest, entry.second->getUpdateMode());
     }
@@ -404,8 +391,7 @@ std::uint8_t GenericVDNObject::getUpdateMode() const
 void GenericVDNObject::setUpdateMode(std::uint8_t p_mode)
 {
     const std::uint8_t previous = getAllUpdateModes();
-    for (const auto& entry : m_schedMap)
-    {
+    for (const auto& entry : m_schedMap) {
         if (entry.second != nullptr)
             entry.second->setUpdateMode(p_mode, previous);
     }
@@ -414,19 +400,18 @@ void GenericVDNObject::setUpdateMode(std::uint8_t p_mode)
         forDependents = previous | SchedulerObject::UPDATE_SUSPENDED;
     else if (p_mode != SchedulerObject::UPDATE_NORMAL)
         return;
-    for (const auto& entry : m_schedMap)
-    {
+    for (const auto& entry : m_schedMap) {
         if (entry.second == nullptr)
             continue;
-        for (const auto& child : entry.second->getChildren())
-        {
+        for (const auto& child : entry.second->getChildren()) {
             if (child.first->getVDNObject() != this)
                 child.first->setUpdateMode(forDependents, previous);
         }
     }
 }
 
-std::string GenericVDNObject::describeLinks(const std::map<SchedulerObject*, std::uint32_t>& p_links)
+std::string
+GenericVDNObject::describeLinks(const std::map<SchedulerObject*, std::uint32_t>& p_links)
 {
     if (p_links.empty())
         return "       none\n";
@@ -442,8 +427,7 @@ std::string GenericVDNObject::describeLinks(const std::map<SchedulerObject*, std
 std::string GenericVDNObject::getSchedulerInfo() const
 {
     std::string text = "\nScheduler list for " + getType() + ":" + getName() + "\n";
-    for (const auto& entry : m_schedMap)
-    {
+    for (const auto& entry : m_schedMap) {
         static const SchedulerObject::LinkMap s_noLinks;
         const SchedulerObject* scheduler = entry.second;
         text += "  " + entry.first + "\n";
@@ -456,12 +440,10 @@ std::string GenericVDNObject::getSchedulerInfo() const
 std::vector<VDNObject*> GenericVDNObject::getSchedulerParentObjects() const
 {
     std::set<VDNObject*> owners;
-    for (const auto& entry : m_schedMap)
-    {
+    for (const auto& entry : m_schedMap) {
         if (entry.second == nullptr)
             continue;
-        for (const auto& parent : entry.second->getParents())
-        {
+        for (const auto& parent : entry.second->getParents()) {
             VDNObject* owner = parent.first->getVDNObject();
             if (owner != nullptr && owner != this)
                 owners.insert(owner);

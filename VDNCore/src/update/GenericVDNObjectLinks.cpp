@@ -45,8 +45,7 @@ std::string GenericVDNObject::setValueInternal(ParamDefinition* p_param, const s
         return DataVDNObject::setValueInternal(p_param, p_value);
     const std::string previous = p_param->getExpression();
     SchedulerObject* local = getSchedulerObject(p_param->getLocalType());
-    if (!p_param->getRemoteType().empty() && m_delayedParams.count(p_param->getName()) == 0)
-    {
+    if (!p_param->getRemoteType().empty() && m_delayedParams.count(p_param->getName()) == 0) {
         removeParentLinks(p_param, previous, local);
         m_delayedParams.insert(p_param->getName());
     }
@@ -60,8 +59,7 @@ void GenericVDNObject::removeParentLinks(ParamDefinition* p_param, const std::st
                                          SchedulerObject* p_local)
 {
     const std::string& remoteType = p_param->getRemoteType();
-    if (remoteType == s_expression)
-    {
+    if (remoteType == s_expression) {
         removeExpressionParamLinks(p_param, p_previous, p_local);
         return;
     }
@@ -69,8 +67,7 @@ void GenericVDNObject::removeParentLinks(ParamDefinition* p_param, const std::st
         return;
     std::vector<std::string> missing;
     for (VDNObject* object :
-         getRelatedObjects(p_param->getName(), p_previous, p_param->getRemotePath(), missing))
-    {
+         getRelatedObjects(p_param->getName(), p_previous, p_param->getRemotePath(), missing)) {
         if (object == nullptr)
             continue;
         if (SchedulerObject* remote = object->getSchedulerObject(remoteType))
@@ -84,27 +81,20 @@ void GenericVDNObject::createDelayedParamLinks()
     if (m_delayedParams.empty())
         return;
     const std::vector<std::string> names(m_delayedParams.begin(), m_delayedParams.end());
-    for (const std::string& name : names)
-    {
+    for (const std::string& name : names) {
         ParamDefinition* param = findParam(name);
-        if (param == nullptr)
-        {
+        if (param == nullptr) {
             ErrorReporter::instance()->report(
                 vdn::error(s_className, "update",
                            SystemMsg("Parameter '%1' is not recognized.").addArg(name), 4),
                 32);
             continue;
         }
-        try
-        {
+        try {
             makeParentLinks(param);
-        }
-        catch (const vdn::cyclicRef&)
-        {
+        } catch (const vdn::cyclicRef&) {
             throw; // the update pass decides; every name stays delayed
-        }
-        catch (const Error& e)
-        {
+        } catch (const Error& e) {
             ErrorReporter::instance()->report(e);
         }
     }
@@ -119,24 +109,19 @@ void GenericVDNObject::makeParentLinks(ParamDefinition* p_param)
     const std::string& remoteType = p_param->getRemoteType();
     if (remoteType.empty())
         return;
-    if (remoteType == s_expression)
-    {
+    if (remoteType == s_expression) {
         makeExpressionParamLinks(p_param, local);
         return;
     }
     if (p_param->getExpression().empty())
         return;
     std::vector<std::string> missing;
-    for (VDNObject* object : getRelatedObjects(p_param, missing))
-    {
+    for (VDNObject* object : getRelatedObjects(p_param, missing)) {
         if (object == nullptr)
             continue;
-        try
-        {
+        try {
             linkToRelatedObject(object, p_param, local);
-        }
-        catch (const data::duplicate& e)
-        {
+        } catch (const data::duplicate& e) {
             ErrorReporter::instance()->report(e, 8);
         }
     }
@@ -155,43 +140,36 @@ void GenericVDNObject::linkToRelatedObject(VDNObject* p_object, ParamDefinition*
 void GenericVDNObject::reportMissingReferences(const ParamDefinition* p_param,
                                                const std::vector<std::string>& p_missing) const
 {
-    const vdn::error notice(
-        s_className, "makeParentLinks",
-        UserMsg("Object(s) '%1' referenced in object '%2' either do not exist or have a scheduler type.")
-            .addArg(joinNames(p_missing))
-            .addArg(getName() + "/" + p_param->getName()),
-        4);
+    const vdn::error notice(s_className, "makeParentLinks",
+                            UserMsg("Object(s) '%1' referenced in object '%2' either do not exist "
+                                    "or have a scheduler type.")
+                                .addArg(joinNames(p_missing))
+                                .addArg(getName() + "/" + p_param->getName()),
+                            4);
     ErrorReporter::instance()->report(notice, 8);
 }
 
-std::vector<VDNObject*> GenericVDNObject::getRelatedObjects(const std::string& /*p_name*/,
-                                                            const std::string& p_value,
-                                                            const std::string& p_remotePath,
-                                                            std::vector<std::string>& p_missing) const
+std::vector<VDNObject*>
+GenericVDNObject::getRelatedObjects(const std::string& /*p_name*/, const std::string& p_value,
+                                    const std::string& p_remotePath,
+                                    std::vector<std::string>& p_missing) const
 {
     std::vector<VDNObject*> result;
     if (p_value.empty())
         return result;
-    for (const std::string& item : ParamDefinition::splitValue(p_value))
-    {
+    for (const std::string& item : ParamDefinition::splitValue(p_value)) {
         if (!mayNameObject(item))
             continue;
         bool resolved = false;
-        if (s_objectFinder != nullptr)
-        {
+        if (s_objectFinder != nullptr) {
             resolved = s_objectFinder->findRelatedObjects(item, const_cast<GenericVDNObject*>(this),
                                                           p_remotePath, result);
-        }
-        else
-        {
+        } else {
             const std::string path = item[0] == '/' ? item : p_remotePath + item;
-            try
-            {
+            try {
                 result.push_back(getRelativeObject(path));
                 resolved = true;
-            }
-            catch (const Error&)
-            {
+            } catch (const Error&) {
                 resolved = false;
             }
         }
@@ -201,8 +179,9 @@ std::vector<VDNObject*> GenericVDNObject::getRelatedObjects(const std::string& /
     return result;
 }
 
-std::vector<VDNObject*> GenericVDNObject::getRelatedObjects(const ParamDefinition* p_param,
-                                                            std::vector<std::string>& p_missing) const
+std::vector<VDNObject*>
+GenericVDNObject::getRelatedObjects(const ParamDefinition* p_param,
+                                    std::vector<std::string>& p_missing) const
 {
     return getRelatedObjects(p_param->getName(), p_param->getExpression(), p_param->getRemotePath(),
                              p_missing);
@@ -219,27 +198,23 @@ VDNObject* GenericVDNObject::getValueAsObject(const std::string& p_name) const
 
 // A name that no single top-level object answers (absent or ambiguous) stands for every object
 // of that name in the tree.
-std::vector<VDNObject*> GenericVDNObject::getValueAsObjects(const std::string& p_name,
-                                                            std::vector<std::string>& p_missing) const
+std::vector<VDNObject*>
+GenericVDNObject::getValueAsObjects(const std::string& p_name,
+                                    std::vector<std::string>& p_missing) const
 {
     std::vector<VDNObject*> result;
     const std::string value = getValue(p_name);
     if (value.empty())
         return result;
     ObjectDB* database = ObjectDB::instance();
-    for (const std::string& item : ParamDefinition::splitValue(value))
-    {
+    for (const std::string& item : ParamDefinition::splitValue(value)) {
         VDNObject* object = nullptr;
-        try
-        {
+        try {
             object = database->getObjectByName(item);
-        }
-        catch (const Error&)
-        {
+        } catch (const Error&) {
             object = nullptr;
         }
-        if (object != nullptr)
-        {
+        if (object != nullptr) {
             result.push_back(object);
             continue;
         }

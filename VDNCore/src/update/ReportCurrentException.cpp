@@ -15,41 +15,27 @@ namespace qor
 
 void reportCurrentException(const std::string& p_className, const std::string& p_methodName)
 {
-    try
-    {
-        try
-        {
+    try {
+        try {
             throw;
-        }
-        catch (const AbortException&)
-        {
+        } catch (const AbortException&) {
             // A nested text failed: its error is pending with the interpreter, which reports it
             // once at the outermost level.
-        }
-        catch (const Error& e)
-        {
+        } catch (const Error& e) {
             ErrorReporter::instance()->report(e);
-        }
-        catch (const std::bad_alloc&)
-        {
+        } catch (const std::bad_alloc&) {
             ErrorReporter::instance()->report(ErrorMsg(
                 p_className, p_methodName, UserMsg("Operation failed. Insufficient memory."), 1));
-        }
-        catch (const std::exception& e)
-        {
+        } catch (const std::exception& e) {
             ErrorReporter::instance()->report(
                 ErrorMsg(p_className, p_methodName,
                          UserMsg("Operation failed. (System exception: %1)").addArg(e.what()), 1));
-        }
-        catch (...)
-        {
+        } catch (...) {
             ErrorReporter::instance()->report(
                 ErrorMsg(p_className, p_methodName,
                          UserMsg("Operation failed with unrecognized system exception."), 1));
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         // Reporting must never throw out of a clean-up path.
     }
 }

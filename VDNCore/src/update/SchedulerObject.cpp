@@ -20,7 +20,8 @@ const char* const s_className = "SchedulerObject";
 
 bool isSuspended(std::uint8_t p_mode)
 {
-    return (p_mode & (SchedulerObject::UPDATE_SUSPENDED | SchedulerObject::UPDATE_SUSPENDED_BY_PARENT)) != 0;
+    return (p_mode &
+            (SchedulerObject::UPDATE_SUSPENDED | SchedulerObject::UPDATE_SUSPENDED_BY_PARENT)) != 0;
 }
 } // namespace
 
@@ -32,7 +33,7 @@ bool SchedulerObject::s_catchExceptions = false;
 // meanwhile, so a calculation that deletes objects cannot leave the walk on freed memory.
 class SchedulerObject::UpdateRun
 {
-  public:
+public:
     explicit UpdateRun(bool p_force) : m_force(p_force) { s_active.push_back(this); }
     ~UpdateRun();
     UpdateRun(const UpdateRun&) = delete;
@@ -46,7 +47,7 @@ class SchedulerObject::UpdateRun
 
     static void forget(const SchedulerObject* p_destroyed);
 
-  private:
+private:
     struct Frame
     {
         SchedulerObject* node;
@@ -79,8 +80,7 @@ SchedulerObject::UpdateRun::~UpdateRun()
 void SchedulerObject::UpdateRun::run(SchedulerObject* p_start)
 {
     visit(p_start);
-    while (!m_frames.empty())
-    {
+    while (!m_frames.empty()) {
         SchedulerObject* child = nextChild(m_frames.back());
         if (child == nullptr)
             close();
@@ -105,8 +105,7 @@ std::size_t SchedulerObject::UpdateRun::open(SchedulerObject* p_node)
 bool SchedulerObject::UpdateRun::startChildren(std::size_t p_frame)
 {
     Frame& frame = m_frames[p_frame];
-    if (frame.node == nullptr)
-    {
+    if (frame.node == nullptr) {
         m_frames.pop_back(); // its own calculation deleted it
         return false;
     }
@@ -121,8 +120,7 @@ SchedulerObject* SchedulerObject::UpdateRun::nextChild(Frame& p_frame)
 {
     if (p_frame.node == nullptr)
         return nullptr;
-    while (p_frame.next < p_frame.children.size())
-    {
+    while (p_frame.next < p_frame.children.size()) {
         SchedulerObject* child = p_frame.children[p_frame.next++];
         // A child deleted by an earlier calculation has unlinked itself; no link can be added
         // while the node updates, so a live entry is the child of the snapshot.
@@ -142,10 +140,8 @@ void SchedulerObject::UpdateRun::close()
 
 void SchedulerObject::UpdateRun::forget(const SchedulerObject* p_destroyed)
 {
-    for (UpdateRun* run : s_active)
-    {
-        for (Frame& frame : run->m_frames)
-        {
+    for (UpdateRun* run : s_active) {
+        for (Frame& frame : run->m_frames) {
             if (frame.node == p_destroyed)
                 frame.node = nullptr;
         }
@@ -190,15 +186,15 @@ void SchedulerObject::addChild(SchedulerObject* p_child, bool p_checkCycle)
         throw internal::badParam(s_className, "addChild",
                                  SystemMsg("Input parameter %1 is empty.").addArg("p_child"), 4);
     if (p_child == this)
-        throw vdn::cyclicRef(s_className, "addChild",
-                             UserMsg("Tried to make object %1 (%2) reference itself.")
-                                 .addArg(m_name)
-                                 .addArg(m_type),
-                             4);
+        throw vdn::cyclicRef(
+            s_className, "addChild",
+            UserMsg("Tried to make object %1 (%2) reference itself.").addArg(m_name).addArg(m_type),
+            4);
     if (p_checkCycle && checkCyclic(p_child))
         throw vdn::cyclicRef(
             s_className, "addChild",
-            UserMsg("Attempt to create a cyclic dependency between object %1 (%2) and object %3 (%4).")
+            UserMsg(
+                "Attempt to create a cyclic dependency between object %1 (%2) and object %3 (%4).")
                 .addArg(m_name)
                 .addArg(m_type)
                 .addArg(p_child->m_name)
@@ -237,12 +233,10 @@ bool SchedulerObject::checkCyclic(SchedulerObject* p_candidate) const
     std::vector<const SchedulerObject*> down{p_candidate};
     std::set<const SchedulerObject*> seenUp{this};
     std::set<const SchedulerObject*> seenDown{p_candidate};
-    while (!up.empty() && !down.empty())
-    {
+    while (!up.empty() && !down.empty()) {
         const SchedulerObject* ancestor = up.back();
         up.pop_back();
-        for (const auto& parent : ancestor->m_parents)
-        {
+        for (const auto& parent : ancestor->m_parents) {
             if (parent.first == p_candidate)
                 return true;
             if (seenUp.insert(parent.first).second)
@@ -250,8 +244,7 @@ bool SchedulerObject::checkCyclic(SchedulerObject* p_candidate) const
         }
         const SchedulerObject* descendant = down.back();
         down.pop_back();
-        for (const auto& child : descendant->m_children)
-        {
+        for (const auto& child : descendant->m_children) {
             if (child.first == this)
                 return true;
             if (seenDown.insert(child.first).second)
@@ -286,13 +279,11 @@ void SchedulerObject::setPending()
 {
     std::vector<SchedulerObject*> toMark{this};
     std::set<const SchedulerObject*> seen{this};
-    while (!toMark.empty())
-    {
+    while (!toMark.empty()) {
         SchedulerObject* node = toMark.back();
         toMark.pop_back();
         node->m_pending = true;
-        for (const auto& child : node->m_children)
-        {
+        for (const auto& child : node->m_children) {
             if (seen.insert(child.first).second)
                 toMark.push_back(child.first);
         }
@@ -334,16 +325,15 @@ void SchedulerObject::setUpdateMode(std::uint8_t p_mode, std::uint8_t p_previous
             return;
         if ((p_newMode & UPDATE_SUSPEND_CHILDREN) != 0)
             return; // the children keep their modes
-        const std::uint8_t target =
-            (p_newMode & UPDATE_SUSPENDED) != 0 ? std::uint8_t(UPDATE_SUSPENDED_BY_PARENT) : p_newMode;
+        const std::uint8_t target = (p_newMode & UPDATE_SUSPENDED) != 0
+                                        ? std::uint8_t(UPDATE_SUSPENDED_BY_PARENT)
+                                        : p_newMode;
         frames.push_back(Frame{p_node, p_node->m_children.begin(), target, old});
     };
     enter(this, p_mode, p_previousMode);
-    while (!frames.empty())
-    {
+    while (!frames.empty()) {
         Frame& frame = frames.back();
-        if (frame.next == frame.node->m_children.end())
-        {
+        if (frame.next == frame.node->m_children.end()) {
             frames.pop_back();
             continue;
         }
@@ -368,11 +358,9 @@ std::uint8_t SchedulerObject::getMaxParentUpdateMode() const
     std::map<const SchedulerObject*, std::uint8_t> known;
     std::set<const SchedulerObject*> onStack{this};
     std::vector<Frame> frames{Frame{this, m_parents.begin(), UPDATE_NORMAL}};
-    for (;;)
-    {
+    for (;;) {
         Frame& frame = frames.back();
-        if (frame.result >= UPDATE_SUSPENDED || frame.next == frame.node->m_parents.end())
-        {
+        if (frame.result >= UPDATE_SUSPENDED || frame.next == frame.node->m_parents.end()) {
             const SchedulerObject* done = frame.node;
             const std::uint8_t result = frame.result;
             known[done] = result;
@@ -386,14 +374,12 @@ std::uint8_t SchedulerObject::getMaxParentUpdateMode() const
             continue;
         }
         const SchedulerObject* parent = frame.next->first;
-        if (parent->m_updateMode == UPDATE_NORMAL)
-        {
+        if (parent->m_updateMode == UPDATE_NORMAL) {
             ++frame.next;
             continue;
         }
         const auto remembered = known.find(parent);
-        if (remembered != known.end() || onStack.count(parent) != 0)
-        {
+        if (remembered != known.end() || onStack.count(parent) != 0) {
             const std::uint8_t above = remembered != known.end() ? remembered->second : 0;
             frame.result = std::max({frame.result, parent->m_updateMode, above});
             ++frame.next;
@@ -451,35 +437,27 @@ void SchedulerObject::calculateGuarded(GenericVDNObject* p_owner)
     m_pending = false;
     const std::string name = m_name; // the calculation may delete this scheduler
     const std::string type = m_type;
-    if (!s_catchExceptions)
-    {
+    if (!s_catchExceptions) {
         p_owner->calculate(type);
         return;
     }
-    try
-    {
+    try {
         p_owner->calculate(type);
-    }
-    catch (const Interrupt&)
-    {
+    } catch (const Interrupt&) {
         throw;
-    }
-    catch (const Error& e)
-    {
+    } catch (const Error& e) {
         ErrorReporter::instance()->report(e, 4);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
+        ErrorReporter::instance()->report(
+            internal::error(name, type,
+                            SystemMsg("Operation '%1' failed (system exception: %2).")
+                                .addArg(name)
+                                .addArg(e.what()),
+                            1));
+    } catch (...) {
         ErrorReporter::instance()->report(internal::error(
             name, type,
-            SystemMsg("Operation '%1' failed (system exception: %2).").addArg(name).addArg(e.what()),
-            1));
-    }
-    catch (...)
-    {
-        ErrorReporter::instance()->report(internal::error(
-            name, type, SystemMsg("Operation '%1' failed with unrecognized exception.").addArg(name),
-            1));
+            SystemMsg("Operation '%1' failed with unrecognized exception.").addArg(name), 1));
     }
 }
 

@@ -33,12 +33,9 @@ void reportNotice(const std::string& p_message)
 
 GenericVDNObject* findCalculatedObject(const std::string& p_path)
 {
-    try
-    {
+    try {
         return dynamic_cast<GenericVDNObject*>(ObjectDB::instance()->getObjectByPath(p_path));
-    }
-    catch (const Error&)
-    {
+    } catch (const Error&) {
         return nullptr;
     }
 }
@@ -54,8 +51,7 @@ struct SuspendUpdatesExecutor::Request
 SuspendUpdatesExecutor::SuspendUpdatesExecutor(ActionRegistry* p_registry, Executive* p_executive)
     : m_actionNames{"updatemode", "um"}, m_executive(p_executive)
 {
-    if (p_registry == nullptr)
-    {
+    if (p_registry == nullptr) {
         throw internal::nullPointer(
             CLASS_NAME, "constructor",
             SystemMsg("Input parameter %1 is a null pointer.").addArg("p_registry"), 4);
@@ -71,8 +67,7 @@ void SuspendUpdatesExecutor::invoke(const std::vector<std::string>& p_words)
     check.emptyMessage = ActionWordCheck::EmptyMessage::bare;
     checkActionWords(p_words, CLASS_NAME, m_actionNames, check);
     const Request request = readArguments(p_words);
-    for (const std::string& path : request.objects)
-    {
+    for (const std::string& path : request.objects) {
         applyMode(request, path);
     }
 }
@@ -82,11 +77,9 @@ SuspendUpdatesExecutor::readArguments(const std::vector<std::string>& p_words) c
 {
     const std::string& action = p_words.front();
     Request request;
-    for (auto word = p_words.begin() + 1; word != p_words.end(); ++word)
-    {
+    for (auto word = p_words.begin() + 1; word != p_words.end(); ++word) {
         const std::string::size_type equals = word->find('=');
-        if (equals == std::string::npos)
-        {
+        if (equals == std::string::npos) {
             throw vdn::invalid(
                 CLASS_NAME, "invoke",
                 UserMsg("Syntax error: %1 parameters should have the format: param=value")
@@ -95,27 +88,19 @@ SuspendUpdatesExecutor::readArguments(const std::vector<std::string>& p_words) c
         }
         const std::string name = StringUtilities::removeWhitespace(word->substr(0, equals));
         const std::string value = StringUtilities::removeWhitespace(word->substr(equals + 1));
-        if (name == "object")
-        {
+        if (name == "object") {
             request.objects.push_back(value);
-        }
-        else if (name == "mode")
-        {
+        } else if (name == "mode") {
             request.mode = StringUtilities::toLowerCase(value);
-        }
-        else if (name == "update")
-        {
+        } else if (name == "update") {
             request.update = StringUtilities::isTrue(value);
-        }
-        else
-        {
-            throw vdn::invalid(CLASS_NAME, "invoke",
-                               UserMsg("Invalid parameter in %1: '%2'.").addArg(action).addArg(name),
-                               4);
+        } else {
+            throw vdn::invalid(
+                CLASS_NAME, "invoke",
+                UserMsg("Invalid parameter in %1: '%2'.").addArg(action).addArg(name), 4);
         }
     }
-    if (request.objects.empty())
-    {
+    if (request.objects.empty()) {
         throw vdn::invalid(CLASS_NAME, "invoke", UserMsg("An object must be specified."), 4);
     }
     return request;
@@ -124,51 +109,37 @@ SuspendUpdatesExecutor::readArguments(const std::vector<std::string>& p_words) c
 void SuspendUpdatesExecutor::applyMode(const Request& p_request, const std::string& p_path) const
 {
     GenericVDNObject* object = findCalculatedObject(p_path);
-    if (object == nullptr)
-    {
+    if (object == nullptr) {
         reportNotice(UserMsg("Object %1 does not exist.").addArg(p_path));
         return;
     }
     const std::uint8_t current = object->getUpdateMode();
     const std::string& mode = p_request.mode;
-    if (mode == "suspend" || mode == "suspendchildren")
-    {
+    if (mode == "suspend" || mode == "suspendchildren") {
         const bool children = mode == "suspendchildren";
-        if (!object->isA(SUSPENDIBLE))
-        {
+        if (!object->isA(SUSPENDIBLE)) {
             reportNotice(UserMsg(children ? "The specified object '%1' cannot suspend updates for "
                                             "its children."
                                           : "The specified object '%1' cannot be suspended.")
                              .addArg(p_path));
-        }
-        else if (!children)
-        {
+        } else if (!children) {
             object->setUpdateMode(UPDATE_SUSPENDED);
-        }
-        else if (current < UPDATE_SUSPEND_CHILDREN)
-        {
+        } else if (current < UPDATE_SUSPEND_CHILDREN) {
             object->setUpdateMode(UPDATE_SUSPEND_CHILDREN);
         }
-    }
-    else if (mode == "normal" || mode == "update")
-    {
-        if (current < UPDATE_SUSPEND_CHILDREN)
-        {
+    } else if (mode == "normal" || mode == "update") {
+        if (current < UPDATE_SUSPEND_CHILDREN) {
             return; // not suspended by itself: nothing to resume
         }
         object->setUpdateMode(UPDATE_NORMAL);
-        if (mode == "update" || p_request.update)
-        {
+        if (mode == "update" || p_request.update) {
             recalculate(*object);
         }
         // A calculation may have deleted the object through a command text of its own.
-        if (mode == "update" && findCalculatedObject(p_path) == object)
-        {
+        if (mode == "update" && findCalculatedObject(p_path) == object) {
             object->setUpdateMode(current);
         }
-    }
-    else
-    {
+    } else {
         throw data::invalid(
             CLASS_NAME, "invoke",
             UserMsg("Invalid value for mode: %1.\nIt must be one of '%2', '%3', '%4', or '%5")
@@ -185,8 +156,7 @@ void SuspendUpdatesExecutor::applyMode(const Request& p_request, const std::stri
 // the counter then runs one pass over what the recalculation queued.
 void SuspendUpdatesExecutor::recalculate(GenericVDNObject& p_object) const
 {
-    if (m_executive == nullptr)
-    {
+    if (m_executive == nullptr) {
         throw internal::error(CLASS_NAME, "invoke", SystemMsg("Pointer to Executive not set."), 4);
     }
     ReentrantUpdateScope hold(*m_executive);

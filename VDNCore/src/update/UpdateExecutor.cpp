@@ -31,8 +31,7 @@ public:
     {
         m_api->applyCreateObject(p_path, false);
     }
-    void newParam(const std::string& p_path, const std::string& p_name,
-                  const std::string&) override
+    void newParam(const std::string& p_path, const std::string& p_name, const std::string&) override
     {
         m_api->applyDeleteParam(p_path, p_name, false);
     }
@@ -57,31 +56,25 @@ private:
 // by the error recovery, which mirrors its replay into the parser's data as well.
 void revertParserData(VDNAPI* p_api, const VDNChangeList& p_changes) noexcept
 {
-    try
-    {
+    try {
         ParserRevertProcessor revert(p_api);
         p_changes.process(VDNChangeList::REVERSE_ORDER, revert);
         // Moves the parser's own roll-back mark past the revert, so that the failing load does
         // not take the revert back again.
         p_api->clearVDNChangeList();
-    }
-    catch (...)
-    {
+    } catch (...) {
         // The error being propagated is the one to report.
     }
 }
 } // namespace
 
-UpdateExecutor::UpdateExecutor(Executive* p_executive) : m_executive(p_executive)
-{
-}
+UpdateExecutor::UpdateExecutor(Executive* p_executive) : m_executive(p_executive) {}
 
 UpdateExecutor::~UpdateExecutor() = default;
 
 void UpdateExecutor::invoke(const std::vector<std::string>& p_words)
 {
-    if (m_executive == nullptr)
-    {
+    if (m_executive == nullptr) {
         throw internal::error(CLASS_NAME, "invoke", SystemMsg("Pointer to Executive not set."), 4);
     }
     checkActionWords(p_words, CLASS_NAME, {"update"});
@@ -90,27 +83,21 @@ void UpdateExecutor::invoke(const std::vector<std::string>& p_words)
     VDNInterface* interpreter = VDNInterface::instance();
     VDNAPI* api = interpreter->getVDNAPI();
     const VDNChangeList changes(api->takeVDNChangeList());
-    if (changes.empty())
-    {
+    if (changes.empty()) {
         return;
     }
-    try
-    {
+    try {
         api->validateVDNData();
         HistoryStack* history = interpreter->getHistoryStack();
-        if (noAction)
-        {
+        if (noAction) {
             m_executive->updateNoAction(&changes, history->writeableTop(), api);
             return;
         }
         m_executive->update(&changes, history->writeableTop(), api);
-        if (history->top() != nullptr && history->top()->empty())
-        {
+        if (history->top() != nullptr && history->top()->empty()) {
             history->pop();
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         revertParserData(api, changes);
         throw;
     }

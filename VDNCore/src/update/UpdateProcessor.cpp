@@ -34,8 +34,7 @@ void UpdateProcessor::newObject(const std::string& p_path)
 
 void UpdateProcessor::deletedObject(const std::string& p_path)
 {
-    if (m_updater->hasObject(p_path))
-    {
+    if (m_updater->hasObject(p_path)) {
         m_updater->deleteObject(p_path);
         m_touched.erase(p_path);
         m_lastTouched = nullptr;
@@ -81,12 +80,10 @@ void UpdateProcessor::touch(const std::string& p_path)
 // Consecutive parameters of one object test its existence once.
 void UpdateProcessor::ensureObjectExists(const std::string& p_path)
 {
-    if (p_path == m_lastObjectPath)
-    {
+    if (p_path == m_lastObjectPath) {
         return;
     }
-    if (!p_path.empty() && !m_updater->hasObject(p_path))
-    {
+    if (!p_path.empty() && !m_updater->hasObject(p_path)) {
         createMissingObjects(parentPathOf(p_path));
         createObject(p_path);
     }
@@ -96,8 +93,7 @@ void UpdateProcessor::ensureObjectExists(const std::string& p_path)
 // Parents first.
 void UpdateProcessor::createMissingObjects(const std::string& p_path)
 {
-    if (p_path.empty() || m_updater->hasObject(p_path))
-    {
+    if (p_path.empty() || m_updater->hasObject(p_path)) {
         return;
     }
     createMissingObjects(parentPathOf(p_path));
@@ -111,8 +107,7 @@ void UpdateProcessor::createObject(const std::string& p_path)
 {
     m_updater->createObject(p_path);
     touch(p_path);
-    if (m_announced.count(p_path) == 0)
-    {
+    if (m_announced.count(p_path) == 0) {
         m_out->deleteObject(p_path);
     }
 }

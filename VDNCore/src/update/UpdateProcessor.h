@@ -47,7 +47,7 @@ private:
     std::string m_lastObjectPath;
     std::set<std::string> m_touched;
     const std::string* m_lastTouched = nullptr; // the element of m_touched inserted last
-    std::set<std::string> m_announced; // paths of the newObject records replayed so far
+    std::set<std::string> m_announced;          // paths of the newObject records replayed so far
 };
 
 // The change processor of the internal dependent rewrites: sets the values, records nothing.

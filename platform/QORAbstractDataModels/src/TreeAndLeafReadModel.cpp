@@ -21,8 +21,8 @@ TreeAndLeafReadModel::~TreeAndLeafReadModel() = default;
 
 void TreeAndLeafReadModel::attach(TreeModelObserver* p_observer)
 {
-    if (p_observer && std::find(m_observers.begin(), m_observers.end(), p_observer) ==
-                          m_observers.end())
+    if (p_observer &&
+        std::find(m_observers.begin(), m_observers.end(), p_observer) == m_observers.end())
         m_observers.push_back(p_observer);
 }
 

@@ -75,8 +75,7 @@ CalcBase* SharedLibrary::getInstance(const std::string& p_libraryFile,
         return nullptr;
     dlerror();
     void* symbol = dlsym(handle, p_functionName.c_str());
-    if (symbol == nullptr)
-    {
+    if (symbol == nullptr) {
         const char* reason = dlerror();
         m_lastError = "function '" + p_functionName + "' not found in '" + p_libraryFile + "'" +
                       (reason != nullptr ? std::string(": ") + reason : std::string());
@@ -91,15 +90,12 @@ void* SharedLibrary::openLibrary(const std::string& p_libraryFile)
     const auto open = m_handles.find(p_libraryFile);
     if (open != m_handles.end())
         return open->second;
-    if (p_libraryFile.empty() || (hasDirectoryPart(p_libraryFile) && p_libraryFile[0] != '/'))
-    {
+    if (p_libraryFile.empty() || (hasDirectoryPart(p_libraryFile) && p_libraryFile[0] != '/')) {
         m_lastError = "library file '" + p_libraryFile + "' is not a plain or absolute file name";
         return nullptr;
     }
-    for (const std::string& candidate : candidateFiles(p_libraryFile))
-    {
-        if (void* handle = tryOpen(candidate))
-        {
+    for (const std::string& candidate : candidateFiles(p_libraryFile)) {
+        if (void* handle = tryOpen(candidate)) {
             m_lastError.clear();
             m_handles[p_libraryFile] = handle;
             return handle;
@@ -126,8 +122,7 @@ void* SharedLibrary::tryOpen(const std::string& p_file)
 {
     dlerror();
     void* handle = dlopen(p_file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-    {
+    if (handle == nullptr) {
         // Every candidate's reason is kept: a library that exists but cannot be loaded must not
         // hide behind the "no such file" of the candidates tried after it.
         const char* reason = dlerror();

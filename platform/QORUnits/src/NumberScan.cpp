@@ -27,8 +27,7 @@ std::size_t scanMantissa(const std::string& p_text, std::size_t p_pos)
 {
     std::size_t end = skipDigits(p_text, p_pos);
     bool hasDigits = end > p_pos;
-    if (end < p_text.size() && p_text[end] == '.')
-    {
+    if (end < p_text.size() && p_text[end] == '.') {
         std::size_t fractionEnd = skipDigits(p_text, end + 1);
         hasDigits = hasDigits || fractionEnd > end + 1;
         end = fractionEnd;
@@ -52,8 +51,8 @@ std::size_t scanExponent(const std::string& p_text, std::size_t p_pos)
 
 bool isCSpace(char p_char)
 {
-    return p_char == ' ' || p_char == '\t' || p_char == '\n' || p_char == '\v' ||
-           p_char == '\f' || p_char == '\r';
+    return p_char == ' ' || p_char == '\t' || p_char == '\n' || p_char == '\v' || p_char == '\f' ||
+           p_char == '\r';
 }
 
 std::size_t skipSpace(const std::string& p_text, std::size_t p_pos)

@@ -49,8 +49,7 @@ bool Quantity::parseLiteral(const std::string& p_text, Quantity& p_quantity,
         return false;
     pos = skipSpace(p_text, pos);
     std::string units;
-    if (pos < p_text.size())
-    {
+    if (pos < p_text.size()) {
         // Only a bracketed units text may follow the number.
         if (p_text[pos] != '[')
             return false;

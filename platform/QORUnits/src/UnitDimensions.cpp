@@ -22,8 +22,7 @@ void UnitDimensions::accumulate(const UnitDimensions& p_other, double p_power)
 
 bool UnitDimensions::operator==(const UnitDimensions& p_other) const
 {
-    for (std::size_t i = 0; i < COUNT; ++i)
-    {
+    for (std::size_t i = 0; i < COUNT; ++i) {
         if (std::fabs(m_exponents[i] - p_other.m_exponents[i]) > s_tolerance)
             return false;
     }
@@ -32,7 +31,7 @@ bool UnitDimensions::operator==(const UnitDimensions& p_other) const
 
 const char* UnitDimensions::baseUnitSymbol(Dimension p_dimension)
 {
-    static const char* const symbols[COUNT] = {"m", "kg", "s", "K", "A",
+    static const char* const symbols[COUNT] = {"m",   "kg", "s",   "K",  "A",
                                                "mol", "cd", "rad", "sr", "bit"};
     return p_dimension < COUNT ? symbols[p_dimension] : "";
 }

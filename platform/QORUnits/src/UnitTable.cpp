@@ -80,8 +80,7 @@ std::vector<std::string> splitAtSpace(const std::string& p_text)
 {
     std::vector<std::string> tokens;
     std::size_t pos = skipSpace(p_text, 0);
-    while (pos < p_text.size())
-    {
+    while (pos < p_text.size()) {
         std::size_t end = pos;
         while (end < p_text.size() && !isCSpace(p_text[end]))
             ++end;
@@ -117,8 +116,7 @@ bool parseUnits(const std::string& p_units, ParsedUnits& p_parsed)
 {
     ParsedUnits parsed;
     std::vector<std::string> tokens = splitAtSpace(p_units);
-    for (const std::string& token : tokens)
-    {
+    for (const std::string& token : tokens) {
         std::string symbol;
         double power = 1.0;
         const UnitDef* unit = splitPower(token, symbol, power) ? findUnit(symbol) : nullptr;

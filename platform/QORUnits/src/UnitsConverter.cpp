@@ -38,8 +38,8 @@ bool UnitsConverter::convertUnits(const std::string& p_from, const std::string& 
     return true;
 }
 
-bool UnitsConverter::convertUnits(const std::string& p_from, const std::string& p_to,
-                                  float p_value, float& p_out, bool p_isDifference) const
+bool UnitsConverter::convertUnits(const std::string& p_from, const std::string& p_to, float p_value,
+                                  float& p_out, bool p_isDifference) const
 {
     double out = 0.0;
     if (!convertUnits(p_from, p_to, static_cast<double>(p_value), out, p_isDifference))
@@ -78,8 +78,7 @@ bool UnitsConverter::getDimensions(const std::string& p_units, UnitDimensions& p
 std::string UnitsConverter::getBaseUnitName(const UnitDimensions& p_dimensions) const
 {
     std::string name;
-    for (std::size_t i = 0; i < UnitDimensions::COUNT; ++i)
-    {
+    for (std::size_t i = 0; i < UnitDimensions::COUNT; ++i) {
         auto dimension = static_cast<UnitDimensions::Dimension>(i);
         double exponent = p_dimensions.get(dimension);
         if (std::fabs(exponent) < 1e-9)

@@ -16,7 +16,6 @@ bool isBlank(char p_char)
     return StringUtilities::isWhitespace(p_char);
 }
 
-
 // Each piece between "/" that is not blank, split at its first ":" into the trimmed type and
 // name; the pieces are read in place rather than copied out first.
 std::vector<VDNPath::Component> parseComponents(const std::string& p_path)
@@ -35,7 +34,8 @@ std::vector<VDNPath::Component> parseComponents(const std::string& p_path)
             const std::size_t colon = found < end ? found : end;
             components.push_back(VDNPath::Component{
                 StringUtilities::trimmedPart(p_path, first, colon),
-                colon < end ? StringUtilities::trimmedPart(p_path, colon + 1, end) : std::string()});
+                colon < end ? StringUtilities::trimmedPart(p_path, colon + 1, end)
+                            : std::string()});
         }
         start = end + 1;
     }

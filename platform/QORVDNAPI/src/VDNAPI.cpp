@@ -90,8 +90,7 @@ protected:
         Node& node = currentNode();
         std::string oldValue;
         const bool existed = m_data.setParam(node, p_name, p_value, &oldValue);
-        if (VDNChangeList* list = m_api.recordingList(true))
-        {
+        if (VDNChangeList* list = m_api.recordingList(true)) {
             if (existed)
                 list->changeParam(node.path, p_name, p_value, oldValue);
             else
@@ -132,10 +131,9 @@ private:
     {
         Node* node = m_data.find(p_path);
         if (!node)
-            throw vdn::error(s_className, "loadVDNData",
-                             SystemMsg("Object '%1' was removed while its block was loaded.")
-                                 .addArg(p_path),
-                             4);
+            throw vdn::error(
+                s_className, "loadVDNData",
+                SystemMsg("Object '%1' was removed while its block was loaded.").addArg(p_path), 4);
         return *node;
     }
 
@@ -143,8 +141,7 @@ private:
     // the data.
     Node& currentNode()
     {
-        if (!m_current || m_removals != m_data.removalCount())
-        {
+        if (!m_current || m_removals != m_data.removalCount()) {
             if (m_undos != m_api.m_undos)
                 reopenBlocks();
             m_current = &lookUp(parentPath());
@@ -214,13 +211,10 @@ VDNAPI::~VDNAPI() = default;
 void VDNAPI::loadVDNData(const std::vector<std::string>& p_lines)
 {
     const Mark mark = currentMark();
-    try
-    {
+    try {
         Loader loader(*this, p_lines);
         loader.parse();
-    }
-    catch (...)
-    {
+    } catch (...) {
         rollBackTo(mark);
         throw;
     }
@@ -336,12 +330,10 @@ void VDNAPI::validateVDNData()
     // Objects created while validation is on were checked when they were made; this catches
     // those that came before it was switched on.
     std::vector<const Node*> pending{m_data->root()};
-    while (!pending.empty())
-    {
+    while (!pending.empty()) {
         const Node* node = pending.back();
         pending.pop_back();
-        for (const auto& child : node->children)
-        {
+        for (const auto& child : node->children) {
             checkType(child->type, child->path);
             pending.push_back(child.get());
         }
@@ -421,8 +413,7 @@ void VDNAPI::applySetParam(const std::string& p_path, const std::string& p_name,
     Node& node = *m_data->find(p_path);
     std::string oldValue;
     const bool existed = m_data->setParam(node, p_name, p_value, &oldValue);
-    if (VDNChangeList* list = recordingList(p_record))
-    {
+    if (VDNChangeList* list = recordingList(p_record)) {
         if (existed)
             list->changeParam(p_path, p_name, p_value, oldValue);
         else
@@ -430,8 +421,7 @@ void VDNAPI::applySetParam(const std::string& p_path, const std::string& p_name,
     }
 }
 
-void VDNAPI::applyDeleteParam(const std::string& p_path, const std::string& p_name,
-                              bool p_record)
+void VDNAPI::applyDeleteParam(const std::string& p_path, const std::string& p_name, bool p_record)
 {
     Node* node = m_data->find(p_path);
     const std::string* value = node ? node->findParam(p_name) : nullptr;

@@ -63,11 +63,10 @@ std::string VDNAPITreeModel::getParameterValue(const VDNPath& p_path,
     const VDNDataTree::Node* node = m_data->find(path);
     const std::string* value = node ? node->findParam(p_name) : nullptr;
     if (!value)
-        throw vdn::error("VDNAPITreeModel", "getParameterValue",
-                         SystemMsg("Parameter '%1' does not exist in object '%2'.")
-                             .addArg(p_name)
-                             .addArg(path),
-                         4);
+        throw vdn::error(
+            "VDNAPITreeModel", "getParameterValue",
+            SystemMsg("Parameter '%1' does not exist in object '%2'.").addArg(p_name).addArg(path),
+            4);
     return *value;
 }
 

@@ -26,8 +26,7 @@ public:
     using TreeAndLeafReadModel::hasParameter;
     bool hasParameter(const VDNPath& p_path, const std::string& p_name) const override;
     using TreeAndLeafReadModel::getParameterValue;
-    std::string getParameterValue(const VDNPath& p_path,
-                                  const std::string& p_name) const override;
+    std::string getParameterValue(const VDNPath& p_path, const std::string& p_name) const override;
     void getParameterNames(const VDNPath& p_path, std::vector<std::string>& p_out) const override;
 
 private:

@@ -83,8 +83,7 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
 
 void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
 {
-    switch (p_record.kind)
-    {
+    switch (p_record.kind) {
     case Kind::CreateObject:
         p_processor.newObject(p_record.path);
         break;
@@ -98,8 +97,7 @@ void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_proce
         p_processor.deletedParam(p_record.path, p_record.name, p_record.value);
         break;
     case Kind::ChangeParam:
-        p_processor.modifiedParam(p_record.path, p_record.name, p_record.value,
-                                  p_record.oldValue);
+        p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, p_record.oldValue);
         break;
     }
 }
@@ -120,13 +118,10 @@ void VDNChangeList::process(std::size_t p_begin, std::size_t p_end, int p_direct
     if (p_begin >= end)
         return;
     const ReplayScope scope(m_replay);
-    if (p_direction == RECORDED_ORDER)
-    {
+    if (p_direction == RECORDED_ORDER) {
         for (std::size_t i = p_begin; i < end; ++i)
             dispatch(m_records[i], p_processor);
-    }
-    else
-    {
+    } else {
         for (std::size_t i = end; i > p_begin; --i)
             dispatch(m_records[i - 1], p_processor);
     }
@@ -155,8 +150,7 @@ VDNChangeList VDNChangeList::takeRecords()
 
 void VDNChangeList::truncate(std::size_t p_size)
 {
-    while (m_records.size() > p_size)
-    {
+    while (m_records.size() > p_size) {
         if (m_records.back().kind == Kind::DeleteObject)
             --m_objectDeletions;
         m_records.pop_back();

@@ -15,15 +15,13 @@ const std::string s_rulesPath = "/RULES";
 
 std::size_t VDNDataTree::Node::paramIndex(const std::string& p_name) const
 {
-    if (params.size() < s_paramIndexThreshold)
-    {
+    if (params.size() < s_paramIndexThreshold) {
         for (std::size_t i = 0; i < params.size(); ++i)
             if (params[i].first == p_name)
                 return i;
         return params.size();
     }
-    if (m_paramLookup.size() != params.size())
-    {
+    if (m_paramLookup.size() != params.size()) {
         m_paramLookup.clear();
         for (std::size_t i = 0; i < params.size(); ++i)
             m_paramLookup.emplace(params[i].first, i);
@@ -48,8 +46,7 @@ void VDNDataTree::Node::appendParam(const std::string& p_name, const std::string
 void VDNDataTree::Node::insertParam(std::size_t p_position, const std::string& p_name,
                                     const std::string& p_value)
 {
-    if (p_position >= params.size())
-    {
+    if (p_position >= params.size()) {
         appendParam(p_name, p_value);
         return;
     }
@@ -61,13 +58,11 @@ void VDNDataTree::Node::insertParam(std::size_t p_position, const std::string& p
 // load does) costs the same whatever the number of parameters.
 void VDNDataTree::Node::eraseParam(std::size_t p_position)
 {
-    if (p_position + 1 == params.size())
-    {
+    if (p_position + 1 == params.size()) {
         popParam();
         return;
     }
-    if (!m_paramLookup.empty())
-    {
+    if (!m_paramLookup.empty()) {
         m_paramLookup.erase(params[p_position].first);
         for (std::size_t i = p_position + 1; i < params.size(); ++i)
             --m_paramLookup[params[i].first];
@@ -148,9 +143,9 @@ bool VDNDataTree::setParam(Node& p_node, const std::string& p_name, const std::s
     const bool existed = index < p_node.params.size();
     // A new parameter is always the last one when its entry is undone, so only a changed
     // value needs its name and old value kept.
-    m_journal.push_back({JournalEntry::ParamSet, &p_node, nullptr, index, nullptr, existed, {}, {}});
-    if (existed)
-    {
+    m_journal.push_back(
+        {JournalEntry::ParamSet, &p_node, nullptr, index, nullptr, existed, {}, {}});
+    if (existed) {
         m_journal.back().value = p_node.params[index].second;
         if (p_oldValue)
             *p_oldValue = p_node.params[index].second;
@@ -218,8 +213,7 @@ void VDNDataTree::resetJournal()
 
 void VDNDataTree::revertJournalTo(std::size_t p_size)
 {
-    while (m_journal.size() > p_size)
-    {
+    while (m_journal.size() > p_size) {
         undoEntry(m_journal.back());
         m_journal.pop_back();
     }
@@ -228,8 +222,7 @@ void VDNDataTree::revertJournalTo(std::size_t p_size)
 void VDNDataTree::undoEntry(JournalEntry& p_entry)
 {
     Node& node = *p_entry.node;
-    switch (p_entry.kind)
-    {
+    switch (p_entry.kind) {
     case JournalEntry::NodeCreated: {
         Node* before = nullptr;
         detach(node, before); // the node and whatever is left below it go

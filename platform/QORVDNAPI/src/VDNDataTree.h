@@ -46,7 +46,6 @@ public:
         void eraseParam(std::size_t p_position);
         void popParam(); // the last one, keeping the name index
 
-
     private:
         mutable std::unordered_map<std::string, std::size_t> m_paramLookup;
     };
@@ -98,13 +97,13 @@ private:
             ParamSet,
             ParamRemoved
         } kind;
-        Node* node;                      // the node (for NodeRemoved: the parent)
-        std::unique_ptr<Node> detached;  // NodeRemoved: the subtree taken out
-        std::size_t position = 0;        // parameter position
-        Node* before = nullptr;          // NodeRemoved: the next sibling (null: it was last)
-        bool existed = false;            // ParamSet: the parameter was there before
+        Node* node;                     // the node (for NodeRemoved: the parent)
+        std::unique_ptr<Node> detached; // NodeRemoved: the subtree taken out
+        std::size_t position = 0;       // parameter position
+        Node* before = nullptr;         // NodeRemoved: the next sibling (null: it was last)
+        bool existed = false;           // ParamSet: the parameter was there before
         std::string name;
-        std::string value;               // the value before the change
+        std::string value; // the value before the change
     };
 
     void indexSubtree(Node& p_node);

@@ -63,7 +63,6 @@ void splitActionText(const std::string& p_text, std::string& p_word, std::string
     p_rest = p_hasRest ? p_text.substr(end + 1) : std::string();
 }
 
-
 // Whether [p_begin, p_end) holds anything but blanks.
 bool hasNonBlank(const std::string& p_text, std::size_t p_begin, std::size_t p_end)
 {
@@ -78,8 +77,7 @@ MiniVDNParser::ParsedLine classifyHeaderOrParameter(const std::string& p_text)
     MiniVDNParser::ParsedLine parsed;
     const std::size_t colon = p_text.find(':');
     const std::size_t equals = p_text.find('=');
-    if (colon != std::string::npos && (equals == std::string::npos || colon < equals))
-    {
+    if (colon != std::string::npos && (equals == std::string::npos || colon < equals)) {
         std::string header = p_text;
         parsed.replace = stripReplacePrefix(header);
         if (splitHeader(header, parsed.first, parsed.second))
@@ -88,15 +86,13 @@ MiniVDNParser::ParsedLine classifyHeaderOrParameter(const std::string& p_text)
             parsed = MiniVDNParser::ParsedLine();
         return parsed;
     }
-    if (equals != std::string::npos)
-    {
+    if (equals != std::string::npos) {
         // Only a "#" can be escaped: a text without one reads as it is written.
         const bool escaped = p_text.find('#') != std::string::npos;
         const std::string unescaped = escaped ? VDNValueText::unescape(p_text) : std::string();
         const std::string& text = escaped ? unescaped : p_text;
         const std::size_t split = escaped ? text.find('=') : equals;
-        if (hasNonBlank(text, 0, split))
-        {
+        if (hasNonBlank(text, 0, split)) {
             parsed.type = MiniVDNParser::PARAMETER_LINE;
             parsed.first = StringUtilities::trimmedPart(text, 0, split);
             parsed.second = StringUtilities::trimmedPart(text, split + 1, text.size());
@@ -128,12 +124,10 @@ void commentFreeRange(const std::string& p_line, std::size_t& p_begin, std::size
 {
     bool quoted = false;
     std::size_t end = p_line.size();
-    for (std::size_t i = 0; i < p_line.size(); ++i)
-    {
+    for (std::size_t i = 0; i < p_line.size(); ++i) {
         if (p_line[i] == '"')
             quoted = !quoted;
-        else if (p_line[i] == '#' && !quoted && !VDNValueText::isEscapedHash(p_line, i))
-        {
+        else if (p_line[i] == '#' && !quoted && !VDNValueText::isEscapedHash(p_line, i)) {
             end = i;
             break;
         }
@@ -187,13 +181,11 @@ MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)
     ParsedLine parsed;
     if (text.empty())
         parsed.type = EMPTY_LINE;
-    else if (text[0] == '>')
-    {
+    else if (text[0] == '>') {
         parsed.type = ACTION_LINE;
         bool hasArguments = false;
         splitActionText(text, parsed.first, parsed.second, hasArguments);
-    }
-    else if (text == "END")
+    } else if (text == "END")
         parsed.type = END_LINE;
     else
         parsed = classifyHeaderOrParameter(text);
@@ -236,8 +228,7 @@ std::vector<std::string> MiniVDNParser::splitAction(const std::string& p_line)
     bool hasArguments = false;
     splitActionText(text, word, rest, hasArguments);
     words.push_back(word);
-    if (hasArguments)
-    {
+    if (hasArguments) {
         // stringToVector gives no item for an empty text; "> word," still has one (empty) word.
         std::vector<std::string> arguments = StringUtilities::stringToVector(rest, ',', true);
         if (arguments.empty())
@@ -276,8 +267,7 @@ void MiniVDNParser::parse()
 void MiniVDNParser::parseOneLine(const std::string& p_line)
 {
     ParsedLine parsed = parseLine(p_line);
-    switch (parsed.type)
-    {
+    switch (parsed.type) {
     case EMPTY_LINE:
         break;
     case ACTION_LINE:
@@ -295,8 +285,7 @@ void MiniVDNParser::parseOneLine(const std::string& p_line)
         break;
     case END_LINE:
         if (m_openBlocks.empty())
-            throw vdn::invalid(s_className, "parse", UserMsg("Too many END statements in VDN."),
-                               4);
+            throw vdn::invalid(s_className, "parse", UserMsg("Too many END statements in VDN."), 4);
         endObject();
         m_openBlocks.pop_back();
         break;

@@ -72,8 +72,7 @@ void VDNBuilder::popAll()
 std::string VDNBuilder::getVDN() const
 {
     std::string text;
-    for (const std::string& line : m_lines)
-    {
+    for (const std::string& line : m_lines) {
         text += line;
         text += '\n';
     }

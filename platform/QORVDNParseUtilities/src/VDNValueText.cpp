@@ -5,8 +5,7 @@ namespace qor
 
 bool VDNValueText::isEscapedHash(const std::string& p_text, std::size_t p_pos)
 {
-    return p_pos > 0 && p_pos < p_text.size() && p_text[p_pos] == '#' &&
-           p_text[p_pos - 1] == '\\';
+    return p_pos > 0 && p_pos < p_text.size() && p_text[p_pos] == '#' && p_text[p_pos - 1] == '\\';
 }
 
 std::string VDNValueText::escape(const std::string& p_value)
@@ -14,8 +13,7 @@ std::string VDNValueText::escape(const std::string& p_value)
     std::string text;
     text.reserve(p_value.size() + 2);
     bool quoted = false;
-    for (char character : p_value)
-    {
+    for (char character : p_value) {
         if (character == '"')
             quoted = !quoted;
         else if (character == '#' && !quoted)
@@ -32,8 +30,7 @@ std::string VDNValueText::unescape(const std::string& p_text)
     std::string value;
     value.reserve(p_text.size());
     bool quoted = false;
-    for (std::size_t i = 0; i < p_text.size(); ++i)
-    {
+    for (std::size_t i = 0; i < p_text.size(); ++i) {
         if (p_text[i] == '"')
             quoted = !quoted;
         else if (!quoted && isEscapedHash(p_text, i))

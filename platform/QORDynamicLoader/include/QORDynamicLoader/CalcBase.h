@@ -16,7 +16,7 @@ class VDNObject;
 // handed: it must reach the object through its virtual operations.
 class CalcBase
 {
-  public:
+public:
     CalcBase() = default;
     CalcBase(const CalcBase&) = delete;
     CalcBase& operator=(const CalcBase&) = delete;
@@ -33,8 +33,8 @@ using CalcFactoryFunction = CalcBase* (*)();
 } // namespace qor
 
 // Defines the exported factory p_function that creates a new p_class.
-#define QORDYNAMICLOADER_CALC_FACTORY(p_function, p_class)                                       \
-    extern "C" __attribute__((visibility("default"))) qor::CalcBase* p_function()                \
-    {                                                                                            \
-        return new p_class();                                                                    \
+#define QORDYNAMICLOADER_CALC_FACTORY(p_function, p_class)                                         \
+    extern "C" __attribute__((visibility("default"))) qor::CalcBase* p_function()                  \
+    {                                                                                              \
+        return new p_class();                                                                      \
     }

@@ -12,11 +12,11 @@
 // The file extension of shared libraries on this platform; the rules loader builds library file
 // names as "lib" + name + SHLIBEXT.
 #if defined(_WIN32)
-#  define SHLIBEXT ".dll"
+#define SHLIBEXT ".dll"
 #elif defined(__APPLE__)
-#  define SHLIBEXT ".dylib"
+#define SHLIBEXT ".dylib"
 #else
-#  define SHLIBEXT ".so"
+#define SHLIBEXT ".so"
 #endif
 
 namespace qor
@@ -39,7 +39,7 @@ namespace qor
 // happens to be, so the same RULES could load different code.
 class SharedLibrary
 {
-  public:
+public:
     using Factory = std::function<CalcBase*()>;
 
     static SharedLibrary* instance();
@@ -59,7 +59,7 @@ class SharedLibrary
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-  private:
+private:
     SharedLibrary() = default;
     ~SharedLibrary() = default;
 

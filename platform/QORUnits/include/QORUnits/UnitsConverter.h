@@ -34,8 +34,8 @@ public:
     bool convertUnits(const std::string& p_from, const std::string& p_to, float p_value,
                       float& p_out, bool p_isDifference = false) const;
     // The same with temperatures as differences.
-    bool convertDifferenceUnits(const std::string& p_from, const std::string& p_to,
-                                double p_value, double& p_out) const;
+    bool convertDifferenceUnits(const std::string& p_from, const std::string& p_to, double p_value,
+                                double& p_out) const;
     bool convertDifferenceUnits(const std::string& p_from, const std::string& p_to, float p_value,
                                 float& p_out) const;
 

@@ -11,7 +11,8 @@ namespace qor
 //
 // A line is trimmed; a comment runs from the first "#" outside double quotes to the end of the
 // line. A "#" written "\#" starts no comment, and a parameter value is read with that backslash
-// removed (VDNValueText, which also says how values are written to be read back). Kinds (determineLineType):
+// removed (VDNValueText, which also says how values are written to be read back). Kinds
+// (determineLineType):
 //   1 EMPTY_LINE      blank or comment only
 //   2 ACTION_LINE     begins with ">"
 //   3 OBJECT_LINE     "[&replace ]TYPE:NAME", recognised when a ":" comes before any "="; type
