@@ -38,6 +38,7 @@ class VDNCORE_EXPORT VDNCoreAPI : public ObserverSubject, private NonCopyable
 public:
     static VDNCoreAPI* instance();
     static void destroyInstance();
+    static bool hasInstance() { return m_instance != nullptr; }
     ~VDNCoreAPI() override;
 
     // One command text. An empty text throws internal::badParam; every other error is reported

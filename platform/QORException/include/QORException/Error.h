@@ -14,6 +14,16 @@ namespace qor
 // 8 notice, 16 warning (an object missing from a state query), 32 internal error.
 using errorType = int;
 
+// The five severities by name; write these, never the bare numbers.
+namespace errtype
+{
+constexpr errorType fatal = 1;     // out of memory, system exceptions, failed recovery
+constexpr errorType error = 4;     // every error the library throws
+constexpr errorType notice = 8;    // "Nothing to undo", linking problems, unknown names
+constexpr errorType warning = 16;  // an object missing from a state query
+constexpr errorType internal = 32; // a broken promise inside the library
+} // namespace errtype
+
 // Base of every exception the system throws or catches by family.
 //
 // Error derives from std::exception so that a host which only knows the standard library still
