@@ -324,6 +324,31 @@ TEST_F(ChangeLogTest, TheFacadeResetsPerOutermostTextAndSwitchesCleanly)
     EXPECT_TRUE(itemTexts(log()).empty());
 }
 
+// The database takes one listener. When the host has registered its own, switching the log on
+// is refused, the log stays off, and switching it off later leaves the host's listener alone.
+TEST_F(ChangeLogTest, ARefusedSwitchOnKeepsTheHostsListener)
+{
+    class HostListener : public DBChangeNotify
+    {
+    public:
+        void paramChanged(const VDNObject*, const ParamDefinition*) override { ++calls; }
+        void paramDeleted(const VDNObject*, const std::string&) override { ++calls; }
+        void objectAdded(const VDNObject*) override { ++calls; }
+        void objectDeleteBegin(const VDNObject*) override { ++calls; }
+        void objectDeleteEnd(const std::string&, const VDNObject*) override { ++calls; }
+        int calls = 0;
+    } listener;
+    ObjectDB::instance()->registerChangeNotify(&listener);
+
+    EXPECT_THROW(m_facade->recordVDNChanges(true), internal::error);
+    EXPECT_EQ(m_facade->getUpdateInfo(), nullptr);
+    m_facade->recordVDNChanges(false);
+    run("T:a\n  p = 1\nEND");
+
+    EXPECT_GT(listener.calls, 0);
+    ObjectDB::instance()->registerChangeNotify(nullptr);
+}
+
 // A failed text keeps what the database reported, its own changes and the recovery's inverses, in
 // arrival order: replayed onto a copy it gives the database as the recovery left it.
 TEST_F(ChangeLogTest, AFailedTextLogsItsChangesThenTheirRecovery)
