@@ -4,6 +4,7 @@
 #include "CommandUnits.h"
 #include "ConsoleReporter.h"
 #include "HostOptions.h"
+#include "ScriptQueries.h"
 #include "VDNHost.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,34 @@ TEST(HostOptionsErrors, RefusesWhatItDoesNotKnow)
 {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"--bogus"}, {"--rules"}, {"--rules="}, {"s.vdn", "-q"}}) {
+        EXPECT_THROW(vdnhost::parseOptions(arguments), vdnhost::UsageError)
+            << ::testing::PrintToString(arguments);
+    }
+}
+
+// A query is checked when the command line is read: the function must exist and get as many
+// arguments as it takes, written like an action line's (split at ",", trimmed, empty kept).
+TEST(HostQueryOption, ReadsFunctionAndArgumentsAndRefusesBadOnes)
+{
+    const vdnhost::HostOptions options = vdnhost::parseOptions(
+        {"--query", "getObjectChildren /VIEW:Main,", "--query=objectExists  Main ", "s.vdn"});
+    EXPECT_EQ(options.queries,
+              (std::vector<std::string>{"getObjectChildren /VIEW:Main,", "objectExists  Main "}));
+    EXPECT_EQ(options.inputs, std::vector<std::string>{"s.vdn"});
+
+    const vdnhost::ScriptQuery query =
+        vdnhost::parseScriptQuery(" getObjectParameterInfo  Main ,Title,  default value ");
+    EXPECT_EQ(query.function, "getObjectParameterInfo");
+    EXPECT_EQ(query.arguments, (std::vector<std::string>{"Main", "Title", "default value"}));
+    EXPECT_EQ(vdnhost::parseScriptQuery("getObjectChildren /VIEW:Main,").arguments,
+              (std::vector<std::string>{"/VIEW:Main", ""}));
+
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--query"},
+                                               {"--query", "getStuff a"},
+                                               {"--query", "getObjectType"},
+                                               {"--query", "getObjectType a, b"},
+                                               {"--query=getObjectParameterInfo a, b"}}) {
         EXPECT_THROW(vdnhost::parseOptions(arguments), vdnhost::UsageError)
             << ::testing::PrintToString(arguments);
     }

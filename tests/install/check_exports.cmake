@@ -1,5 +1,6 @@
 # Every dynamic symbol that libQORVDNCore defines must be one of ours in namespace qor, a C query
-# function, or a compiler-generated symbol for an exported class (vtable, typeinfo).
+# function or the release function of its strings, or a compiler-generated symbol for an
+# exported class (vtable, typeinfo).
 execute_process(COMMAND nm -D --defined-only -C ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -14,7 +15,7 @@ foreach(line IN LISTS lines)
     if(name MATCHES "^(vtable for |typeinfo for |typeinfo name for |VTT for |construction vtable for |non-virtual thunk to |virtual thunk to |guard variable for )?qor::")
         continue()
     endif()
-    if(name MATCHES "^(getParamValue|getParamValueInState|getObjectType|getObjectChildren|getObjectChildrenByCategory|isParameterInState|isObjectCategory|objectExists|getObjectParameters|getObjectParameterInfo|getState|getPreferredUnitFor)$")
+    if(name MATCHES "^(getParamValue|getParamValueInState|getObjectType|getObjectChildren|getObjectChildrenByCategory|isParameterInState|isObjectCategory|objectExists|getObjectParameters|getObjectParameterInfo|getState|getPreferredUnitFor|extsub_memory_freeString)$")
         continue()
     endif()
     if(name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")

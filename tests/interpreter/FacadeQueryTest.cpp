@@ -94,7 +94,7 @@ TEST_F(FacadeQueryTest, ExternalUpdateModeIsKeptAndUsed)
 }
 
 // The peers this build lacks are refused with an internal error that names them, and the
-// database is left alone: no change log is started, no text is processed.
+// database is left alone: no text is processed.
 TEST_F(FacadeQueryTest, PeersThisBuildLacksAreRefusedByName)
 {
     struct Row
@@ -104,8 +104,6 @@ TEST_F(FacadeQueryTest, PeersThisBuildLacksAreRefusedByName)
         std::function<void()> call;
     };
     const std::vector<Row> rows = {
-        {"recordVDNChanges", "The change log is not available in this build.",
-         [this] { m_facade->recordVDNChanges(true); }},
         {"processVDNWithSessionUpdate", "Session updating is not available in this build.",
          [this] { m_facade->processVDNWithSessionUpdate("A:a\n x = 1\nEND", nullptr); }},
     };
@@ -119,7 +117,6 @@ TEST_F(FacadeQueryTest, PeersThisBuildLacksAreRefusedByName)
             EXPECT_EQ(error.getMessage(), row.message) << row.method;
         }
     }
-    m_facade->recordVDNChanges(false); // switching it off is no error
     EXPECT_FALSE(m_facade->hasObject("/A:a"));
 }
 

@@ -511,9 +511,7 @@ TEST_F(ParseCycleTest, ForceUpdateReachesTheExecutive)
 TEST(FacadeLifetime, DestroyingTheFacadeAfterTheDatabaseDoesNotBringTheDatabaseBack)
 {
     VDNCoreAPI::instance();
-#if __has_include("VDNUpdateRecorder.h")
     VDNCoreAPI::instance()->recordVDNChanges(true);
-#endif
     ObjectDB::destroyInstance();
     VDNCoreAPI::destroyInstance();
     EXPECT_FALSE(ObjectDB::hasInstance());

@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include "ScriptQueries.h"
+
 namespace vdnhost
 {
 namespace
@@ -27,6 +29,26 @@ bool readRulesOption(const std::vector<std::string>& p_arguments, std::size_t& p
     return true;
 }
 
+// "--query TEXT" and "--query=TEXT"; the text is checked at once.
+bool readQueryOption(const std::vector<std::string>& p_arguments, std::size_t& p_index,
+                     HostOptions& p_options)
+{
+    const std::string& argument = p_arguments[p_index];
+    const std::string prefix = "--query=";
+    std::string query;
+    if (argument.compare(0, prefix.size(), prefix) == 0)
+        query = argument.substr(prefix.size());
+    else if (argument != "--query")
+        return false;
+    else if (p_index + 1 >= p_arguments.size())
+        throw UsageError("option --query needs a function and its arguments");
+    else
+        query = p_arguments[++p_index];
+    parseScriptQuery(query);
+    p_options.queries.push_back(query);
+    return true;
+}
+
 void readSwitch(const std::string& p_argument, HostOptions& p_options)
 {
     if (p_argument == "--whole")
@@ -35,6 +57,8 @@ void readSwitch(const std::string& p_argument, HostOptions& p_options)
         p_options.dump = true;
     else if (p_argument == "--verbose")
         p_options.verbose = true;
+    else if (p_argument == "--changes")
+        p_options.changes = true;
     else if (p_argument == "--help" || p_argument == "-h")
         p_options.help = true;
     else
@@ -52,7 +76,8 @@ HostOptions parseOptions(const std::vector<std::string>& p_arguments)
             options.inputs.push_back(argument);
         else if (argument == "--")
             optionsEnded = true;
-        else if (!readRulesOption(p_arguments, index, options))
+        else if (!readRulesOption(p_arguments, index, options) &&
+                 !readQueryOption(p_arguments, index, options))
             readSwitch(argument, options);
     }
     for (const std::string& rules : options.rulesFiles)
@@ -82,6 +107,18 @@ Options:
                  (external and internal parameters) on standard output.
   --verbose      start with verbose reporting on, as "> debug verbose_on" does: every
                  notification of the database is printed on standard error.
+  --changes      switch the change log on and, after each command text, print on standard
+                 output what it hands a host's handler, one line per call:
+                 change: onParamChange(/VIEW:Main, Title, "Pressure", true)
+  --query "FUNCTION ARG, ARG..."
+                 after the last text, call one of the C query functions of a host's
+                 script engine and print what it returns ("NULL" when it failed, its
+                 report on standard error); may be given several times. The arguments
+                 are separated by ",": --query "getParamValue /VIEW:Main, Title".
+                 Functions: getParamValue, getParamValueInState, getObjectType,
+                 getObjectChildren, getObjectChildrenByCategory, isParameterInState,
+                 isObjectCategory, objectExists, getObjectParameters,
+                 getObjectParameterInfo, getState, getPreferredUnitFor.
   -h, --help     print this help and exit.
   --             end of options; later arguments are files.
 

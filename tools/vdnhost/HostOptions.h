@@ -17,6 +17,8 @@ struct HostOptions
     bool dump = false;    // the state text of every top-level object after the last text
     bool verbose = false; // start with verbose reporting on, as "> debug verbose_on" does
     bool help = false;
+    bool changes = false;             // print the change log after each command text
+    std::vector<std::string> queries; // C query calls run after the last text ("--query")
 };
 
 // Bad usage: an unknown option, a missing option value, an unreadable file. The host prints the

@@ -1,8 +1,10 @@
 #include "VDNHost.h"
 
+#include "ChangePrinter.h"
 #include "CommandSet.h"
 #include "CommandUnits.h"
 #include "ConsoleReporter.h"
+#include "ScriptQueries.h"
 #include "VerboseReport.h"
 
 #include "QORVDNCore/Category.h"
@@ -12,6 +14,7 @@
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
 #include "QORVDNCore/VDNObject.h"
+#include "QORVDNCore/VDNUpdateInfo.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORException/Errors.h"
@@ -102,7 +105,12 @@ int VDNHost::run()
     bringUp();
     qor::VDNInterface::instance()->getVDNAPI()->setLibraryFiles(rules);
     if (loadRules()) {
+        if (m_options.changes) {
+            m_changes = std::make_unique<ChangePrinter>(m_out);
+            qor::VDNCoreAPI::instance()->recordVDNChanges(true);
+        }
         processInputs();
+        runQueries();
         if (m_options.dump)
             dumpState();
     }
@@ -150,6 +158,8 @@ void VDNHost::takeDown()
         return;
     m_up = false;
     qor::VDNCoreAPI::instance()->detach(m_verbose.get());
+    qor::VDNCoreAPI::instance()->recordVDNChanges(false);
+    m_changes.reset();
     m_commands.reset();
     qor::VDNCoreAPI::destroyInstance();
     qor::VDNInterface::destroyInstance();
@@ -241,7 +251,24 @@ void VDNHost::send(const std::string& p_text)
             "vdnhost", "send",
             std::string("Operation failed. (System exception: ") + error.what() + ")", 1));
     }
+    printChanges();
     m_out.flush();
+}
+
+void VDNHost::printChanges()
+{
+    if (!m_changes)
+        return;
+    if (const qor::VDNUpdateInfo* log = qor::VDNCoreAPI::instance()->getUpdateInfo())
+        log->processUpdates(m_changes.get());
+}
+
+void VDNHost::runQueries()
+{
+    for (const std::string& query : m_options.queries) {
+        m_out << runScriptQuery(parseScriptQuery(query)) << '\n';
+        m_out.flush();
+    }
 }
 
 void VDNHost::dumpState()

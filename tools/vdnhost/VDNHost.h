@@ -11,6 +11,7 @@
 namespace vdnhost
 {
 
+class ChangePrinter;
 class CommandSet;
 class ConsoleReporter;
 class VerboseReport;
@@ -29,6 +30,8 @@ class VerboseReport;
 //   the loader refuses them, its error is reported and no command text is sent (status 1).
 // - The library's singletons are destroyed at the end, the facade first, so the process ends
 //   with nothing of the database left behind.
+// - --changes switches the change log on after the RULES are read, so what it prints is what
+//   the command texts did; --query calls run after the last text and before the dump.
 class VDNHost
 {
 public:
@@ -56,6 +59,8 @@ private:
     void processUnits(std::istream& p_in, bool p_interactive);
     void prompt(bool p_continuing);
     void send(const std::string& p_text);
+    void printChanges();
+    void runQueries();
     void dumpState();
 
     HostOptions m_options;
@@ -66,6 +71,7 @@ private:
     ConsoleReporter* m_reporter = nullptr; // owned by the error reporter while the host is up
     std::unique_ptr<VerboseReport> m_verbose;
     std::unique_ptr<CommandSet> m_commands;
+    std::unique_ptr<ChangePrinter> m_changes; // set while --changes is in force
     bool m_up = false;
 };
 

@@ -119,8 +119,12 @@ void VDNCoreAPI::forceUpdate(const std::vector<std::string>& p_names)
 void VDNCoreAPI::recordVDNChanges(bool p_record)
 {
     if (p_record && !m_record->recorder) {
-        m_record->recorder = createUpdateRecorder();
-        ObjectDB::instance()->registerChangeNotify(m_record->recorder.get());
+        // Kept only once the database took it: when another listener is registered the
+        // refusal reaches the host and the log stays off, so switching off later cannot
+        // unregister the other listener.
+        std::unique_ptr<DBChangeNotify> recorder = createUpdateRecorder();
+        ObjectDB::instance()->registerChangeNotify(recorder.get());
+        m_record->recorder = std::move(recorder);
     } else if (!p_record && m_record->recorder) {
         ObjectDB::instance()->registerChangeNotify(nullptr);
         m_record->recorder.reset();

@@ -5,10 +5,8 @@
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
 
-#if __has_include("VDNUpdateRecorder.h")
 #include "VDNUpdateRecorder.h"
-#define QOR_HAVE_UPDATE_RECORDER 1
-#endif
+
 #if __has_include("WriteSessionExecutor.h")
 #include "WriteSessionExecutor.h"
 #define QOR_HAVE_SESSION_WRITER 1
@@ -33,7 +31,6 @@ namespace
 }
 } // namespace
 
-#ifdef QOR_HAVE_UPDATE_RECORDER
 std::unique_ptr<DBChangeNotify> createUpdateRecorder()
 {
     return std::make_unique<VDNUpdateRecorder>();
@@ -48,19 +45,6 @@ const VDNUpdateInfo* updateInfoOf(const DBChangeNotify& p_recorder)
 {
     return &static_cast<const VDNUpdateRecorder&>(p_recorder);
 }
-#else
-std::unique_ptr<DBChangeNotify> createUpdateRecorder()
-{
-    throwNotAvailable("recordVDNChanges", "The change log");
-}
-
-void resetUpdateRecorder(DBChangeNotify&) {}
-
-const VDNUpdateInfo* updateInfoOf(const DBChangeNotify&)
-{
-    return nullptr;
-}
-#endif
 
 #ifdef QOR_HAVE_SESSION_WRITER
 void writeSessionRecord(WriteSessionExecutor& p_writer, const std::string& p_record)
