@@ -46,7 +46,7 @@ public:
         FORMAT_TEXT = 2,      // plain-text table of contents
         FORMAT_HTML = 3       // HTML table of contents
     };
-    enum CounterItem
+    enum CounterItem : std::int32_t
     {
         COUNTER_0 = 0,
         COUNTER_1 = 1,
