@@ -137,8 +137,8 @@ private:
     std::pair<int, int> imageSize(const std::string& p_sizeName, const std::string& p_widthName,
                                   const std::string& p_heightName, bool p_chart) const;
     std::string imageFileType(const std::string& p_paramName) const;
-    std::string tocHtml() const;
-    std::string tocText() const;
+    struct TOCStyle;
+    std::string tocTable(const TOCStyle& p_style) const;
 
     ConversionFormat m_format = FORMAT_NONE;
     bool m_forReport = false;

@@ -342,73 +342,65 @@ void DataConversionInfo::setTOCItemHtml(int p_level, const std::string& p_headin
     m_toc.push_back(TOCItem{p_level, p_heading, p_anchor, p_caption, true});
 }
 
+// How one format writes the table of contents.
+struct DataConversionInfo::TOCStyle
+{
+    const char* indent;      // once per indent
+    const char* extraIndent; // for an item below level 1
+    const char* captionGap;
+    const char* lineEnd;
+    bool html;
+};
+
+namespace
+{
+// A text for the HTML table: escaped unless a converter made it as HTML.
+std::string tocHtmlText(const std::string& p_text, bool p_isHtml)
+{
+    return p_isHtml ? p_text : escapeHtml(p_text, false);
+}
+} // namespace
+
 std::string DataConversionInfo::insertTOC(const std::string& p_text) const
 {
     const std::string& placeholder = getTOCPlaceholder();
     if (p_text.find(placeholder) == std::string::npos)
         return p_text;
+    static const TOCStyle html = {"&nbsp;&nbsp;", "&nbsp;&nbsp;&nbsp;&nbsp;", "&nbsp;&nbsp;",
+                                  "<br>\n", true};
+    static const TOCStyle text = {"  ", "    ", "  ", "\n", false};
     std::string table;
     if (m_format == FORMAT_TEMPORARY || m_format == FORMAT_HTML)
-        table = tocHtml();
+        table = tocTable(html);
     else if (m_format == FORMAT_TEXT)
-        table = tocText();
+        table = tocTable(text);
     return StringUtilities::replaceSubstring(p_text, placeholder, table);
 }
 
-namespace
-{
 // The indent of each item: a level of 1 or more sets it to the level minus one; a lower level
-// keeps the indent before it and is indented once more.
-struct TOCIndent
-{
-    int indent = 0;
-    bool extra = false;
-    void next(int p_level)
-    {
-        extra = p_level < 1;
-        if (!extra)
-            indent = p_level - 1;
-    }
-};
-} // namespace
-
-std::string DataConversionInfo::tocHtml() const
+// keeps the indent before it and is indented once more. Only HTML links the anchors.
+std::string DataConversionInfo::tocTable(const TOCStyle& p_style) const
 {
     const bool captions = getReportObject(titlePageKey())->getBoolValue("Show Captions in TOC");
     std::string table;
-    TOCIndent indent;
+    int indent = 0;
     for (const TOCItem& item : m_toc) {
-        indent.next(item.level);
-        table += repeat("&nbsp;&nbsp;", indent.indent);
-        if (indent.extra)
-            table += "&nbsp;&nbsp;&nbsp;&nbsp;";
-        if (!item.anchor.empty())
+        const bool extra = item.level < 1;
+        if (!extra)
+            indent = item.level - 1;
+        table += repeat(p_style.indent, indent);
+        if (extra)
+            table += p_style.extraIndent;
+        const bool link = p_style.html && !item.anchor.empty();
+        if (link)
             table += "<a href=\"#" + escapeHtml(item.anchor, true) + "\">";
-        table += item.isHtml ? item.heading : escapeHtml(item.heading, false);
-        if (!item.anchor.empty())
+        table += p_style.html ? tocHtmlText(item.heading, item.isHtml) : item.heading;
+        if (link)
             table += "</a>";
         if (captions && !item.caption.empty())
-            table +=
-                "&nbsp;&nbsp;" + (item.isHtml ? item.caption : escapeHtml(item.caption, false));
-        table += "<br>\n";
-    }
-    return table;
-}
-
-std::string DataConversionInfo::tocText() const
-{
-    const bool captions = getReportObject(titlePageKey())->getBoolValue("Show Captions in TOC");
-    std::string table;
-    TOCIndent indent;
-    for (const TOCItem& item : m_toc) {
-        indent.next(item.level);
-        table += repeat("  ", indent.indent);
-        if (indent.extra)
-            table += "    ";
-        table += item.heading;
-        if (captions && !item.caption.empty())
-            table += "  " + item.caption;
-        table += "\n";
+            table += p_style.captionGap +
+                     (p_style.html ? tocHtmlText(item.caption, item.isHtml) : item.caption);
+        table += p_style.lineEnd;
     }
     return table;
 }
