@@ -148,6 +148,17 @@ TEST_F(ReportFiles, TemporaryOutputUsesTheTemporaryDirectory)
     EXPECT_EQ(read(path("src.png")), "PNG");
 }
 
+TEST_F(ReportFiles, TemporaryOutputWithoutATemporaryDirectoryCopiesNothing)
+{
+    write(path("src.png"), "PNG");
+    Info temporary(Info::FORMAT_TEMPORARY, false);
+    FaultInjectingFileSystem& files = installFaults();
+    files.failNth(Call::openWrite, 1000, EIO); // counts the opens
+    expectFileError([&] { temporary.copyToResources(path("src.png")); }, "copyToResources",
+                    "Specified 'Report Resources' directory does not exist!");
+    EXPECT_EQ(files.calls(Call::openWrite), 0u);
+}
+
 TEST_F(ReportFiles, CopiesIntoANewResourceDirectoryAndReplacesAnOldCopy)
 {
     fs::create_directories(path("images"));

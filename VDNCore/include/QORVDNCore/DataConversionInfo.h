@@ -30,7 +30,9 @@ class VDNObject;
 // - copyToResources compares the source and the target as files (the same file spelled two
 //   ways is the same file), writes the target through a temporary file renamed into place, and
 //   leaves the target alone when the source cannot be read (reported to nobody: the report goes
-//   on without the resource). A failed write throws file::error and leaves the old target.
+//   on without the resource). A failed write throws file::error and leaves the old target, and
+//   so does an empty resource directory (format 1 without a "Temporary Directory"), which
+//   would put the copy in "/".
 // - The HTML table of contents escapes the anchor as an attribute value and the heading and the
 //   caption as text, except for items set with setTOCItemHtml, whose heading and caption are
 //   already HTML. The text table takes every text as it is.

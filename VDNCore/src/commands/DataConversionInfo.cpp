@@ -322,7 +322,13 @@ std::string DataConversionInfo::copyToResources(const std::string& p_file)
 {
     const std::string source = report::cleanPath(p_file);
     const std::string name = report::fileName(source);
-    const std::string target = fullResourcePath() + "/" + name;
+    const std::string directory = fullResourcePath();
+    // Format 1 takes the temporary directory as it is; unset, the target would land in "/".
+    if (directory.empty())
+        throwDirectoryError(
+            "copyToResources",
+            UserMsg("Specified '%1' directory does not exist!").addArg("Report Resources"));
+    const std::string target = directory + "/" + name;
     if (!report::sameFile(source, target))
         report::copyFile(source, target);
     return name;
