@@ -35,7 +35,8 @@ class VDNObject;
 //   would put the copy in "/".
 // - The HTML table of contents escapes the anchor as an attribute value and the heading and the
 //   caption as text, except for items set with setTOCItemHtml, whose heading and caption are
-//   already HTML. The text table takes every text as it is.
+//   already HTML. The text table takes every text as it is. insertTOC reads the title page
+//   only when the text holds the placeholder and the format writes a table.
 // - restoreVPM writes back only the parameters saveVPMState saved; without a saved value it
 //   changes nothing.
 class VDNCORE_EXPORT DataConversionInfo
