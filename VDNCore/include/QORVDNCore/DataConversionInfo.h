@@ -25,8 +25,8 @@ class VDNObject;
 // testing it again, and a change of the report objects after the first call is not seen.
 //
 // Decisions:
-// - Paths are cleaned lexically: runs of "/" and "." components go, ".." takes the component
-//   before it away, a trailing "/" goes. A report path without a directory part lies in ".".
+// - Paths are cleaned as texts (sys::DirectoryUtils::cleanDirPath); a report path without a
+//   directory part lies in ".".
 // - copyToResources compares the source and the target as files (the same file spelled two
 //   ways is the same file), writes the target through a temporary file renamed into place, and
 //   leaves the target alone when the source cannot be read (reported to nobody: the report goes

@@ -11,6 +11,9 @@
 #include "QORError/Messages.h"
 #include "QORException/Error.h"
 #include "QORException/Errors.h"
+#include "QORSystem/Directory.h"
+#include "QORSystem/DirectoryUtils.h"
+#include "QORSystem/QORFile.h"
 #include "QORUtilities/StringUtilities.h"
 #include "QORVDNParseUtilities/MiniVDNParser.h"
 
@@ -257,9 +260,9 @@ std::string DataConversionInfo::reportPath()
     if (!m_reportPath.empty())
         return m_reportPath;
     std::string path = getReportObject(publishKey())->getValue("Report Path");
-    if (report::isRelativePath(path))
-        path = report::currentWorkingDirectory() + "/" + path;
-    m_reportPath = report::cleanPath(path);
+    if (sys::DirectoryUtils::isRelativePath(path))
+        path = sys::DirectoryUtils::getCurrentWorkingDirectory() + "/" + path;
+    m_reportPath = sys::DirectoryUtils::cleanDirPath(path);
     return m_reportPath;
 }
 
@@ -273,10 +276,10 @@ std::string DataConversionInfo::reportDirectory()
     }
     if (!m_reportDirectory.empty())
         return m_reportDirectory;
-    m_reportDirectory = report::directoryPart(reportPath());
+    m_reportDirectory = sys::QORFile(reportPath()).getPath();
     const std::string tested =
         isBareDrive(m_reportDirectory) ? m_reportDirectory + "/" : m_reportDirectory;
-    if (!report::exists(tested))
+    if (!sys::QORFile::exists(tested))
         throwDirectoryError("reportDirectory",
                             UserMsg("Specified '%1' directory does not exist: %2")
                                 .addArg("Report")
@@ -292,20 +295,21 @@ std::string DataConversionInfo::fullResourcePath()
         return m_resourceDirectory;
     if (getReportObject(publishKey())->getBoolValue("Save Images In Separate Folder")) {
         const std::string directory = reportDirectory();
-        m_resourceDirectory = report::cleanPath(directory + "/" + report::baseName(reportPath()));
-        if (!report::exists(m_resourceDirectory))
+        m_resourceDirectory = sys::DirectoryUtils::cleanDirPath(
+            directory + "/" + sys::QORFile(reportPath()).getBasename());
+        if (!sys::QORFile::exists(m_resourceDirectory))
             report::createDirectory(m_resourceDirectory);
-        if (!report::exists(m_resourceDirectory))
+        if (!sys::QORFile::exists(m_resourceDirectory))
             throwDirectoryError("fullResourcePath",
                                 UserMsg("'%1' directory does not exist and cannot be created!")
                                     .addArg("Report Resources"));
         return m_resourceDirectory;
     }
     std::string directory = reportDirectory();
-    if (report::isRelativePath(directory))
-        directory = report::currentWorkingDirectory() + "/" + directory;
-    m_resourceDirectory = report::cleanPath(directory);
-    if (!report::exists(m_resourceDirectory))
+    if (sys::DirectoryUtils::isRelativePath(directory))
+        directory = sys::DirectoryUtils::getCurrentWorkingDirectory() + "/" + directory;
+    m_resourceDirectory = sys::DirectoryUtils::cleanDirPath(directory);
+    if (!sys::QORFile::exists(m_resourceDirectory))
         throwDirectoryError(
             "fullResourcePath",
             UserMsg("Specified '%1' directory does not exist!").addArg("Report Resources"));
@@ -315,13 +319,13 @@ std::string DataConversionInfo::fullResourcePath()
 std::string DataConversionInfo::relativeResourcePath()
 {
     const std::string resources = fullResourcePath();
-    return report::relativePath(resources, reportDirectory());
+    return sys::DirectoryUtils::determineRelativePath(resources, reportDirectory());
 }
 
 std::string DataConversionInfo::copyToResources(const std::string& p_file)
 {
-    const std::string source = report::cleanPath(p_file);
-    const std::string name = report::fileName(source);
+    const std::string source = sys::DirectoryUtils::cleanDirPath(p_file);
+    const std::string name = sys::QORFile(source).getFilename();
     const std::string directory = fullResourcePath();
     // Format 1 takes the temporary directory as it is; unset, the target would land in "/".
     if (directory.empty())
@@ -329,7 +333,7 @@ std::string DataConversionInfo::copyToResources(const std::string& p_file)
             "copyToResources",
             UserMsg("Specified '%1' directory does not exist!").addArg("Report Resources"));
     const std::string target = directory + "/" + name;
-    if (!report::sameFile(source, target))
+    if (!sys::QORFile::sameFile(source, target))
         report::copyFile(source, target);
     return name;
 }
