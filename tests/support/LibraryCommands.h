@@ -9,6 +9,7 @@
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/Executive.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
+#include "QORVDNCore/PreferencesExecutorBase.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/ReportModeControl.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
@@ -24,6 +25,16 @@ namespace qor
 namespace test
 {
 
+// The preferences command as a test host implements it: the hook keeps what it received, each
+// call's settings in order.
+class RecordingPreferences : public PreferencesExecutorBase
+{
+public:
+    using PreferencesExecutorBase::addToValidParamSet;
+    void handleOtherPreferences(Settings& p_settings) override { received.push_back(p_settings); }
+    std::vector<Settings> received;
+};
+
 // "debug"/"db" is registered only when a report-mode switch is given.
 inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_executive,
                                     ReportModeControl* p_reportMode = nullptr)
@@ -36,6 +47,7 @@ inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_exe
     p_registry.registerExecutor("redo", std::make_unique<RedoExecutor>(&p_executive));
     p_registry.registerExecutor("clearundo",
                                 std::make_unique<ClearUndoStacksExecutor>(&p_executive));
+    p_registry.registerExecutor("setPreferences", std::make_unique<RecordingPreferences>());
     if (p_reportMode)
         p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},
                                     std::make_unique<DebugExecutor>(p_reportMode));

@@ -1,5 +1,7 @@
 #include "CommandSet.h"
 
+#include "HostPreferences.h"
+
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
@@ -16,9 +18,9 @@
 namespace vdnhost
 {
 
-CommandSet::CommandSet(qor::ReportModeControl& p_verbose)
+CommandSet::CommandSet(qor::ReportModeControl& p_verbose, std::ostream& p_out)
 {
-    registerCommands(p_verbose);
+    registerCommands(p_verbose, p_out);
     m_executive.setActionRegistry(&m_registry);
     qor::VDNInterface::instance()->setExecutive(&m_executive);
 }
@@ -31,7 +33,7 @@ CommandSet::~CommandSet()
         qor::VDNInterface::instance()->setExecutive(nullptr);
 }
 
-void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
+void CommandSet::registerCommands(qor::ReportModeControl& p_verbose, std::ostream& p_out)
 {
     using Names = std::vector<std::string>;
     qor::Executive* executive = &m_executive;
@@ -50,6 +52,9 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
     m_registry.registerExecutor(Names{"forceupdate", "fu"},
                                 std::make_unique<qor::ForceUpdateExecutor>(executive));
     new qor::SuspendUpdatesExecutor(&m_registry, executive);
+
+    // Preferences: the library applies them, the host prints what it receives.
+    m_registry.registerExecutor("setPreferences", std::make_unique<HostPreferences>(p_out));
 }
 
 } // namespace vdnhost

@@ -3,6 +3,8 @@
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/Executive.h"
 
+#include <iosfwd>
+
 namespace qor
 {
 class ReportModeControl;
@@ -23,8 +25,9 @@ namespace vdnhost
 class CommandSet
 {
 public:
-    // p_verbose is the host's verbose-report switch that "debug" drives; not owned.
-    explicit CommandSet(qor::ReportModeControl& p_verbose);
+    // p_verbose is the host's verbose-report switch that "debug" drives; p_out receives what
+    // "setPreferences" hands to the host. Neither is owned.
+    CommandSet(qor::ReportModeControl& p_verbose, std::ostream& p_out);
     CommandSet(const CommandSet&) = delete;
     CommandSet& operator=(const CommandSet&) = delete;
     ~CommandSet();
@@ -33,7 +36,7 @@ public:
     const qor::ActionRegistry& registry() const { return m_registry; }
 
 private:
-    void registerCommands(qor::ReportModeControl& p_verbose);
+    void registerCommands(qor::ReportModeControl& p_verbose, std::ostream& p_out);
 
     qor::Executive m_executive;
     qor::ActionRegistry m_registry;

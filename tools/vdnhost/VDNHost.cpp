@@ -147,7 +147,7 @@ void VDNHost::bringUp()
     m_verbose->setVerboseMode(m_options.verbose);
 
     qor::VDNCoreAPI* facade = qor::VDNCoreAPI::instance();
-    m_commands = std::make_unique<CommandSet>(*m_verbose);
+    m_commands = std::make_unique<CommandSet>(*m_verbose, m_out);
     facade->attach(m_verbose.get(), everyNotification());
     m_up = true;
 }
