@@ -9,11 +9,16 @@
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/Executive.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
+#include "QORVDNCore/GetStateExecutor.h"
+#include "QORVDNCore/NotifyExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/ReportModeControl.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
+#include "QORVDNCore/WriteStateExecutor.h"
+
+#include "QORSystem/FileChangeManager.h"
 
 #include <memory>
 #include <string>
@@ -39,6 +44,23 @@ inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_exe
     if (p_reportMode)
         p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},
                                     std::make_unique<DebugExecutor>(p_reportMode));
+    p_registry.registerExecutor(std::vector<std::string>{"getstate", "s"},
+                                std::make_unique<GetStateExecutor>());
+}
+
+// The commands that save and read state files and take file-change notices, as the reference
+// host registers them over its own file-change manager; "notify" only when a manager is given.
+// The state writer is returned for tests that purge or register hooks.
+inline WriteStateExecutor* registerStateFileCommands(ActionRegistry& p_registry,
+                                                     FileChangeManager* p_fileChanges,
+                                                     StateChangeObserver* p_stateObserver = nullptr)
+{
+    auto writer = std::make_unique<WriteStateExecutor>(p_fileChanges, p_stateObserver);
+    WriteStateExecutor* registered = writer.get();
+    p_registry.registerExecutor("savestate", std::move(writer));
+    if (p_fileChanges)
+        p_registry.registerExecutor("notify", std::make_unique<NotifyExecutor>(p_fileChanges));
+    return registered;
 }
 
 } // namespace test
