@@ -3,11 +3,15 @@
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
+#include "QORVDNCore/GetStateExecutor.h"
+#include "QORVDNCore/NotifyExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
+#include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
+#include "QORVDNCore/WriteStateExecutor.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +25,10 @@ CommandSet::CommandSet(qor::ReportModeControl& p_verbose)
     registerCommands(p_verbose);
     m_executive.setActionRegistry(&m_registry);
     qor::VDNInterface::instance()->setExecutive(&m_executive);
+    qor::VDNCoreAPI::instance()->attach(
+        &m_stateChanges,
+        {qor::VDN_MODIFY_BEGIN, qor::VDN_MODIFY_END, qor::VDN_DELETE_BEGIN, qor::VDN_DELETE_END,
+         qor::VDN_UNDO_BEGIN, qor::VDN_UNDO_END, qor::VDN_REDO_BEGIN, qor::VDN_REDO_END});
 }
 
 CommandSet::~CommandSet()
@@ -29,6 +37,8 @@ CommandSet::~CommandSet()
     // keep a pointer to an executive that is gone.
     if (qor::VDNInterface::instance()->getExecutive() == &m_executive)
         qor::VDNInterface::instance()->setExecutive(nullptr);
+    if (qor::VDNCoreAPI::hasInstance())
+        qor::VDNCoreAPI::instance()->detach(&m_stateChanges);
 }
 
 void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
@@ -50,6 +60,12 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
     m_registry.registerExecutor(Names{"forceupdate", "fu"},
                                 std::make_unique<qor::ForceUpdateExecutor>(executive));
     new qor::SuspendUpdatesExecutor(&m_registry, executive);
+
+    // State files and file changes.
+    m_registry.registerExecutor(
+        "savestate", std::make_unique<qor::WriteStateExecutor>(&m_fileChanges, &m_stateChanges));
+    m_registry.registerExecutor(Names{"getstate", "s"}, std::make_unique<qor::GetStateExecutor>());
+    m_registry.registerExecutor("notify", std::make_unique<qor::NotifyExecutor>(&m_fileChanges));
 }
 
 } // namespace vdnhost
