@@ -8,6 +8,8 @@
 #include "QORSystem/FaultInjectingFileSystem.h"
 #include "QORSystem/FileSystem.h"
 
+#include "PlatformTestSupport.h"
+
 namespace
 {
 
@@ -16,26 +18,7 @@ using qor::sys::FileSystem;
 using qor::sys::WriteMode;
 using Call = FaultInjectingFileSystem::Call;
 
-class FileSystemTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("qor_fs_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        FileSystem::destroyInstance();
-        std::filesystem::remove_all(m_dir);
-    }
-    std::string path(const char* p_name) const { return (m_dir / p_name).string(); }
-
-    std::filesystem::path m_dir;
-};
+using FileSystemTest = qor::test::ScratchFolderTest;
 
 TEST_F(FileSystemTest, WritesReadsAppendsRenamesAndLists)
 {
