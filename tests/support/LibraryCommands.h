@@ -11,6 +11,7 @@
 #include "QORVDNCore/ForceUpdateExecutor.h"
 #include "QORVDNCore/GetStateExecutor.h"
 #include "QORVDNCore/NotifyExecutor.h"
+#include "QORVDNCore/ReadStateExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/ReportModeControl.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
@@ -58,6 +59,7 @@ inline WriteStateExecutor* registerStateFileCommands(ActionRegistry& p_registry,
     auto writer = std::make_unique<WriteStateExecutor>(p_fileChanges, p_stateObserver);
     WriteStateExecutor* registered = writer.get();
     p_registry.registerExecutor("savestate", std::move(writer));
+    p_registry.registerExecutor("readstate", std::make_unique<ReadStateExecutor>(p_fileChanges));
     if (p_fileChanges)
         p_registry.registerExecutor("notify", std::make_unique<NotifyExecutor>(p_fileChanges));
     return registered;

@@ -5,6 +5,7 @@
 #include "QORVDNCore/ForceUpdateExecutor.h"
 #include "QORVDNCore/GetStateExecutor.h"
 #include "QORVDNCore/NotifyExecutor.h"
+#include "QORVDNCore/ReadStateExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
@@ -64,6 +65,8 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
     // State files and file changes.
     m_registry.registerExecutor(
         "savestate", std::make_unique<qor::WriteStateExecutor>(&m_fileChanges, &m_stateChanges));
+    m_registry.registerExecutor("readstate",
+                                std::make_unique<qor::ReadStateExecutor>(&m_fileChanges));
     m_registry.registerExecutor(Names{"getstate", "s"}, std::make_unique<qor::GetStateExecutor>());
     m_registry.registerExecutor("notify", std::make_unique<qor::NotifyExecutor>(&m_fileChanges));
 }
