@@ -1,7 +1,10 @@
 #include "CommandSet.h"
 
+#include "HostViewCommands.h"
+
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
+#include "QORVDNCore/DeleteExecutor.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
@@ -50,6 +53,12 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
     m_registry.registerExecutor(Names{"forceupdate", "fu"},
                                 std::make_unique<qor::ForceUpdateExecutor>(executive));
     new qor::SuspendUpdatesExecutor(&m_registry, executive);
+
+    // Objects.
+    m_registry.registerExecutor(Names{"delete", "d"}, std::make_unique<qor::DeleteExecutor>());
+
+    // The host's own commands that every delete runs.
+    registerHostViewCommands(m_registry);
 }
 
 } // namespace vdnhost
