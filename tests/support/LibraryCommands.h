@@ -7,11 +7,13 @@
 #include "../../tools/vdnhost/HostViewCommands.h"
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
+#include "QORVDNCore/CopyExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/DeleteExecutor.h"
 #include "QORVDNCore/Executive.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
+#include "QORVDNCore/RenameExecutor.h"
 #include "QORVDNCore/ReportModeControl.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
@@ -41,6 +43,8 @@ inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_exe
                                 std::make_unique<ClearUndoStacksExecutor>(&p_executive));
     p_registry.registerExecutor(std::vector<std::string>{"delete", "d"},
                                 std::make_unique<DeleteExecutor>());
+    p_registry.registerExecutor("copy", std::make_unique<CopyExecutor>());
+    p_registry.registerExecutor("rename", std::make_unique<RenameExecutor>());
     vdnhost::registerHostViewCommands(p_registry);
     if (p_reportMode)
         p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},

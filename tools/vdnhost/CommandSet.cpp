@@ -3,10 +3,12 @@
 #include "HostViewCommands.h"
 
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
+#include "QORVDNCore/CopyExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/DeleteExecutor.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
+#include "QORVDNCore/RenameExecutor.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
@@ -56,6 +58,8 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
 
     // Objects.
     m_registry.registerExecutor(Names{"delete", "d"}, std::make_unique<qor::DeleteExecutor>());
+    m_registry.registerExecutor("copy", std::make_unique<qor::CopyExecutor>());
+    m_registry.registerExecutor("rename", std::make_unique<qor::RenameExecutor>());
 
     // The host's own commands that every delete runs.
     registerHostViewCommands(m_registry);
