@@ -12,6 +12,7 @@
 #include "QORVDNCore/DeleteExecutor.h"
 #include "QORVDNCore/Executive.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
+#include "QORVDNCore/GetRulesInfoExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/RenameExecutor.h"
 #include "QORVDNCore/ReportModeControl.h"
@@ -45,6 +46,7 @@ inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_exe
                                 std::make_unique<DeleteExecutor>());
     p_registry.registerExecutor("copy", std::make_unique<CopyExecutor>());
     p_registry.registerExecutor("rename", std::make_unique<RenameExecutor>());
+    p_registry.registerExecutor("getrulesinfo", std::make_unique<GetRulesInfoExecutor>());
     vdnhost::registerHostViewCommands(p_registry);
     if (p_reportMode)
         p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},
