@@ -218,3 +218,65 @@ TEST_F(ReadStateTest, AFileThatReadsItselfIsRefused)
 } // namespace
 } // namespace statefiles
 } // namespace qor
+
+namespace qor
+{
+namespace statefiles
+{
+namespace
+{
+
+// Counts the delete commands that ran (each sends notification 6 once).
+struct DeleteCounter : Observer
+{
+    void update(NotifyType) override { ++deletes; }
+    int deletes = 0;
+};
+
+TEST_F(ReadStateTest, OverwriteDeletesEveryDeletableObjectInOneCommand)
+{
+    const std::string file = m_dir.file("s.kst");
+    writeText(file, "VIEW: a\n  Title = from the file\nEND\n");
+    DeleteCounter counter;
+    VDNCoreAPI::instance()->attach(&counter, VDN_DELETE_BEGIN);
+
+    read("filename=" + file + ", mode=overwrite"); // nothing deletable yet
+    EXPECT_EQ(counter.deletes, 0);
+
+    StateFileHost::run("VIEW: b\n  Title = B\n  LEGEND: l\n    Title = L\n  END\nEND\n"
+                       "PROJECT:\n  Title = P\nEND\n"
+                       "BOUNDARY: wall\n  Title = results\nEND\n");
+    read("filename=" + file + ", mode=overwrite");
+    VDNCoreAPI::instance()->detach(&counter);
+    EXPECT_EQ(StateFileHost::reportTexts(), std::vector<std::string>());
+    EXPECT_EQ(counter.deletes, 1);
+    EXPECT_EQ(StateFileHost::object("/VIEW:b"), nullptr);
+    EXPECT_EQ(StateFileHost::object("/PROJECT"), nullptr);
+    EXPECT_EQ(StateFileHost::object("/VIEW:a")->getValue("Title"), "from the file");
+    EXPECT_NE(StateFileHost::object("/BOUNDARY:wall"), nullptr);
+}
+
+// The object whose name a block takes over is deleted by its own path: a name holding "," does
+// not name further objects, as it would in a "> delete" text.
+TEST_F(ReadStateTest, ANameClashDeletesOnlyTheClashingObject)
+{
+    StateFileHost::run(
+        "ANIMATION: v, w\n  Note = clashes\nEND\nVIEW: w\n  Title = innocent\nEND\n");
+    ASSERT_NE(StateFileHost::object("/ANIMATION:v, w"), nullptr);
+    const std::string file = m_dir.file("s.kst");
+    writeText(file, "VIEW: v, w\n  Title = from the file\nEND\n");
+    read("filename=" + file + ", mode=append");
+    EXPECT_EQ(StateFileHost::reportTexts(), std::vector<std::string>());
+    EXPECT_EQ(StateFileHost::object("/ANIMATION:v, w"), nullptr);
+    EXPECT_EQ(StateFileHost::object("/VIEW:v, w")->getValue("Title"), "from the file");
+    EXPECT_EQ(StateFileHost::object("/VIEW:w")->getValue("Title"), "innocent");
+
+    // The deletion belongs to the read's undo step.
+    StateFileHost::run("> undo");
+    EXPECT_NE(StateFileHost::object("/ANIMATION:v, w"), nullptr);
+    EXPECT_EQ(StateFileHost::object("/VIEW:v, w"), nullptr);
+}
+
+} // namespace
+} // namespace statefiles
+} // namespace qor
