@@ -280,3 +280,37 @@ TEST_F(ReadStateTest, ANameClashDeletesOnlyTheClashingObject)
 } // namespace
 } // namespace statefiles
 } // namespace qor
+
+namespace qor
+{
+namespace statefiles
+{
+namespace
+{
+
+// A state file that reads another one: the inner file is found beside the outer one when its
+// own name does not exist, is registered under the name actually read, and the outer read ends
+// with its own settings in STATE.
+TEST_F(ReadStateTest, ANestedReadRegistersTheFileActuallyReadAndKeepsTheOuterSettings)
+{
+    const std::string outer = m_dir.file("outer.kst");
+    const std::string inner = m_dir.file("inner.kst");
+    writeText(inner, "VIEW: inner\n  Title = I\nEND\n");
+    // An action line goes with the block after it.
+    writeText(outer, "> readstate filename=/no/such/dir/inner.kst, load=false\n"
+                     "VIEW: outer\n  Title = O\nEND\n");
+    StateFileHost::run("STATE:\n  Load Data = false\nEND\n");
+    read("filename=" + outer + ", load=true");
+    EXPECT_NE(StateFileHost::object("/VIEW:inner"), nullptr);
+    EXPECT_NE(StateFileHost::object("/VIEW:outer"), nullptr);
+    EXPECT_EQ(m_host.fileChanges->changes(), (std::vector<FileChangeManager::Change>{
+                                                 {inner, "kst", FileChangeManager::FILE_READ},
+                                                 {outer, "kst", FileChangeManager::FILE_READ}}));
+    const VDNObject* state = StateFileHost::object("/STATE");
+    EXPECT_EQ(state->getValue("State Filename"), outer);
+    EXPECT_EQ(state->getValue("Load Data"), "True");
+}
+
+} // namespace
+} // namespace statefiles
+} // namespace qor

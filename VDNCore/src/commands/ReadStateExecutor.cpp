@@ -144,7 +144,15 @@ void ReadStateExecutor::processContents(std::vector<std::string>& p_lines,
         clearStateForOverwrite();
     std::string extraText;
     componentProcessing(p_lines, extraText, p_words);
+    // The file may read another state file through this same command, which sets these fields
+    // for its own read; this read ends with its own.
+    const std::string mode = m_readStateMode;
+    const bool loadData = m_loadData;
+    const bool statePresent = m_statePresent;
     loadStateData(p_lines);
+    m_readStateMode = mode;
+    m_loadData = loadData;
+    m_statePresent = statePresent;
     if (m_statePresent)
         updateStateObject(extraText);
     if (m_fileChangeManager)
