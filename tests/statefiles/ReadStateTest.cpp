@@ -215,16 +215,6 @@ TEST_F(ReadStateTest, AFileThatReadsItselfIsRefused)
     EXPECT_NE(StateFileHost::object("/VIEW:keep"), nullptr);
 }
 
-} // namespace
-} // namespace statefiles
-} // namespace qor
-
-namespace qor
-{
-namespace statefiles
-{
-namespace
-{
 
 // Counts the delete commands that ran (each sends notification 6 once).
 struct DeleteCounter : Observer
@@ -277,16 +267,6 @@ TEST_F(ReadStateTest, ANameClashDeletesOnlyTheClashingObject)
     EXPECT_EQ(StateFileHost::object("/VIEW:v, w"), nullptr);
 }
 
-} // namespace
-} // namespace statefiles
-} // namespace qor
-
-namespace qor
-{
-namespace statefiles
-{
-namespace
-{
 
 // A state file that reads another one: the inner file is found beside the outer one when its
 // own name does not exist, is registered under the name actually read, and the outer read ends

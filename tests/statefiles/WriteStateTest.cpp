@@ -80,16 +80,6 @@ TEST_F(WriteStateTest, WritesTheHeaderThenEachObjectInItsAncestorsBlocks)
                                      "END\n");
 }
 
-} // namespace
-} // namespace statefiles
-} // namespace qor
-
-namespace qor
-{
-namespace statefiles
-{
-namespace
-{
 
 TEST_F(WriteStateTest, SplitsLongParameterLinesWithContinuationMarks)
 {
