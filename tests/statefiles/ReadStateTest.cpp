@@ -59,8 +59,8 @@ std::string everyKindOfObject()
 {
     const std::string longValue = "a long value " + std::string(70, 'y') + " that goes on " +
                                   std::string(40, 'z') + " and on";
-    return "FILE PROCESSING:\n  Processing Mode = None\n  Path Stack = .\n"
-           "  Supress File Replacement Warnings = false\nEND\n"
+    // The reading status as any read leaves it; it is not saved, and the read makes it again.
+    return "FILE PROCESSING:\n  Processing Mode = None\n  Path Stack = .\nEND\n"
            "PROJECT:\n  Title = The  project\n  Note = n = 1 : 2\n"
            "  GROUP: g1\n    Title = first group\n"
            "    ITEM: i1\n      Title = hash \\# inside\n      Note = C:\\dir\\ #\n"
@@ -215,7 +215,6 @@ TEST_F(ReadStateTest, AFileThatReadsItselfIsRefused)
     EXPECT_NE(StateFileHost::object("/VIEW:keep"), nullptr);
 }
 
-
 // Counts the delete commands that ran (each sends notification 6 once).
 struct DeleteCounter : Observer
 {
@@ -266,7 +265,6 @@ TEST_F(ReadStateTest, ANameClashDeletesOnlyTheClashingObject)
     EXPECT_NE(StateFileHost::object("/ANIMATION:v, w"), nullptr);
     EXPECT_EQ(StateFileHost::object("/VIEW:v, w"), nullptr);
 }
-
 
 // A state file that reads another one: the inner file is found beside the outer one when its
 // own name does not exist, is registered under the name actually read, and the outer read ends

@@ -80,7 +80,6 @@ TEST_F(WriteStateTest, WritesTheHeaderThenEachObjectInItsAncestorsBlocks)
                                      "END\n");
 }
 
-
 TEST_F(WriteStateTest, SplitsLongParameterLinesWithContinuationMarks)
 {
     const std::string word(30, 'x');
@@ -136,6 +135,7 @@ std::vector<SelectionCase> selectionCases()
         {"FullSaveLeavesPurgedTypesAndSubtreesOut",
          "ANIMATION: a\n  Note = n\n  KEYFRAME: k\n    Note = n\n  END\nEND\n"
          "SESSION:\n  Note = n\nEND\nSTATE:\n  Save State Objects = \nEND\n"
+         "FILE PROCESSING:\n  Processing Mode = None\nEND\n"
          "VIEW: v\n  Title = V\n  SYMBOL: s\n    Note = n\n  END\nEND\n",
          "",
          {"VIEW:v"},

@@ -39,6 +39,9 @@ class AtomicFileWriter;
 // - The file is opened under its name as written (UTF-8 bytes), the name the reader opens too;
 //   a Latin-1 form would name another file on a UTF-8 file system and the saved state could not
 //   be read back by the name the user gave.
+// - "FILE PROCESSING" is purged as well: it says which files are being read now and is created
+//   by the first read, so a state file holding it would set a stale reading status in the middle
+//   of a later read, and a state read back and saved again would not give the same file.
 // - The stream is closed and its temporary file removed when the save ends for any reason, so a
 //   failed save never blocks the next one.
 //

@@ -46,7 +46,10 @@ const char* const PURGED_TYPES[] = {"ROOT",
                                     "INTERNAL POINT CLOUD",
                                     "INTERNAL TABLE",
                                     "INTERNAL COMMENT",
-                                    "DOMAIN GROUP"};
+                                    "DOMAIN GROUP",
+                                    // What the file readers are reading now: a snapshot of it
+                                    // would set that status in the middle of a later read.
+                                    "FILE PROCESSING"};
 const char* const DOMAIN_LIST_TYPES[] = {
     "BOUNDARY",           "COMPOSITE",   "COMPOSITE INTER BLOCK",
     "COMPOSITE PERIODIC", "PRIMITIVE2D", "PRIMITIVE3D"};
