@@ -33,20 +33,10 @@ const char* const ACTION = "savestate";
 const char* const BANNER = "VYK-13.0 build 2010.10.03-23.02";
 const std::size_t LINE_WIDTH = 80;
 
-const char* const PURGED_TYPES[] = {"ROOT",
-                                    "RULES",
-                                    "SYMBOL",
-                                    "STATE",
-                                    "SESSION",
-                                    "ANIMATION",
-                                    "KEYFRAME",
-                                    "EXPRESSION EVALUATOR",
-                                    "EXPRESSION PREVIEW",
-                                    "INTERNAL POINT",
-                                    "INTERNAL POINT CLOUD",
-                                    "INTERNAL TABLE",
-                                    "INTERNAL COMMENT",
-                                    "DOMAIN GROUP",
+const char* const PURGED_TYPES[] = {"ROOT", "RULES", "SYMBOL", "STATE", "SESSION", "ANIMATION",
+                                    "KEYFRAME", "EXPRESSION EVALUATOR", "EXPRESSION PREVIEW",
+                                    "INTERNAL POINT", "INTERNAL POINT CLOUD", "INTERNAL TABLE",
+                                    "INTERNAL COMMENT", "DOMAIN GROUP",
                                     // What the file readers are reading now: a snapshot of it
                                     // would set that status in the middle of a later read.
                                     "FILE PROCESSING"};
