@@ -11,6 +11,10 @@
 // - an input that succeeded without running a history command is taken back exactly by one undo.
 // A broken promise prints the input's effect and aborts, so that libFuzzer keeps the input.
 //
+// The library's file system is a sandbox: every path an input names ("> getstate filename=...")
+// is taken inside a temporary directory of the fuzzer's own, and ".." is refused, so no input
+// writes anywhere else.
+//
 // Between inputs the host goes back to the state it had after the RULES were loaded, by the undo
 // above or, when that cannot be used, by bringing the singletons up anew.
 
@@ -34,9 +38,11 @@
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
 #include "QORException/Error.h"
+#include "QORSystem/FileSystem.h"
 #include "QORUtilities/RawAction.h"
 #include "QORVDNAPI/VDNAPI.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +51,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The calculate functions the RULES fixture names, linked in: the fuzz build does not build the
@@ -156,6 +163,67 @@ private:
     QuietReportMode m_reportMode;
     std::unique_ptr<ActionRegistry> m_registry;
     std::string m_baseline;
+};
+
+// Every path inside one directory: "/a/b" and "a/b" both become "<root>/a/b".
+class SandboxFileSystem : public sys::FileSystem
+{
+public:
+    explicit SandboxFileSystem(std::string p_root) : m_root(std::move(p_root)) {}
+
+    std::unique_ptr<sys::ReadFile> openRead(const std::string& p_path) override
+    {
+        return m_real.openRead(inside("openRead", p_path));
+    }
+    std::unique_ptr<sys::WriteFile> openWrite(const std::string& p_path,
+                                              sys::WriteMode p_mode) override
+    {
+        return m_real.openWrite(inside("openWrite", p_path), p_mode);
+    }
+    void rename(const std::string& p_from, const std::string& p_to) override
+    {
+        m_real.rename(inside("rename", p_from), inside("rename", p_to));
+    }
+    void remove(const std::string& p_path) override { m_real.remove(inside("remove", p_path)); }
+    bool exists(const std::string& p_path) override
+    {
+        return isSafe(p_path) && m_real.exists(m_root + "/" + p_path);
+    }
+    bool isDirectory(const std::string& p_path) override
+    {
+        return isSafe(p_path) && m_real.isDirectory(m_root + "/" + p_path);
+    }
+    int statusError(const std::string& p_path) override
+    {
+        return isSafe(p_path) ? m_real.statusError(m_root + "/" + p_path) : EACCES;
+    }
+    std::vector<std::string> listDirectory(const std::string& p_path) override
+    {
+        return m_real.listDirectory(inside("listDirectory", p_path));
+    }
+    void createDirectories(const std::string& p_path) override
+    {
+        m_real.createDirectories(inside("createDirectories", p_path));
+    }
+    void syncDirectory(const std::string& p_path) override
+    {
+        m_real.syncDirectory(inside("syncDirectory", p_path));
+    }
+
+private:
+    static bool isSafe(const std::string& p_path)
+    {
+        return ("/" + p_path + "/").find("/../") == std::string::npos;
+    }
+    std::string inside(const char* p_method, const std::string& p_path) const
+    {
+        if (!isSafe(p_path))
+            sys::throwFileError(p_method, "Leaving the sandbox with", p_path, EACCES);
+        return m_root + "/" + p_path;
+    }
+
+    std::string m_root;
+    sys::PosixFileSystem m_real;
 };
 
 Host* s_host = nullptr;
@@ -288,6 +356,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (std::freopen("/dev/null", "w", stdout) == nullptr) {
         std::perror("command_fuzz: standard output");
     }
+    char sandbox[] = "/tmp/qor_command_fuzz_XXXXXX";
+    if (!mkdtemp(sandbox)) {
+        std::perror("command_fuzz: sandbox directory");
+        std::exit(1);
+    }
+    sys::FileSystem::install(std::make_unique<SandboxFileSystem>(sandbox));
     try {
         s_host = new Host();
     } catch (const std::exception& p_error) {

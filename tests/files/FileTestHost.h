@@ -53,8 +53,6 @@ protected:
         m_interpreter->getVDNAPI()->recordChanges();
         m_registry = std::make_unique<ActionRegistry>();
         registerLibraryCommands(*m_registry, m_executive);
-        m_registry->registerExecutor("testdelete",
-                                     std::make_unique<ParserDeleteExecutor>("testdelete"));
         m_executive.setActionRegistry(m_registry.get());
         m_interpreter->setExecutive(&m_executive);
 

@@ -4,17 +4,28 @@
 // them (its command set belongs to the host program, not to the library): test hosts and the
 // command fuzzer use this one list, so a command added to the library is added here once.
 
+#include "../../tools/vdnhost/HostViewCommands.h"
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
+#include "QORVDNCore/CopyExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
+#include "QORVDNCore/DeleteExecutor.h"
 #include "QORVDNCore/Executive.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
 #include "QORVDNCore/PreferencesExecutorBase.h"
+#include "QORVDNCore/GetRulesInfoExecutor.h"
+#include "QORVDNCore/GetStateExecutor.h"
+#include "QORVDNCore/NotifyExecutor.h"
+#include "QORVDNCore/ReadStateExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
+#include "QORVDNCore/RenameExecutor.h"
 #include "QORVDNCore/ReportModeControl.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
+#include "QORVDNCore/WriteStateExecutor.h"
+
+#include "QORSystem/FileChangeManager.h"
 
 #include <memory>
 #include <string>
@@ -35,7 +46,8 @@ public:
     std::vector<Settings> received;
 };
 
-// "debug"/"db" is registered only when a report-mode switch is given.
+// "debug"/"db" is registered only when a report-mode switch is given. The two host commands that
+// every delete runs come with the library's commands, as every host must provide them.
 inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_executive,
                                     ReportModeControl* p_reportMode = nullptr)
 {
@@ -48,9 +60,33 @@ inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_exe
     p_registry.registerExecutor("clearundo",
                                 std::make_unique<ClearUndoStacksExecutor>(&p_executive));
     p_registry.registerExecutor("setPreferences", std::make_unique<RecordingPreferences>());
+    p_registry.registerExecutor(std::vector<std::string>{"delete", "d"},
+                                std::make_unique<DeleteExecutor>());
+    p_registry.registerExecutor("copy", std::make_unique<CopyExecutor>());
+    p_registry.registerExecutor("rename", std::make_unique<RenameExecutor>());
+    p_registry.registerExecutor("getrulesinfo", std::make_unique<GetRulesInfoExecutor>());
+    vdnhost::registerHostViewCommands(p_registry);
     if (p_reportMode)
         p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},
                                     std::make_unique<DebugExecutor>(p_reportMode));
+    p_registry.registerExecutor(std::vector<std::string>{"getstate", "s"},
+                                std::make_unique<GetStateExecutor>());
+}
+
+// The commands that save and read state files and take file-change notices, as the reference
+// host registers them over its own file-change manager; "notify" only when a manager is given.
+// The state writer is returned for tests that purge or register hooks.
+inline WriteStateExecutor* registerStateFileCommands(ActionRegistry& p_registry,
+                                                     FileChangeManager* p_fileChanges,
+                                                     StateChangeObserver* p_stateObserver = nullptr)
+{
+    auto writer = std::make_unique<WriteStateExecutor>(p_fileChanges, p_stateObserver);
+    WriteStateExecutor* registered = writer.get();
+    p_registry.registerExecutor("savestate", std::move(writer));
+    p_registry.registerExecutor("readstate", std::make_unique<ReadStateExecutor>(p_fileChanges));
+    if (p_fileChanges)
+        p_registry.registerExecutor("notify", std::make_unique<NotifyExecutor>(p_fileChanges));
+    return registered;
 }
 
 } // namespace test

@@ -53,6 +53,8 @@ void readSwitch(const std::string& p_argument, HostOptions& p_options)
 {
     if (p_argument == "--whole")
         p_options.whole = true;
+    else if (p_argument == "--basic-rules")
+        p_options.basicRules = true;
     else if (p_argument == "--dump")
         p_options.dump = true;
     else if (p_argument == "--verbose")
@@ -102,6 +104,9 @@ Options:
   --rules FILE   read the RULES definition (object types, parameters, categories) from FILE;
                  may be given several times, the files are read in order. Without it the
                  default RULES shipped with the program are read.
+  --basic-rules  read the RULES without the extended rules: no per-type object rules, so the
+                 essential and optional parameter lists and the contexts do not apply and an
+                 object's state holds only the parameters that were set.
   --whole        send each FILE as one command text instead of one text per unit.
   --dump         after the last text, print the state text of every top-level object
                  (external and internal parameters) on standard output.

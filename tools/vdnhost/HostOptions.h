@@ -13,6 +13,9 @@ struct HostOptions
 {
     std::vector<std::string> rulesFiles; // empty: the default RULES shipped with the program
     std::vector<std::string> inputs;
+    // Load the RULES without the extended rules (per-type object rules, contexts): a type's
+    // state then holds only the parameters that were set.
+    bool basicRules = false;
     bool whole = false;   // each input as one command text instead of one per unit
     bool dump = false;    // the state text of every top-level object after the last text
     bool verbose = false; // start with verbose reporting on, as "> debug verbose_on" does

@@ -7,6 +7,7 @@
 #include "ScriptQueries.h"
 #include "VerboseReport.h"
 
+#include "QORVDNCore/AdditionalRules.h"
 #include "QORVDNCore/Category.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
@@ -178,7 +179,11 @@ bool VDNHost::loadRules()
         // The object classes beyond the two the factory knows by itself must be registered
         // before the RULES name them.
         qor::UnitsVDNObject::registerBaseType();
-        interpreter->processRules();
+        // The extended rules, as the viewer host loads them: the essential and optional lists
+        // and the contexts of the RULES decide what an object's state holds.
+        qor::AdditionalRules rules;
+        rules.extendedRules = !m_options.basicRules;
+        interpreter->processRules(rules);
         return true;
     } catch (const qor::file::error& error) {
         throw UsageError("cannot read the RULES: " + error.getMessage());

@@ -136,6 +136,15 @@ bool FaultInjectingFileSystem::isDirectory(const std::string& p_path)
     return m_real.isDirectory(p_path);
 }
 
+// A failing status query answers with the planned error number instead of throwing, as the
+// operating system's stat() does.
+int FaultInjectingFileSystem::statusError(const std::string& p_path)
+{
+    if (const int error = nextCall(Call::statusError))
+        return error;
+    return m_real.statusError(p_path);
+}
+
 std::vector<std::string> FaultInjectingFileSystem::listDirectory(const std::string& p_path)
 {
     if (const int error = nextCall(Call::listDirectory))

@@ -197,6 +197,12 @@ bool PosixFileSystem::isDirectory(const std::string& p_path)
     return ::stat(p_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+int PosixFileSystem::statusError(const std::string& p_path)
+{
+    struct stat info;
+    return ::stat(p_path.c_str(), &info) == 0 ? 0 : errno;
+}
+
 std::vector<std::string> PosixFileSystem::listDirectory(const std::string& p_path)
 {
     DIR* dir = ::opendir(p_path.c_str());

@@ -32,6 +32,7 @@ public:
         listDirectory,
         createDirectories,
         syncDirectory,
+        statusError,
         count_
     };
 
@@ -51,6 +52,7 @@ public:
     void remove(const std::string& p_path) override;
     bool exists(const std::string& p_path) override;
     bool isDirectory(const std::string& p_path) override;
+    int statusError(const std::string& p_path) override;
     std::vector<std::string> listDirectory(const std::string& p_path) override;
     void createDirectories(const std::string& p_path) override;
     void syncDirectory(const std::string& p_path) override;

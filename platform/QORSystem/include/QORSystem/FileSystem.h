@@ -77,6 +77,9 @@ public:
     virtual void remove(const std::string& p_path) = 0;
     virtual bool exists(const std::string& p_path) = 0;
     virtual bool isDirectory(const std::string& p_path) = 0;
+    // 0 when the status of the path can be read (it exists), else the operating system's error
+    // number (ENOENT when nothing is there): tells "no such file" from a query that failed.
+    virtual int statusError(const std::string& p_path) = 0;
     // The names in a directory, without "." and "..", sorted.
     virtual std::vector<std::string> listDirectory(const std::string& p_path) = 0;
     // Creates the directory and its missing parents; an existing directory is no error.
@@ -103,6 +106,7 @@ public:
     void remove(const std::string& p_path) override;
     bool exists(const std::string& p_path) override;
     bool isDirectory(const std::string& p_path) override;
+    int statusError(const std::string& p_path) override;
     std::vector<std::string> listDirectory(const std::string& p_path) override;
     void createDirectories(const std::string& p_path) override;
     void syncDirectory(const std::string& p_path) override;
