@@ -379,7 +379,7 @@ TEST_F(ViewportLayout, RestoreWithoutASaveChangesNothing)
     EXPECT_EQ(undoSteps(), steps);
 
     // A save made while there was no viewport manager saved nothing either.
-    run("> testdelete /VIEWPORT MANAGER");
+    run("> delete /VIEWPORT MANAGER");
     Info empty;
     empty.saveVPMState();
     run("VIEWPORT MANAGER:\n  Viewport Layout = 3x3\nEND");

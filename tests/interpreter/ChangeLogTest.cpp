@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogRow{"AParserDeletionRecordsEachStep",
                "",
                {"T:a\n  p = 1\n  T:c\n    q = 1\n  END\nEND"},
-               "> testdelete /T:a\n> update",
+               "> delete /T:a\n> update",
                {"changes /T:a/T:c[q=]", "param deletions /T:a/T:c[q]", "deletions /T:a/T:c[]",
                 "changes /T:a[p=]", "param deletions /T:a[p]", "deletions /T:a[]"}},
         LogRow{"ObjectsFromBeforeTheLogReportOnlyTheirDeletion",
@@ -360,7 +360,7 @@ TEST_F(ChangeLogTest, AFailedTextLogsItsChangesThenTheirRecovery)
     const Mirror::Objects before = databaseObjects();
     ASSERT_EQ(mirror.objects, before);
 
-    run("T:keep\n  p = 2\nEND\nT:new\n  q = 1\nEND\n> testdelete /T:gone\n> update\n> fail");
+    run("T:keep\n  p = 2\nEND\nT:new\n  q = 1\nEND\n> delete /T:gone\n> update\n> fail");
 
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(databaseObjects(), before);
