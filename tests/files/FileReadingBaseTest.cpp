@@ -82,13 +82,6 @@ protected:
         m_registry->registerExecutor("testread", std::move(reader));
     }
 
-    // The first report's kind and message, or "" when nothing was reported.
-    static std::string firstReport()
-    {
-        return reports().empty() ? std::string()
-                                 : reports().front().kind() + ": " + reports().front().message();
-    }
-
     std::vector<Seen> m_seen;
     TestReader* m_reader = nullptr;
 };

@@ -106,8 +106,6 @@ TEST_F(FacadeQueryTest, PeersThisBuildLacksAreRefusedByName)
     const std::vector<Row> rows = {
         {"recordVDNChanges", "The change log is not available in this build.",
          [this] { m_facade->recordVDNChanges(true); }},
-        {"processVDNWithSessionUpdate", "Session updating is not available in this build.",
-         [this] { m_facade->processVDNWithSessionUpdate("A:a\n x = 1\nEND", nullptr); }},
     };
     for (const Row& row : rows) {
         try {
@@ -120,6 +118,21 @@ TEST_F(FacadeQueryTest, PeersThisBuildLacksAreRefusedByName)
         }
     }
     m_facade->recordVDNChanges(false); // switching it off is no error
+    EXPECT_FALSE(m_facade->hasObject("/A:a"));
+}
+
+// The session updater is part of the build: a null strategy is its own error, and the text is
+// not processed.
+TEST_F(FacadeQueryTest, SessionUpdatingRefusesANullStrategy)
+{
+    try {
+        m_facade->processVDNWithSessionUpdate("A:a\n x = 1\nEND", nullptr);
+        FAIL() << "expected internal::error";
+    } catch (const internal::error& error) {
+        EXPECT_EQ(
+            asReport(ErrorMsg(error, error.getErrorType())),
+            Report("SessionUpdater", "SessionUpdater", "Null pointer passed to constructor.", 4));
+    }
     EXPECT_FALSE(m_facade->hasObject("/A:a"));
 }
 

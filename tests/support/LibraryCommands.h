@@ -9,11 +9,13 @@
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/Executive.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
+#include "QORVDNCore/ReadSessionExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/ReportModeControl.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
+#include "QORVDNCore/WriteSessionExecutor.h"
 
 #include <memory>
 #include <string>
@@ -39,6 +41,15 @@ inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_exe
     if (p_reportMode)
         p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},
                                     std::make_unique<DebugExecutor>(p_reportMode));
+}
+
+// The commands that write and read files: "session" and "readsession"/"rs". Kept apart so that
+// a host that runs arbitrary command texts (the command fuzzer) writes no files.
+inline void registerFileCommands(ActionRegistry& p_registry)
+{
+    p_registry.registerExecutor("session", std::make_unique<WriteSessionExecutor>());
+    p_registry.registerExecutor(std::vector<std::string>{"readsession", "rs"},
+                                std::make_unique<ReadSessionExecutor>());
 }
 
 } // namespace test

@@ -1,6 +1,8 @@
 #include "VDNCoreAPIPeers.h"
 
 #include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/WriteSessionExecutor.h"
+#include "SessionUpdater.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
@@ -8,14 +10,6 @@
 #if __has_include("VDNUpdateRecorder.h")
 #include "VDNUpdateRecorder.h"
 #define QOR_HAVE_UPDATE_RECORDER 1
-#endif
-#if __has_include("WriteSessionExecutor.h")
-#include "WriteSessionExecutor.h"
-#define QOR_HAVE_SESSION_WRITER 1
-#endif
-#if __has_include("SessionUpdater.h")
-#include "SessionUpdater.h"
-#define QOR_HAVE_SESSION_UPDATER 1
 #endif
 
 namespace qor
@@ -62,29 +56,15 @@ const VDNUpdateInfo* updateInfoOf(const DBChangeNotify&)
 }
 #endif
 
-#ifdef QOR_HAVE_SESSION_WRITER
 void writeSessionRecord(WriteSessionExecutor& p_writer, const std::string& p_record)
 {
     p_writer.writeSessionVDN(p_record);
 }
-#else
-void writeSessionRecord(WriteSessionExecutor&, const std::string&)
-{
-    throwNotAvailable("externalProcessVDN", "Session recording");
-}
-#endif
 
-#ifdef QOR_HAVE_SESSION_UPDATER
 void processWithSessionUpdater(const std::string& p_vdn, SessionUpdateStrategy* p_strategy)
 {
     SessionUpdater updater(p_strategy);
     updater.updateVDN(p_vdn);
 }
-#else
-void processWithSessionUpdater(const std::string&, SessionUpdateStrategy*)
-{
-    throwNotAvailable("processVDNWithSessionUpdate", "Session updating");
-}
-#endif
 
 } // namespace qor
