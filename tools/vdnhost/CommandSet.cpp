@@ -3,11 +3,13 @@
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
+#include "QORVDNCore/ReadSessionExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
 #include "QORVDNCore/VDNInterface.h"
+#include "QORVDNCore/WriteSessionExecutor.h"
 
 #include <memory>
 #include <string>
@@ -50,6 +52,12 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
     m_registry.registerExecutor(Names{"forceupdate", "fu"},
                                 std::make_unique<qor::ForceUpdateExecutor>(executive));
     new qor::SuspendUpdatesExecutor(&m_registry, executive);
+
+    // Session files. The writer registers itself with the facade, which hands it every text the
+    // host sends; the replay reads a file through the file reading base.
+    m_registry.registerExecutor("session", std::make_unique<qor::WriteSessionExecutor>());
+    m_registry.registerExecutor(Names{"readsession", "rs"},
+                                std::make_unique<qor::ReadSessionExecutor>());
 }
 
 } // namespace vdnhost

@@ -12,6 +12,7 @@
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
 #include "QORVDNCore/VDNObject.h"
+#include "QORVDNCore/WriteSessionExecutor.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORException/Errors.h"
@@ -150,6 +151,7 @@ void VDNHost::takeDown()
         return;
     m_up = false;
     qor::VDNCoreAPI::instance()->detach(m_verbose.get());
+    finishSession();
     m_commands.reset();
     qor::VDNCoreAPI::destroyInstance();
     qor::VDNInterface::destroyInstance();
@@ -158,6 +160,20 @@ void VDNHost::takeDown()
     qor::Category::resetCategories();
     qor::ErrorReporter::destroyInstance();
     m_reporter = nullptr;
+}
+
+// A session still being recorded when the host ends gets its trailer, so that the file shows it
+// was closed on purpose.
+void VDNHost::finishSession() noexcept
+{
+    qor::WriteSessionExecutor* writer = qor::VDNCoreAPI::instance()->getSessionWriter();
+    if (writer == nullptr)
+        return;
+    try {
+        writer->terminateSession();
+    } catch (const qor::Error& error) {
+        qor::ErrorReporter::instance()->report(error);
+    }
 }
 
 bool VDNHost::loadRules()
