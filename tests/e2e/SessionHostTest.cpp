@@ -79,9 +79,14 @@ TEST_F(SessionHostTest, AReplayInAFreshHostGivesTheSameObjects)
         std::string(120, 's') +
         "\nEND\n"
         "VIEW:Main\n  TEXT:Note\n    Text = second\n  END\nEND\n"
+        "VIEW:Third\n  Title = Third\nEND\n"
+        "VIEW:Main\n  TEXT:Gone\n    Text = gone\n  END\nEND\n"
+        "> delete /VIEW:Main/TEXT:Gone, Third\n"
         "> session stop\n");
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     ASSERT_NE(recorded.out.find("Text = second"), std::string::npos) << recorded.out;
+    ASSERT_EQ(recorded.out.find("Third"), std::string::npos) << recorded.out;
+    ASSERT_EQ(recorded.out.find("gone"), std::string::npos) << recorded.out;
 
     const HostRun replayed = runHost("> rs filename=" + m_file + "\n");
     EXPECT_EQ(replayed.status, 0) << replayed.err;

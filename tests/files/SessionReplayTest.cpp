@@ -46,7 +46,7 @@ TEST_F(SessionReplayTest, AReplayRepeatsTheRecordedWorkAsOneUndoStep)
     const std::string file = path("s.vdn");
     const std::string recorded = recordSession(
         file, {"T:a\n  p = 1\n  q = 1\nEND", "T:b\n  p = 2\n  T:child\n    q = 3\n  END\nEND",
-               "T:a\n  p = 10\nEND", "T:b\n  q = 20\nEND", "> testdelete /T:b/T:child",
+               "T:a\n  p = 10\nEND", "T:b\n  q = 20\nEND", "> delete /T:b/T:child",
                "&replace T:a\n  p = 11\nEND"});
     ASSERT_EQ(recorded, "/T:a\n  p = 11\n  q = \n/T:b\n  p = 2\n  q = 20\n");
 

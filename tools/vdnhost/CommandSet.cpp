@@ -1,7 +1,10 @@
 #include "CommandSet.h"
 
+#include "HostViewCommands.h"
+
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
+#include "QORVDNCore/DeleteExecutor.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
 #include "QORVDNCore/ReadSessionExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
@@ -52,6 +55,12 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
     m_registry.registerExecutor(Names{"forceupdate", "fu"},
                                 std::make_unique<qor::ForceUpdateExecutor>(executive));
     new qor::SuspendUpdatesExecutor(&m_registry, executive);
+
+    // Objects.
+    m_registry.registerExecutor(Names{"delete", "d"}, std::make_unique<qor::DeleteExecutor>());
+
+    // The host's own commands that every delete runs.
+    registerHostViewCommands(m_registry);
 
     // Session files. The writer registers itself with the facade, which hands it every text the
     // host sends; the replay reads a file through the file reading base.
