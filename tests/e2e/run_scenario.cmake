@@ -9,6 +9,8 @@
 #   args             optional: the program's arguments, one per line, in place of the default
 #                    "[--rules @dir/rules.vdn] --dump @dir/script.vdn"; "@dir" stands for the
 #                    scenario folder and "@work" for the scratch folder
+#   files/           optional: copied into the scratch folder before the run, so that a script
+#                    can name the files it reads by relative paths
 #   expected.stdout, expected.stderr, expected.status
 #
 # The program runs in the scratch folder. Before the comparison, in both outputs: the scenario and
@@ -71,6 +73,9 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+if(IS_DIRECTORY ${SCENARIO}/files)
+    file(COPY ${SCENARIO}/files/ DESTINATION ${WORK})
+endif()
 read_arguments(arguments)
 set(input /dev/null)
 if(EXISTS ${SCENARIO}/script.vdn)

@@ -82,13 +82,6 @@ protected:
         m_registry->registerExecutor("testread", std::move(reader));
     }
 
-    // The first report's kind and message, or "" when nothing was reported.
-    static std::string firstReport()
-    {
-        return reports().empty() ? std::string()
-                                 : reports().front().kind() + ": " + reports().front().message();
-    }
-
     std::vector<Seen> m_seen;
     TestReader* m_reader = nullptr;
 };
@@ -318,6 +311,10 @@ TEST_F(LocalFileSearchTest, NoSearchWhileNoFileIsRead)
     EXPECT_TRUE(reports().empty());
     reading("Session");
     EXPECT_THROW(QORMPStream(path("elsewhere/none.vdn"), 1, true), file::error);
+    // A file to write is never made in another folder.
+    EXPECT_THROW(QORMPStream(path("elsewhere/x.vdn"), sys::QORStream::writeTruncateMode, true),
+                 file::error);
+    EXPECT_EQ(read(path("a/x.vdn")), "from a");
 }
 
 TEST_F(LocalFileSearchTest, FindLocalFileWarnsOnlyWhenAsked)

@@ -14,9 +14,11 @@
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
 #include "QORVDNCore/VDNObject.h"
+#include "QORVDNCore/WriteSessionExecutor.h"
 
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
+#include "QORException/Errors.h"
 #include "QORSystem/FileSystem.h"
 #include "QORVDNAPI/VDNAPI.h"
 
@@ -33,10 +35,42 @@ namespace qor
 namespace test
 {
 
+class FailingCommand : public ActionExecutor
+{
+public:
+    void invoke(const std::vector<std::string>&) override
+    {
+        throw data::invalid("FailingCommand", "invoke", "deliberate failure", 4);
+    }
+};
+
 class FileTestHost : public ::testing::Test
 {
 protected:
     void SetUp() override
+    {
+        char scratch[] = "/tmp/qor-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(scratch), nullptr);
+        m_dir = scratch;
+        startHost();
+    }
+
+    void TearDown() override
+    {
+        sys::FileSystem::destroyInstance();
+        stopHost();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    // A new host with an empty database; the scratch folder stays.
+    void restartHost()
+    {
+        stopHost();
+        startHost();
+    }
+
+    void startHost()
     {
         destroyLibrarySingletons();
         ErrorReporter::instance()->setEchoToStderr(false);
@@ -44,17 +78,16 @@ protected:
         updateLog().clear();
         updateHook() = nullptr;
 
-        char scratch[] = "/tmp/qor-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(scratch), nullptr);
-        m_dir = scratch;
-
         m_facade = VDNCoreAPI::instance();
         m_interpreter = VDNInterface::instance();
         m_interpreter->getVDNAPI()->recordChanges();
+        m_executive = std::make_unique<Executive>();
         m_registry = std::make_unique<ActionRegistry>();
-        registerLibraryCommands(*m_registry, m_executive);
-        m_executive.setActionRegistry(m_registry.get());
-        m_interpreter->setExecutive(&m_executive);
+        registerLibraryCommands(*m_registry, *m_executive);
+        registerFileCommands(*m_registry);
+        m_registry->registerExecutor("fail", std::make_unique<FailingCommand>());
+        m_executive->setActionRegistry(m_registry.get());
+        m_interpreter->setExecutive(m_executive.get());
 
         registerDataType("T", {{"p", ""}, {"q", ""}});
         registerDataType("FILE PROCESSING",
@@ -65,16 +98,16 @@ protected:
         registerDataType("SESSION", {{"Session Filename", ""}, {"Write Session Mode", ""}}, true);
     }
 
-    void TearDown() override
+    void stopHost()
     {
-        sys::FileSystem::destroyInstance();
         updateHook() = nullptr;
         destroyLibrarySingletons();
         m_registry.reset();
+        m_executive.reset();
         ErrorReporter::instance()->clearReports();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
     }
+
+    WriteSessionExecutor* writer() const { return m_facade->getSessionWriter(); }
 
     // A text as the host sends it: recorded when a session is being written.
     void send(const std::string& p_text) { m_facade->externalProcessVDN(p_text); }
@@ -112,13 +145,19 @@ protected:
         return texts;
     }
     static void clearReports() { ErrorReporter::instance()->clearReports(); }
+    // The first report's kind and message, or "" when nothing was reported.
+    static std::string firstReport()
+    {
+        return reports().empty() ? std::string()
+                                 : reports().front().kind() + ": " + reports().front().message();
+    }
 
     std::size_t undoSteps() const { return m_interpreter->getUndoStack().size(); }
 
     std::string m_dir;
     VDNCoreAPI* m_facade = nullptr;
     VDNInterface* m_interpreter = nullptr;
-    Executive m_executive;
+    std::unique_ptr<Executive> m_executive;
     std::unique_ptr<ActionRegistry> m_registry;
 };
 

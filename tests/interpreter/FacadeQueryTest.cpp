@@ -93,29 +93,17 @@ TEST_F(FacadeQueryTest, ExternalUpdateModeIsKeptAndUsed)
     EXPECT_EQ(seen, (std::vector<vdnUpdateMode>{2}));
 }
 
-// The peers this build lacks are refused with an internal error that names them, and the
-// database is left alone: no text is processed.
-TEST_F(FacadeQueryTest, PeersThisBuildLacksAreRefusedByName)
+// The session updater is part of the build: a null strategy is its own error, and the text is
+// not processed.
+TEST_F(FacadeQueryTest, SessionUpdatingRefusesANullStrategy)
 {
-    struct Row
-    {
-        const char* method;
-        const char* message;
-        std::function<void()> call;
-    };
-    const std::vector<Row> rows = {
-        {"processVDNWithSessionUpdate", "Session updating is not available in this build.",
-         [this] { m_facade->processVDNWithSessionUpdate("A:a\n x = 1\nEND", nullptr); }},
-    };
-    for (const Row& row : rows) {
-        try {
-            row.call();
-            ADD_FAILURE() << row.method << ": expected internal::error";
-        } catch (const internal::error& error) {
-            EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())).className, "VDNCoreAPI");
-            EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())).methodName, row.method);
-            EXPECT_EQ(error.getMessage(), row.message) << row.method;
-        }
+    try {
+        m_facade->processVDNWithSessionUpdate("A:a\n x = 1\nEND", nullptr);
+        FAIL() << "expected internal::error";
+    } catch (const internal::error& error) {
+        EXPECT_EQ(
+            asReport(ErrorMsg(error, error.getErrorType())),
+            Report("SessionUpdater", "SessionUpdater", "Null pointer passed to constructor.", 4));
     }
     EXPECT_FALSE(m_facade->hasObject("/A:a"));
 }

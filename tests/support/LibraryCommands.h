@@ -17,6 +17,7 @@
 #include "QORVDNCore/GetStateExecutor.h"
 #include "QORVDNCore/NotifyExecutor.h"
 #include "QORVDNCore/ReadStateExecutor.h"
+#include "QORVDNCore/ReadSessionExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/RenameExecutor.h"
 #include "QORVDNCore/ReportModeControl.h"
@@ -26,6 +27,7 @@
 #include "QORVDNCore/WriteStateExecutor.h"
 
 #include "QORSystem/FileChangeManager.h"
+#include "QORVDNCore/WriteSessionExecutor.h"
 
 #include <memory>
 #include <string>
@@ -87,6 +89,15 @@ inline WriteStateExecutor* registerStateFileCommands(ActionRegistry& p_registry,
     if (p_fileChanges)
         p_registry.registerExecutor("notify", std::make_unique<NotifyExecutor>(p_fileChanges));
     return registered;
+}
+
+// The commands that write and read files: "session" and "readsession"/"rs". Kept apart so that
+// a host that runs arbitrary command texts (the command fuzzer) writes no files.
+inline void registerFileCommands(ActionRegistry& p_registry)
+{
+    p_registry.registerExecutor("session", std::make_unique<WriteSessionExecutor>());
+    p_registry.registerExecutor(std::vector<std::string>{"readsession", "rs"},
+                                std::make_unique<ReadSessionExecutor>());
 }
 
 } // namespace test

@@ -12,6 +12,7 @@
 #include "QORVDNCore/GetStateExecutor.h"
 #include "QORVDNCore/NotifyExecutor.h"
 #include "QORVDNCore/ReadStateExecutor.h"
+#include "QORVDNCore/ReadSessionExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/RenameExecutor.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
@@ -20,6 +21,7 @@
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
 #include "QORVDNCore/WriteStateExecutor.h"
+#include "QORVDNCore/WriteSessionExecutor.h"
 
 #include <memory>
 #include <string>
@@ -89,6 +91,11 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose, std::ostrea
                                 std::make_unique<qor::ReadStateExecutor>(&m_fileChanges));
     m_registry.registerExecutor(Names{"getstate", "s"}, std::make_unique<qor::GetStateExecutor>());
     m_registry.registerExecutor("notify", std::make_unique<qor::NotifyExecutor>(&m_fileChanges));
+    // Session files. The writer registers itself with the facade, which hands it every text the
+    // host sends; the replay reads a file through the file reading base.
+    m_registry.registerExecutor("session", std::make_unique<qor::WriteSessionExecutor>());
+    m_registry.registerExecutor(Names{"readsession", "rs"},
+                                std::make_unique<qor::ReadSessionExecutor>());
 }
 
 } // namespace vdnhost

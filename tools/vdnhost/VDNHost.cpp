@@ -16,6 +16,7 @@
 #include "QORVDNCore/VDNInterface.h"
 #include "QORVDNCore/VDNObject.h"
 #include "QORVDNCore/VDNUpdateInfo.h"
+#include "QORVDNCore/WriteSessionExecutor.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORException/Errors.h"
@@ -161,6 +162,7 @@ void VDNHost::takeDown()
     qor::VDNCoreAPI::instance()->detach(m_verbose.get());
     qor::VDNCoreAPI::instance()->recordVDNChanges(false);
     m_changes.reset();
+    finishSession();
     m_commands.reset();
     qor::VDNCoreAPI::destroyInstance();
     qor::VDNInterface::destroyInstance();
@@ -169,6 +171,20 @@ void VDNHost::takeDown()
     qor::Category::resetCategories();
     qor::ErrorReporter::destroyInstance();
     m_reporter = nullptr;
+}
+
+// A session still being recorded when the host ends gets its trailer, so that the file shows it
+// was closed on purpose.
+void VDNHost::finishSession() noexcept
+{
+    qor::WriteSessionExecutor* writer = qor::VDNCoreAPI::instance()->getSessionWriter();
+    if (writer == nullptr)
+        return;
+    try {
+        writer->terminateSession();
+    } catch (const qor::Error& error) {
+        qor::ErrorReporter::instance()->report(error);
+    }
 }
 
 bool VDNHost::loadRules()

@@ -51,6 +51,7 @@ public:
 private:
     void bringUp();
     void takeDown();
+    void finishSession() noexcept;
     std::vector<std::string> rulesFiles() const;
     void checkReadable(const std::string& p_file, const std::string& p_what) const;
     bool loadRules();

@@ -14,6 +14,9 @@ namespace qor
 // looked for under its file name in each directory of "Path Stack", innermost first, so that a
 // file named by a session or state file is found beside it. Using a local file is reported as a
 // notice unless "Supress File Replacement Warnings" is true; getFilename() names the file opened.
+//
+// Decision: the search is made for files opened for reading only. A file opened for writing that
+// cannot be created under its own name fails there, instead of being created in another folder.
 class VDNCORE_EXPORT QORMPStream : public sys::QORStream
 {
 public:

@@ -53,6 +53,7 @@ public:
     vdnUpdateMode getExternalVdnUpdateMode() const;
     // Not owned; null stops recording.
     void setSessionWriter(WriteSessionExecutor* p_writer);
+    WriteSessionExecutor* getSessionWriter() const;
     void setValidationEnabled(bool p_enabled);
     void forceUpdate(const std::vector<std::string>& p_names);
 

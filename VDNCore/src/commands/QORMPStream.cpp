@@ -73,7 +73,9 @@ QORMPStream::~QORMPStream() = default;
 void QORMPStream::open(const std::string& p_path, int p_mode, bool p_throw)
 {
     const VDNObject* settings = readingSettings();
-    if (settings == nullptr) {
+    // Only a file to read is looked for elsewhere: a file to write must not appear in another
+    // folder because its own could not be created.
+    if (settings == nullptr || p_mode != sys::QORStream::readMode) {
         QORStream::open(p_path, p_mode, p_throw);
         return;
     }

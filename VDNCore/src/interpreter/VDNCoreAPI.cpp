@@ -106,6 +106,11 @@ void VDNCoreAPI::setSessionWriter(WriteSessionExecutor* p_writer)
     m_record->sessionWriter = p_writer;
 }
 
+WriteSessionExecutor* VDNCoreAPI::getSessionWriter() const
+{
+    return m_record->sessionWriter;
+}
+
 void VDNCoreAPI::setValidationEnabled(bool p_enabled)
 {
     VDNInterface::instance()->getVDNAPI()->enableValidation(p_enabled);

@@ -1,35 +1,14 @@
 #include "VDNCoreAPIPeers.h"
 
 #include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/WriteSessionExecutor.h"
+#include "SessionUpdater.h"
 
-#include "QORError/Messages.h"
-#include "QORException/Errors.h"
 
 #include "VDNUpdateRecorder.h"
 
-#if __has_include("WriteSessionExecutor.h")
-#include "WriteSessionExecutor.h"
-#define QOR_HAVE_SESSION_WRITER 1
-#endif
-#if __has_include("SessionUpdater.h")
-#include "SessionUpdater.h"
-#define QOR_HAVE_SESSION_UPDATER 1
-#endif
-
 namespace qor
 {
-
-namespace
-{
-// Until the part that provides a feature is linked into the library, asking for it is an
-// internal error of the host's set-up, reported like any other.
-[[maybe_unused]] [[noreturn]] void throwNotAvailable(const char* p_method, const char* p_feature)
-{
-    throw internal::error("VDNCoreAPI", p_method,
-                          SystemMsg("%1 is not available in this build.").addArg(p_feature).str(),
-                          4);
-}
-} // namespace
 
 std::unique_ptr<DBChangeNotify> createUpdateRecorder()
 {
@@ -46,29 +25,15 @@ const VDNUpdateInfo* updateInfoOf(const DBChangeNotify& p_recorder)
     return &static_cast<const VDNUpdateRecorder&>(p_recorder);
 }
 
-#ifdef QOR_HAVE_SESSION_WRITER
 void writeSessionRecord(WriteSessionExecutor& p_writer, const std::string& p_record)
 {
     p_writer.writeSessionVDN(p_record);
 }
-#else
-void writeSessionRecord(WriteSessionExecutor&, const std::string&)
-{
-    throwNotAvailable("externalProcessVDN", "Session recording");
-}
-#endif
 
-#ifdef QOR_HAVE_SESSION_UPDATER
 void processWithSessionUpdater(const std::string& p_vdn, SessionUpdateStrategy* p_strategy)
 {
     SessionUpdater updater(p_strategy);
     updater.updateVDN(p_vdn);
 }
-#else
-void processWithSessionUpdater(const std::string&, SessionUpdateStrategy*)
-{
-    throwNotAvailable("processVDNWithSessionUpdate", "Session updating");
-}
-#endif
 
 } // namespace qor
