@@ -201,6 +201,12 @@ TEST_F(CopyRename, CopyTextOpensTheTargetPathAndHoldsTheBodyUnindented)
     EXPECT_EQ(">delete, /T:a\nT:b\np = 1\nT: c\nq = 2\nEND\nEND\n",
               VDNCopyImpl().obtainRenameVDN(model().get(), {"rename", "from=/T:a", "to=/T:b"}));
     EXPECT_EQ("", copyText({"copy", "from=/T:a", "to=a"})) << "the same path";
+
+    // A singleton child's header is its type and ":" alone; a child named like its type but of
+    // a named type keeps its name.
+    run("T:s\n FILE PROCESSING:\n  Processing Mode = State\n END\n T:T\n  p = t\n END\nEND");
+    EXPECT_EQ("T:u\nFILE PROCESSING:\nProcessing Mode = State\nEND\nT: T\np = t\nEND\nEND\n",
+              copyText({"copy", "from=/T:s", "to=u"}));
 }
 
 // Children of every kind, and values the parser would otherwise cut at "#" or join at a final
