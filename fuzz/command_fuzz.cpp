@@ -8,7 +8,10 @@
 // - an input that reported an error (types 1, 4 and 32; notices and warnings do not count) left
 //   the database, the parser's own data and the history exactly as before, unless it ran
 //   "clearundo" (see checkAndRestore);
-// - an input that succeeded without running a history command is taken back exactly by one undo.
+// - an input that succeeded without running a history command is taken back exactly by one undo,
+//   and a redo after it gives exactly the state the input made.
+// The state compared includes the order of children at every level (the state texts of the
+// top-level objects, in the root's order): undo and redo must give back order too.
 // A broken promise prints the input's effect and aborts, so that libFuzzer keeps the input.
 //
 // Between inputs the host goes back to the state it had after the RULES were loaded, by the undo
@@ -131,16 +134,14 @@ public:
         m_registry.reset();
     }
 
-    // Every object with every parameter (value and set flag) and its state text, the parser's
-    // own data and the sizes of the history stacks.
+    // Every object with every parameter (value and set flag), the state text of each
+    // top-level object in the root's order (the texts hold the subtrees in their order), the
+    // parser's own data and the sizes of the history stacks.
     static std::string state()
     {
         std::string text = qor::test::databaseState();
-        for (const std::string& path : ObjectDB::instance()->getAllObjectPaths()) {
-            if (path.rfind('/') == 0) // a top-level object; its text holds its subtree
-            {
-                text += VDNCoreAPI::instance()->getObjectVDN(path);
-            }
+        for (const VDNObject* top : ObjectDB::instance()->getRoot()->getChildObjects()) {
+            text += VDNCoreAPI::instance()->getObjectVDN(top->getPath());
         }
         text += "-- parser\n" + qor::test::parserState();
         text += "-- history " + std::to_string(VDNInterface::instance()->getUndoStack().size()) +
@@ -266,6 +267,14 @@ void checkAndRestore(const std::string& p_input, bool p_failed, const std::strin
         if (s_sink->errors != errors) {
             finding("undo of a successful text reported an error", p_input, "", "");
         }
+        process("> redo", p_input);
+        if (s_sink->errors != errors) {
+            finding("redo of an undone text reported an error", p_input, "", "");
+        }
+        if (Host::state() != after) {
+            finding("redo did not give the state the text made", p_input, after, Host::state());
+        }
+        process("> undo", p_input);
         VDNInterface::instance()->clearUndoStacks();
         const std::string undone = Host::state();
         if (undone != s_host->baseline()) {

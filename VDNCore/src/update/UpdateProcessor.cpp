@@ -32,9 +32,19 @@ void UpdateProcessor::newObject(const std::string& p_path)
     m_out->deleteObject(p_path);
 }
 
+void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_place)
+{
+    if (p_place != 0) {
+        m_places[p_path] = p_place;
+    }
+    newObject(p_path);
+}
+
 void UpdateProcessor::deletedObject(const std::string& p_path)
 {
+    std::uint64_t place = 0;
     if (m_updater->hasObject(p_path)) {
+        place = m_updater->placeOf(p_path);
         m_updater->deleteObject(p_path);
         m_touched.erase(p_path);
         m_lastTouched = nullptr;
@@ -42,7 +52,7 @@ void UpdateProcessor::deletedObject(const std::string& p_path)
     // A later parameter of an object at this path must test its existence again, or a replay
     // that deletes and re-creates one object would set parameters on nothing.
     m_lastObjectPath.clear();
-    m_out->createObject(p_path);
+    m_out->createObject(p_path, place);
 }
 
 void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_name,
@@ -105,7 +115,8 @@ void UpdateProcessor::createMissingObjects(const std::string& p_path)
 // that follows it, so only the unannounced objects need one of their own.
 void UpdateProcessor::createObject(const std::string& p_path)
 {
-    m_updater->createObject(p_path);
+    auto place = m_places.find(p_path);
+    m_updater->createObject(p_path, place != m_places.end() ? place->second : 0);
     touch(p_path);
     if (m_announced.count(p_path) == 0) {
         m_out->deleteObject(p_path);
