@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InputReader.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ struct HostOptions
     bool dump = false;    // the state text of every top-level object after the last text
     bool verbose = false; // start with verbose reporting on, as "> debug verbose_on" does
     bool help = false;
+    InputLimits limits; // --max-line-length, --max-input-size
 };
 
 // Bad usage: an unknown option, a missing option value, an unreadable file. The host prints the
