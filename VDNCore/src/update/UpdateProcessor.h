@@ -18,6 +18,8 @@ class VDNChangeList;
 // record) and collects the paths of the objects it touched.
 //
 // An object is created when its first parameter arrives, together with any missing ancestors.
+// Each inverse is appended before its change is applied and taken back when the change fails:
+// when what follows a change fails (out of memory), the recovery still finds its inverse.
 // The inverse of a deletion carries the place the object had among its siblings, and the object
 // is created there again, so undo, redo and error recovery give back the order of children too.
 // Every object the replay creates gets a deleteObject inverse: from its newObject record, or,
@@ -42,6 +44,7 @@ public:
     const std::set<std::string>& getTouchedPaths() const { return m_touched; }
 
 private:
+    template <typename Apply> void applyRecorded(std::size_t p_recorded, Apply p_apply);
     void touch(const std::string& p_path);
     void ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
