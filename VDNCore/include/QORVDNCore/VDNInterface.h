@@ -141,6 +141,8 @@ private:
     void endParse();
     void closeOutermostLevel();
     void handleParseException(bool p_force);
+    void failReplay(UndoMode p_mode);
+    static void notifyQuietly(int p_type) noexcept;
     void attemptErrorRecovery();
     void replayStep(UndoMode p_mode);
     bool parseHistory(UndoMode p_mode);
@@ -185,6 +187,10 @@ private:
         std::uint64_t serial;
         std::size_t begin;
     };
+    // Memory set aside while texts run and given back when a failed text's recovery starts: a
+    // text that failed for want of memory leaves its recovery the room to run.
+    std::unique_ptr<char[]> m_memoryReserve;
+    void refillMemoryReserve() noexcept;
     std::vector<SetAsideStep> m_setAside;
     std::vector<WrittenPart> m_written;
     std::uint64_t m_undoStartSerial = 0; // lastSerial() of the stacks when the text began

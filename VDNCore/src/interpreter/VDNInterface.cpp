@@ -20,10 +20,16 @@ namespace qor
 
 // The first error of the current outermost text, shared by the parse levels and the action
 // handler.
+// The first error of the outermost text. Out of memory, building the error's message may fail
+// too; the record then takes a message built in advance ("Insufficient memory", type 1), moved in
+// without allocating, so that the failure is still reported and the text still recovered. The
+// reserve is built again when the next outermost text begins.
 struct VDNInterface::PendingError
 {
     bool hasError = false;
     ErrorMsg firstError;
+    ErrorMsg outOfMemory;
+    bool hasReserve = false;
 
     // Later errors of the same outermost text are dropped.
     void keepFirst(const ErrorMsg& p_error)
@@ -34,7 +40,34 @@ struct VDNInterface::PendingError
         hasError = true;
     }
 
-    void clear()
+    // Keeps the error of the exception being handled; never throws.
+    void keepCurrent(const char* p_method) noexcept
+    {
+        if (hasError)
+            return;
+        try {
+            keepFirst(errorMsgOfCurrentException(p_method));
+        } catch (...) {
+            if (hasReserve)
+                firstError = std::move(outOfMemory);
+            hasReserve = false;
+            hasError = true;
+        }
+    }
+
+    void refillReserve() noexcept
+    {
+        if (hasReserve)
+            return;
+        try {
+            outOfMemory = ErrorMsg("VDNInterface", "parseVDN",
+                                   "Operation failed. Insufficient memory.", errtype::fatal);
+            hasReserve = true;
+        } catch (...) {
+        }
+    }
+
+    void clear() noexcept
     {
         hasError = false;
         firstError = ErrorMsg();
@@ -57,7 +90,7 @@ public:
             m_owner.requireExecutive("invoke")->doAction(p_action);
             return true;
         } catch (...) {
-            m_pending.keepFirst(errorMsgOfCurrentException("invoke"));
+            m_pending.keepCurrent("invoke");
             return false;
         }
     }
@@ -224,8 +257,20 @@ void VDNInterface::parseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
     try {
         doParseVDN(p_vdn, p_mode);
     } catch (...) {
-        m_pendingError->keepFirst(errorMsgOfCurrentException("parseVDN"));
+        m_pendingError->keepCurrent("parseVDN");
         handleParseException(false);
+    }
+}
+
+void VDNInterface::refillMemoryReserve() noexcept
+{
+    const std::size_t reserveBytes = std::size_t(8) << 20;
+    if (m_memoryReserve)
+        return;
+    try {
+        m_memoryReserve.reset(new char[reserveBytes]);
+    } catch (...) {
+        // Short of memory already: the next text tries again.
     }
 }
 
@@ -236,6 +281,8 @@ void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
         // A nested text that ran during the previous text's recovery may have left an error
         // behind; it must not silence this text.
         m_pendingError->clear();
+        m_pendingError->refillReserve();
+        refillMemoryReserve();
         if (m_undoMode == NORMAL)
             m_parseStartTopSerial = m_undoStack.topSerial();
         m_undoStartSerial = m_undoStack.lastSerial();
@@ -321,9 +368,10 @@ void VDNInterface::undoOnError()
 // level (or a forced handling) reports it once and reverts the failed step.
 void VDNInterface::handleParseException(bool p_force)
 {
-    const ErrorMsg firstError = m_pendingError->firstError;
     if (m_entryCount != 1 && !p_force)
-        throw AbortException(firstError);
+        throw AbortException(m_pendingError->firstError);
+    // Moved out, not copied: out of memory, the report and the recovery must still run.
+    const ErrorMsg firstError = std::move(m_pendingError->firstError);
     m_pendingError->clear();
     ErrorReporter::instance()->report(firstError);
     attemptErrorRecovery();
