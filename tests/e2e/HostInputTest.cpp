@@ -287,6 +287,64 @@ TEST_F(HostFaults, AReadErrorOfStandardInputKeepsWhatRanAndIsBadUsage)
     EXPECT_NE(m_err.str().find("cannot read standard input"), std::string::npos) << m_err.str();
 }
 
+// A file whose second read runs out of memory, as a read into a growing buffer can.
+class OutOfMemoryOnSecondRead : public qor::sys::PosixFileSystem
+{
+public:
+    explicit OutOfMemoryOnSecondRead(std::string p_file) : m_file(std::move(p_file)) {}
+
+    std::unique_ptr<qor::sys::ReadFile> openRead(const std::string& p_path) override
+    {
+        if (p_path != m_file)
+            return PosixFileSystem::openRead(p_path);
+        class File : public qor::sys::ReadFile
+        {
+        public:
+            File(const std::string& p_path, std::unique_ptr<qor::sys::ReadFile> p_real)
+                : ReadFile(p_path), m_real(std::move(p_real))
+            {
+            }
+            std::size_t read(char* p_buffer, std::size_t p_size) override
+            {
+                if (++m_reads == 2)
+                    throw std::bad_alloc();
+                return m_real->read(p_buffer, p_size);
+            }
+
+        private:
+            std::unique_ptr<qor::sys::ReadFile> m_real;
+            int m_reads = 0;
+        };
+        return std::make_unique<File>(p_path, PosixFileSystem::openRead(p_path));
+    }
+
+private:
+    std::string m_file;
+};
+
+// Running out of memory while reading is reported like any failure; what ran is dumped.
+TEST_F(HostFaults, OutOfMemoryWhileReadingIsReportedAndTheDumpStillPrinted)
+{
+    const std::string stdinFile = m_dir + "/stdin.vdn";
+    qor::sys::FileSystem::instance().writeFile(stdinFile,
+                                               "VIEW:typed\n  Title = t\nEND\nVIEW:cut\n");
+    m_options.inputs = {"-"};
+    qor::sys::FileSystem::install(std::make_unique<OutOfMemoryOnSecondRead>(stdinFile));
+    std::istringstream unused;
+    std::ostringstream out;
+    int status = 0;
+    {
+        vdnhost::VDNHost host(m_options, unused, out, m_err, false);
+        host.readStandardInputFrom(stdinFile);
+        status = host.run();
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.str(), "VIEW:typed\n  Title = t\nEND\n");
+    EXPECT_NE(m_err.str().find("error (1) vdnhost::read: Operation failed. Insufficient memory."),
+              std::string::npos)
+        << m_err.str();
+}
+
 // A stream whose writes all fail, as standard output on a full disk or a closed pipe.
 class FailingBuffer : public std::streambuf
 {
