@@ -128,8 +128,8 @@ TEST(MiniVDNParser, InvalidLineMessageQuotesALongLineOnlyInPart)
 {
     for (const auto& [line, message] : std::vector<std::pair<std::string, std::string>>{
              {std::string(200, 'x'), "Invalid VDN line: '" + std::string(200, 'x') + "'."},
-             {std::string(100 * 1024 * 1024, 'y'),
-              "Invalid VDN line: '" + std::string(200, 'y') + "...' (104857600 characters)."}}) {
+             {std::string(1024 * 1024, 'y'),
+              "Invalid VDN line: '" + std::string(200, 'y') + "...' (1048576 characters)."}}) {
         TracingParser parser({line});
         try {
             parser.parse();
