@@ -299,9 +299,10 @@ TEST_F(MemoryLimitTest, ATextThatRunsOutOfMemoryIsRecoveredWhole)
             } catch (const std::bad_alloc&) {
             }
         }
-        const bool ranOutOfMemory = s_fired;
-        if (!ranOutOfMemory) {
-            EXPECT_TRUE(reports().empty()) << ::testing::PrintToString(reportTexts());
+        // An allocation the library refused and handled (a reserve it could not grow to twice
+        // the size it needs) is no failure of the text: only a report says the text failed.
+        if (reports().empty()) {
+            EXPECT_EQ(ObjectDB::instance()->getSize(), 2002); // "kept", "big" and its children
             EXPECT_EQ(undoSteps(), undo + 1);
             break;
         }
@@ -355,8 +356,9 @@ TEST(AllocationFailureRules, LoadFailsCleanlyOrLoadsEverything)
         armAt = 0;
         if (!s_fired)
             break;
-        if (!failed)
+        if (!failed) {
             EXPECT_EQ(loaded(), reference) << "allocation " << nth;
+        }
         if (!failed && loaded() != reference)
             break;
     }

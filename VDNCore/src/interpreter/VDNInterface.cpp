@@ -15,6 +15,9 @@
 #include "QORVDNAPI/VDNAPI.h"
 #include "QORVDNAPI/VDNActionHandler.h"
 
+#include <algorithm>
+#include <new>
+
 namespace qor
 {
 
@@ -262,16 +265,59 @@ void VDNInterface::parseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
     }
 }
 
-void VDNInterface::refillMemoryReserve() noexcept
+namespace
 {
-    const std::size_t reserveBytes = std::size_t(8) << 20;
-    if (m_memoryReserve)
-        return;
+const std::size_t s_baseReserveBytes = std::size_t(8) << 20;
+// What the recovery needs per record the text wrote (the reversed copy, the parser's records
+// and journal, the inverses of the replay), measured with the reference host under an address
+// space limit on a text of 50,000 children: with 256 bytes some limits still left the recovery
+// short, with 512 every limit either ran the text whole or failed it with nothing kept.
+const std::size_t s_reserveBytesPerRecord = 512;
+} // namespace
+
+// Short of memory, the reserve stays as it is and the answer is false.
+bool VDNInterface::refillMemoryReserve(std::size_t p_bytes) noexcept
+{
+    if (m_memoryReserve && m_memoryReserveBytes >= p_bytes)
+        return true;
     try {
-        m_memoryReserve.reset(new char[reserveBytes]);
+        // The old reserve goes first: the new one takes its room.
+        m_memoryReserve.reset();
+        m_memoryReserveBytes = 0;
+        m_memoryReserve.reset(new char[p_bytes]);
+        m_memoryReserveBytes = p_bytes;
+        return true;
     } catch (...) {
-        // Short of memory already: the next text tries again.
+        return false;
     }
+}
+
+// Grows by doubling, so that a text of many updates reallocates it a few times only. The
+// reserve is kept only while a text runs.
+void VDNInterface::reserveForRecovery(std::size_t p_records)
+{
+    if (m_entryCount == 0)
+        return;
+    const std::size_t needed =
+        s_baseReserveBytes + (writtenRecords() + p_records) * s_reserveBytesPerRecord;
+    if (needed <= m_memoryReserveBytes)
+        return;
+    if (!refillMemoryReserve(std::max(needed, 2 * m_memoryReserveBytes)) &&
+        !refillMemoryReserve(needed)) {
+        refillMemoryReserve(s_baseReserveBytes);
+        throw std::bad_alloc();
+    }
+}
+
+std::size_t VDNInterface::writtenRecords() const
+{
+    std::size_t records = 0;
+    for (const WrittenPart& part : m_written) {
+        const VDNChangeList* entry = part.stack->findEntry(part.serial);
+        if (entry && entry->size() > part.begin)
+            records += entry->size() - part.begin;
+    }
+    return records;
 }
 
 void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
@@ -282,7 +328,7 @@ void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
         // behind; it must not silence this text.
         m_pendingError->clear();
         m_pendingError->refillReserve();
-        refillMemoryReserve();
+        refillMemoryReserve(s_baseReserveBytes);
         if (m_undoMode == NORMAL)
             m_parseStartTopSerial = m_undoStack.topSerial();
         m_undoStartSerial = m_undoStack.lastSerial();
@@ -399,6 +445,11 @@ void VDNInterface::closeOutermostLevel()
     m_recoveryStack.clear();
     m_setAside.clear();
     m_written.clear();
+    // What a large text needed is given back; the next text takes the base reserve again.
+    if (m_memoryReserveBytes > s_baseReserveBytes) {
+        m_memoryReserve.reset();
+        m_memoryReserveBytes = 0;
+    }
     m_undoMode = NORMAL;
 }
 

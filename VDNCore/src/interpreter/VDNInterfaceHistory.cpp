@@ -165,6 +165,7 @@ void VDNInterface::attemptErrorRecovery()
     const bool failedUndo = m_undoMode == UNDO;
     const UndoMode recoveryMode = failedUndo ? ERROR_RECOVERY_REDO : ERROR_RECOVERY;
     m_memoryReserve.reset();
+    m_memoryReserveBytes = 0;
     notifyQuietly(failedUndo ? VDN_UNDO_ERROR_RECOVERY_BEGIN : VDN_ERROR_RECOVERY_BEGIN);
     if (parseHistory(recoveryMode))
         restoreHistoryBeforeText();

@@ -41,6 +41,8 @@ void UpdateExecutor::invoke(const std::vector<std::string>& p_words)
         return;
     }
     try {
+        // The inverses of these changes are what a recovery would replay.
+        interpreter->reserveForRecovery(changes.size());
         api->validateVDNData();
         HistoryStack* history = interpreter->getHistoryStack();
         if (noAction) {
