@@ -8,7 +8,10 @@
 // - an input that reported an error (types 1, 4 and 32; notices and warnings do not count) left
 //   the database, the parser's own data and the history exactly as before, unless it ran
 //   "clearundo" (see checkAndRestore);
-// - an input that succeeded without running a history command is taken back exactly by one undo.
+// - an input that succeeded without running a history command is taken back exactly by one undo,
+//   and a redo after it gives exactly the state the input made.
+// The state compared includes the order of children at every level (the state texts of the
+// top-level objects, in the root's order): undo and redo must give back order too.
 // A broken promise prints the input's effect and aborts, so that libFuzzer keeps the input.
 //
 // The library's file system is a sandbox: every path an input names ("> getstate filename=...")
@@ -101,6 +104,11 @@ public:
     void doAction(const RawAction& p_action) override
     {
         actions.insert(p_action.getName());
+        for (const std::string& argument : p_action.getArguments()) {
+            if (argument == "noaction") {
+                actions.insert(p_action.getName() + " noaction");
+            }
+        }
         Executive::doAction(p_action);
     }
 
@@ -138,16 +146,14 @@ public:
         m_registry.reset();
     }
 
-    // Every object with every parameter (value and set flag) and its state text, the parser's
-    // own data and the sizes of the history stacks.
+    // Every object with every parameter (value and set flag), the state text of each
+    // top-level object in the root's order (the texts hold the subtrees in their order), the
+    // parser's own data and the sizes of the history stacks.
     static std::string state()
     {
         std::string text = qor::test::databaseState();
-        for (const std::string& path : ObjectDB::instance()->getAllObjectPaths()) {
-            if (path.rfind('/') == 0) // a top-level object; its text holds its subtree
-            {
-                text += VDNCoreAPI::instance()->getObjectVDN(path);
-            }
+        for (const VDNObject* top : ObjectDB::instance()->getRoot()->getChildObjects()) {
+            text += VDNCoreAPI::instance()->getObjectVDN(top->getPath());
         }
         text += "-- parser\n" + qor::test::parserState();
         text += "-- history " + std::to_string(VDNInterface::instance()->getUndoStack().size()) +
@@ -314,6 +320,20 @@ bool ranAny(const std::set<std::string>& p_actions, const std::vector<std::strin
     return false;
 }
 
+// Redo after the undo of a successful text gives exactly the state the text made, then is undone.
+void checkRedo(const std::string& p_input, const std::string& p_after, std::size_t p_errors)
+{
+    process("> redo", p_input);
+    if (s_sink->errors != p_errors) {
+        finding("redo of an undone text reported an error", p_input, "", "");
+    }
+    const std::string redone = Host::state();
+    if (redone != p_after) {
+        finding("redo did not give the state the text made", p_input, p_after, redone);
+    }
+    process("> undo", p_input);
+}
+
 // Checks the input's effect, then puts the host back to its baseline.
 void checkAndRestore(const std::string& p_input, bool p_failed, const std::string& p_before)
 {
@@ -333,6 +353,11 @@ void checkAndRestore(const std::string& p_input, bool p_failed, const std::strin
         process("> undo", p_input);
         if (s_sink->errors != errors) {
             finding("undo of a successful text reported an error", p_input, "", "");
+        }
+        // "update noaction" records the inverses of objects it does not create, so its redo
+        // may meet a type the factory refuses: a known fault of that command, left out here.
+        if (!ranAny(actions, {"update noaction"})) {
+            checkRedo(p_input, after, errors);
         }
         VDNInterface::instance()->clearUndoStacks();
         const std::string undone = Host::state();

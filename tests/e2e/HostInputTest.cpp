@@ -5,7 +5,15 @@
 #include "ConsoleReporter.h"
 #include "HostOptions.h"
 #include "ScriptQueries.h"
+#include "InputReader.h"
 #include "VDNHost.h"
+
+#include "QORSystem/FaultInjectingFileSystem.h"
+#include "QORSystem/FileSystem.h"
+
+#include <cerrno>
+#include <streambuf>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -199,13 +207,220 @@ TEST(TerminalInput, SendsEachUnitBeforePromptingForTheNext)
     std::ostringstream out;
     vdnhost::VDNHost host(options, in, out, out, true);
     EXPECT_EQ(host.run(), 1);
-    EXPECT_EQ(out.str(),
-              "vdn> ...> ...> "
-              "error (4) DataVDNObject::setValue: Parameter 'Colourz' is not recognized on object "
-              "'a'.\n"
-              "vdn> notice (8) VDNInterface::getHistoryChanges: Nothing to undo\n"
-              "vdn> ...> ...> ...> \n"
-              "error (4) VDNInterface::preParseVDN: Not enough END statements in VDN.\n");
+    EXPECT_EQ(
+        out.str(),
+        "vdn> ...> ...> "
+        "stdin:1-3: error (4) DataVDNObject::setValue: Parameter 'Colourz' is not "
+        "recognized on object 'a'.\n"
+        "vdn> stdin:4: notice (8) VDNInterface::getHistoryChanges: Nothing to undo\n"
+        "vdn> ...> ...> ...> \n"
+        "stdin:5-7: error (4) VDNInterface::preParseVDN: Not enough END statements in VDN.\n");
+}
+
+// Read and write faults of the host's own files, made through the file-system seam: a failed
+// read is never taken for the end of a file, nothing of a file that could not be read is sent,
+// and standard output that could not be written fails the run.
+class HostFaults : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = ::testing::TempDir() + "vdnhost_faults_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        qor::sys::FileSystem::instance().createDirectories(m_dir);
+        m_script = m_dir + "/script.vdn";
+        // Larger than one read, so that a read failing half-way has applied nothing yet.
+        std::string text = "VIEW:first\n  Title = one\nEND\n";
+        while (text.size() < 200 * 1024)
+            text += "# padding to make the file longer than one read of the host\n";
+        text += "VIEW:second\n  Title = two\nEND\n";
+        qor::sys::FileSystem::instance().writeFile(m_script, text);
+        m_options.rulesFiles = {QOR_FIXTURES_DIR "/../../rules/default.vdn"};
+        m_options.inputs = {m_script};
+        m_options.dump = true;
+    }
+    void TearDown() override { qor::sys::FileSystem::destroyInstance(); }
+
+    qor::sys::FaultInjectingFileSystem& faults()
+    {
+        auto injected = std::make_unique<qor::sys::FaultInjectingFileSystem>();
+        auto* raw = injected.get();
+        qor::sys::FileSystem::install(std::move(injected));
+        return *raw;
+    }
+
+    // Runs the host; the exit status, or 2 for bad usage, with what it printed.
+    int run(std::istream& p_in, std::ostream& p_out)
+    {
+        try {
+            vdnhost::VDNHost host(m_options, p_in, p_out, m_err, false);
+            return host.run();
+        } catch (const vdnhost::UsageError& error) {
+            m_err << "vdnhost: " << error.what() << '\n';
+            return 2;
+        }
+    }
+
+    std::string m_dir;
+    std::string m_script;
+    vdnhost::HostOptions m_options;
+    std::ostringstream m_err;
+};
+
+TEST_F(HostFaults, AReadErrorOfAnInputFileSendsNothingOfItAndIsBadUsage)
+{
+    struct Case
+    {
+        qor::sys::FaultInjectingFileSystem::Call call;
+        std::size_t nth; // counted over the RULES file's calls first, then the script's
+        const char* file;
+    };
+    using Call = qor::sys::FaultInjectingFileSystem::Call;
+    for (const Case& row :
+         {Case{Call::openRead, 2, "script.vdn"}, Case{Call::read, 1, "default.vdn"},
+          Case{Call::read, 3, "script.vdn"}, Case{Call::read, 5, "script.vdn"}}) {
+        m_err.str("");
+        faults().failNth(row.call, row.nth, EIO);
+        std::istringstream in;
+        std::ostringstream out;
+        EXPECT_EQ(run(in, out), 2) << row.nth;
+        EXPECT_EQ(out.str(), "") << "nothing was sent, nothing is dumped";
+        EXPECT_NE(m_err.str().find(row.file), std::string::npos) << m_err.str();
+        EXPECT_NE(m_err.str().find("Input/output error"), std::string::npos) << m_err.str();
+        qor::sys::FileSystem::destroyInstance();
+    }
+}
+
+TEST_F(HostFaults, AReadErrorOfStandardInputKeepsWhatRanAndIsBadUsage)
+{
+    const std::string stdinFile = m_dir + "/stdin.vdn";
+    qor::sys::FileSystem::instance().writeFile(stdinFile,
+                                               "VIEW:typed\n  Title = t\nEND\nVIEW:cut\n");
+    m_options.inputs = {"-"};
+    // The RULES are read first: their blocks of 64 KiB and the read that finds their end; then
+    // standard input's first read gives all of it, and its second fails.
+    const std::size_t rulesBytes =
+        qor::sys::FileSystem::instance().readFile(m_options.rulesFiles[0]).size();
+    faults().failNth(qor::sys::FaultInjectingFileSystem::Call::read,
+                     (rulesBytes + 65535) / 65536 + 1 + 2, EIO);
+    std::istringstream unused;
+    std::ostringstream out;
+    int status = 0;
+    {
+        vdnhost::VDNHost host(m_options, unused, out, m_err, false);
+        host.readStandardInputFrom(stdinFile);
+        status = host.run();
+    }
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out.str(), "VIEW:typed\n  Background Colour = black\n  Title = t\nEND\n") << "the complete unit ran";
+    EXPECT_NE(m_err.str().find("cannot read standard input"), std::string::npos) << m_err.str();
+}
+
+// A file whose second read runs out of memory, as a read into a growing buffer can.
+class OutOfMemoryOnSecondRead : public qor::sys::PosixFileSystem
+{
+public:
+    explicit OutOfMemoryOnSecondRead(std::string p_file) : m_file(std::move(p_file)) {}
+
+    std::unique_ptr<qor::sys::ReadFile> openRead(const std::string& p_path) override
+    {
+        if (p_path != m_file)
+            return PosixFileSystem::openRead(p_path);
+        class File : public qor::sys::ReadFile
+        {
+        public:
+            File(const std::string& p_path, std::unique_ptr<qor::sys::ReadFile> p_real)
+                : ReadFile(p_path), m_real(std::move(p_real))
+            {
+            }
+            std::size_t read(char* p_buffer, std::size_t p_size) override
+            {
+                if (++m_reads == 2)
+                    throw std::bad_alloc();
+                return m_real->read(p_buffer, p_size);
+            }
+
+        private:
+            std::unique_ptr<qor::sys::ReadFile> m_real;
+            int m_reads = 0;
+        };
+        return std::make_unique<File>(p_path, PosixFileSystem::openRead(p_path));
+    }
+
+private:
+    std::string m_file;
+};
+
+// Running out of memory while reading is reported like any failure; what ran is dumped.
+TEST_F(HostFaults, OutOfMemoryWhileReadingIsReportedAndTheDumpStillPrinted)
+{
+    const std::string stdinFile = m_dir + "/stdin.vdn";
+    qor::sys::FileSystem::instance().writeFile(stdinFile,
+                                               "VIEW:typed\n  Title = t\nEND\nVIEW:cut\n");
+    m_options.inputs = {"-"};
+    qor::sys::FileSystem::install(std::make_unique<OutOfMemoryOnSecondRead>(stdinFile));
+    std::istringstream unused;
+    std::ostringstream out;
+    int status = 0;
+    {
+        vdnhost::VDNHost host(m_options, unused, out, m_err, false);
+        host.readStandardInputFrom(stdinFile);
+        status = host.run();
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.str(), "VIEW:typed\n  Background Colour = black\n  Title = t\nEND\n");
+    EXPECT_NE(m_err.str().find("error (1) vdnhost::read: Operation failed. Insufficient memory."),
+              std::string::npos)
+        << m_err.str();
+}
+
+// A stream whose writes all fail, as standard output on a full disk or a closed pipe.
+class FailingBuffer : public std::streambuf
+{
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(HostFaults, StandardOutputThatCannotBeWrittenFailsTheRun)
+{
+    FailingBuffer failing;
+    std::ostream out(&failing);
+    std::istringstream in;
+    EXPECT_EQ(run(in, out), 1);
+    EXPECT_NE(m_err.str().find("standard output could not be written"), std::string::npos)
+        << m_err.str();
+}
+
+// The RULES file is the first input read, so it is the one refused here.
+TEST_F(HostFaults, LinesAndFilesBeyondTheLimitsAreRefusedNamingThem)
+{
+    for (auto [line, input, expected] :
+         {std::tuple<std::size_t, std::size_t, const char*>{
+              30, 1u << 30, "line 1 is longer than the limit of 30 bytes"},
+          {1u << 20, 4096, "larger than the limit of 4096 bytes"}}) {
+        m_err.str("");
+        m_options.limits.maxLineBytes = line;
+        m_options.limits.maxInputBytes = input;
+        std::istringstream in;
+        std::ostringstream out;
+        EXPECT_EQ(run(in, out), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(m_err.str().find("RULES file"), std::string::npos) << m_err.str();
+        EXPECT_NE(m_err.str().find(expected), std::string::npos) << m_err.str();
+    }
+}
+
+TEST(InputReaderLines, SplitsAtLineFeedsAndDropsTheCarriageReturn)
+{
+    std::istringstream in("a\r\n\nlast without end");
+    vdnhost::InputReader reader("standard input", in, vdnhost::InputLimits());
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.readLine(line))
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "", "last without end"}));
+    EXPECT_EQ(reader.lineNumber(), 3u);
 }
 
 TEST(ConsoleReporterLine, NamesKindTypeClassAndMethod)

@@ -122,6 +122,24 @@ INSTANTIATE_TEST_SUITE_P(
         ParseErrorCase{"VIEW: a\nLEGEND: b\nEND", "Not enough END statements in VDN.", 3},
         ParseErrorCase{"  VIEW:a/b", "Invalid VDN line: '  VIEW:a/b'.", 0}));
 
+// A report quotes a bad line only so far, with its length: a line of a hundred megabytes is not
+// written whole into the report.
+TEST(MiniVDNParser, InvalidLineMessageQuotesALongLineOnlyInPart)
+{
+    for (const auto& [line, message] : std::vector<std::pair<std::string, std::string>>{
+             {std::string(200, 'x'), "Invalid VDN line: '" + std::string(200, 'x') + "'."},
+             {std::string(1024 * 1024, 'y'),
+              "Invalid VDN line: '" + std::string(200, 'y') + "...' (1048576 characters)."}}) {
+        TracingParser parser({line});
+        try {
+            parser.parse();
+            ADD_FAILURE() << "no error";
+        } catch (const vdn::invalid& error) {
+            EXPECT_EQ(error.getMessage(), message);
+        }
+    }
+}
+
 TEST(MiniVDNParser, CallbackMayRunAnotherParserButNotItself)
 {
     TracingParser outer(lines("A: 1\n> nest\nx = 2\nEND"));

@@ -175,6 +175,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ValueCase>& p_info) {
         return "Case" + std::to_string(p_info.index);
     });
+
+// A name ending in a backslash (written "NAME\\ #" in a header) would make its header line join
+// the next one: the object's block would set nothing and the object would silently disappear
+// from the text read back. Its own header and an ancestor's header in the wrapping lines are
+// protected with an empty comment, as a value is.
+TEST_F(ValueRoundTrip, NameEndingInABackslashReadsBack)
+{
+    const std::string outer = "/NOTE:trail\\";
+    const std::string inner = outer + "/NOTE:inner\\";
+    run("NOTE: trail\\ #\n  Text = outer\n  NOTE: inner\\ #\n    Text = inner\n  END\nEND\n"
+        "NOTE: next\n  Text = after\nEND\n");
+    ASSERT_THAT(reportTexts(), ElementsAre());
+    ASSERT_TRUE(ObjectDB::instance()->getObjectByPath(inner));
+    const std::string whole = object(outer)->getState(VDNObject::EXTERNAL_PARAMS) +
+                              object("/NOTE:next")->getState(VDNObject::EXTERNAL_PARAMS);
+    const std::string child = object(inner)->getState(VDNObject::EXTERNAL_PARAMS);
+    EXPECT_EQ(child, "NOTE:trail\\ #\n  NOTE:inner\\ #\n    Text = inner\n  END\nEND\n");
+
+    start(Types::Registered);
+    run(whole);
+    EXPECT_THAT(reportTexts(), ElementsAre());
+    ASSERT_TRUE(ObjectDB::instance()->getObjectByPath(inner));
+    EXPECT_EQ(object(outer)->getValue("Text"), "outer");
+    EXPECT_EQ(object(inner)->getValue("Text"), "inner");
+    ASSERT_TRUE(ObjectDB::instance()->getObjectByPath("/NOTE:next"));
+    EXPECT_EQ(object(outer)->getState(VDNObject::EXTERNAL_PARAMS) +
+                  object("/NOTE:next")->getState(VDNObject::EXTERNAL_PARAMS),
+              whole);
+
+    start(Types::Registered);
+    run(child);
+    EXPECT_THAT(reportTexts(), ElementsAre());
+    ASSERT_TRUE(ObjectDB::instance()->getObjectByPath(inner));
+    EXPECT_EQ(object(inner)->getValue("Text"), "inner");
+}
 } // namespace
 } // namespace statetest
 } // namespace qor

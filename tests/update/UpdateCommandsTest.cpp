@@ -203,6 +203,17 @@ TEST_F(UpdateCommands, ForceUpdateReportsNamesItCannotUseAndGoesOn)
     EXPECT_EQ("Bad cast of VDNObject '/T:a' to GenericVDNObject.", reports()[1].message());
     EXPECT_EQ(32, reports()[1].errorType());
 
+    // Paths that the database normalises to the root name no object: a typo gets the notice of
+    // an unknown name, not the internal error of a bad cast.
+    for (const char* path : {"////////", "/:/:/:", "/"}) {
+        clearReports();
+        run(std::string("> fu ") + path);
+        ASSERT_EQ(1u, reports().size()) << path;
+        // The command's word check has already normalised the path.
+        EXPECT_EQ("Object '/' does not exist. Update ignored.", reports()[0].message());
+        EXPECT_EQ(8, reports()[0].errorType()) << path;
+    }
+
     for (const char* text : {"> fu", "> forceupdate"}) {
         clearReports();
         run(text);

@@ -36,11 +36,12 @@ public:
         log.push_back("has " + p_path);
         return existing.count(p_path) != 0;
     }
-    void createObject(const std::string& p_path) override
+    void createObject(const std::string& p_path, std::uint64_t p_place) override
     {
-        log.push_back("create " + p_path);
+        log.push_back("create " + p_path + (p_place != 0 ? " at " + std::to_string(p_place) : ""));
         existing.insert(p_path);
     }
+    std::uint64_t placeOf(const std::string&) override { return 0; }
     void deleteObject(const std::string& p_path) override
     {
         log.push_back("delete " + p_path);
@@ -209,7 +210,8 @@ TEST(UpdateProcessor, AFailingOperationLeavesTheEarlierInversesRecorded)
     {
     public:
         bool hasObject(const std::string&) override { return true; }
-        void createObject(const std::string&) override {}
+        void createObject(const std::string&, std::uint64_t) override {}
+        std::uint64_t placeOf(const std::string&) override { return 0; }
         void deleteObject(const std::string&) override {}
         void setParam(const std::string&, const std::string& p_name, const std::string&) override
         {

@@ -27,6 +27,9 @@ bool continues(const std::string& p_line, bool p_appended)
 std::optional<std::string> CommandUnits::addLine(const std::string& p_line)
 {
     m_lines.push_back(p_line);
+    ++m_lineCount;
+    if (!m_continued)
+        m_logicalStart = m_lineCount;
     const bool continued = continues(p_line, m_continued);
     m_logicalLine += continued ? p_line.substr(0, p_line.rfind('\\')) : p_line;
     m_continued = continued;
@@ -46,6 +49,9 @@ void CommandUnits::classifyLogicalLine()
     m_complete = false;
     if (type == MiniVDNParser::EMPTY_LINE)
         return;
+    if (!m_hasContent)
+        m_contentFirst = m_logicalStart;
+    m_contentLast = m_lineCount;
     m_hasContent = true;
     if (type == MiniVDNParser::OBJECT_LINE)
         ++m_depth;
@@ -83,6 +89,8 @@ std::optional<std::string> CommandUnits::takeUnit()
     m_lines.clear();
     m_hasContent = false;
     m_complete = false;
+    m_unitFirst = m_contentFirst;
+    m_unitLast = m_contentLast;
     return unit;
 }
 

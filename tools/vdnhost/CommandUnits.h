@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
 
     // True while a unit has begun but is not complete (an open block or a continued line).
     bool inUnit() const;
+    // The lines (counted from 1 over every line fed) of the unit returned last, from its first
+    // line that is not blank or a comment to its last line.
+    std::size_t firstLine() const { return m_unitFirst; }
+    std::size_t lastLine() const { return m_unitLast; }
 
     // All units of one text, in order.
     static std::vector<std::string> split(const std::string& p_text);
@@ -46,6 +51,12 @@ private:
     bool m_hasContent = false;        // the unit holds more than blank and comment lines
     bool m_complete = false;          // the last logical line completed the unit
     int m_depth = 0;                  // open blocks
+    std::size_t m_lineCount = 0;      // lines fed so far
+    std::size_t m_logicalStart = 0;   // the line where the current logical line began
+    std::size_t m_contentFirst = 0;   // the first content line of the unit being gathered
+    std::size_t m_contentLast = 0;    // its last content line so far
+    std::size_t m_unitFirst = 0;
+    std::size_t m_unitLast = 0;
 };
 
 } // namespace vdnhost

@@ -9,6 +9,8 @@ void ConsoleReporter::deliver(const qor::ErrorMsg& p_report)
 {
     if (std::string(kindOf(p_report.errorType())) == "error")
         ++m_errorCount;
+    if (!m_origin.empty())
+        m_out << m_origin << ": ";
     m_out << formatLine(p_report) << '\n';
     m_out.flush();
 }
@@ -19,6 +21,15 @@ const std::vector<qor::ErrorMsg>& ConsoleReporter::reports() const
 }
 
 void ConsoleReporter::clear() {}
+
+std::string ConsoleReporter::originOf(const std::string& p_input, std::size_t p_first,
+                                      std::size_t p_last)
+{
+    std::string origin = p_input + ":" + std::to_string(p_first);
+    if (p_last > p_first)
+        origin += "-" + std::to_string(p_last);
+    return origin;
+}
 
 const char* ConsoleReporter::kindOf(qor::errorType p_type)
 {

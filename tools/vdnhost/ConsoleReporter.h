@@ -16,6 +16,10 @@ namespace vdnhost
 // library uses). A message of several lines is printed as it is, so its later lines follow the
 // report line.
 //
+// While the host sends a unit of its input, every report is preceded by where the unit stands,
+// "<file>:<line>: " or "<file>:<first>-<last>: " (setOrigin), so that a user finds the line in
+// a long script; reports outside a unit (the RULES load) carry none.
+//
 // The sink counts the reports of kind "error": the host's exit status depends on whether there
 // was one. Reports are not kept beyond the count.
 class ConsoleReporter : public qor::ErrorReportSink
@@ -28,6 +32,10 @@ public:
     void clear() override;
 
     std::size_t errorCount() const { return m_errorCount; }
+    // The prefix of the reports from now on ("" for none).
+    void setOrigin(const std::string& p_origin) { m_origin = p_origin; }
+    static std::string originOf(const std::string& p_input, std::size_t p_first,
+                                std::size_t p_last);
 
     static const char* kindOf(qor::errorType p_type);
     static std::string formatLine(const qor::ErrorMsg& p_report);
@@ -35,6 +43,7 @@ public:
 private:
     std::ostream& m_out;
     std::size_t m_errorCount = 0;
+    std::string m_origin;
     std::vector<qor::ErrorMsg> m_none;
 };
 

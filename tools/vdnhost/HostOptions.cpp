@@ -49,6 +49,31 @@ bool readQueryOption(const std::vector<std::string>& p_arguments, std::size_t& p
     return true;
 }
 
+// "--max-line-length N", "--max-input-size N" and their "=N" forms: a count of bytes, at least 1.
+bool readLimitOption(const std::vector<std::string>& p_arguments, std::size_t& p_index,
+                     HostOptions& p_options)
+{
+    const std::string& argument = p_arguments[p_index];
+    for (auto [name, limit] :
+         {std::pair<const char*, std::size_t*>{"--max-line-length", &p_options.limits.maxLineBytes},
+          {"--max-input-size", &p_options.limits.maxInputBytes}}) {
+        const std::string option = name;
+        std::string value;
+        if (argument.compare(0, option.size() + 1, option + "=") == 0)
+            value = argument.substr(option.size() + 1);
+        else if (argument == option && p_index + 1 < p_arguments.size())
+            value = p_arguments[++p_index];
+        else if (argument != option)
+            continue;
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+            value.size() > 18 || std::stoull(value) == 0)
+            throw UsageError("option " + option + " needs a number of bytes");
+        *limit = static_cast<std::size_t>(std::stoull(value));
+        return true;
+    }
+    return false;
+}
+
 void readSwitch(const std::string& p_argument, HostOptions& p_options)
 {
     if (p_argument == "--whole")
@@ -79,7 +104,8 @@ HostOptions parseOptions(const std::vector<std::string>& p_arguments)
         else if (argument == "--")
             optionsEnded = true;
         else if (!readRulesOption(p_arguments, index, options) &&
-                 !readQueryOption(p_arguments, index, options))
+                 !readQueryOption(p_arguments, index, options) &&
+                 !readLimitOption(p_arguments, index, options))
             readSwitch(argument, options);
     }
     for (const std::string& rules : options.rulesFiles)
@@ -124,6 +150,10 @@ Options:
                  getObjectChildren, getObjectChildrenByCategory, isParameterInState,
                  isObjectCategory, objectExists, getObjectParameters,
                  getObjectParameterInfo, getState, getPreferredUnitFor.
+  --max-line-length BYTES
+                 refuse an input line longer than BYTES (default 268435456, 256 MiB).
+  --max-input-size BYTES
+                 refuse an input file larger than BYTES (default 1073741824, 1 GiB).
   -h, --help     print this help and exit.
   --             end of options; later arguments are files.
 
@@ -133,11 +163,17 @@ Action lines: ">" then the action word, then its arguments separated by ",":
 The word runs to the first blank or ","; the rest is split at every ",".
 
 Reports: every report of the library is printed on standard error, one per line:
-  <kind> (<type>) <class>::<method>: <message>
-where kind is "error" for types 1, 4 and 32, "notice" for 8 and "warning" for 16.
+  <file>:<lines>: <kind> (<type>) <class>::<method>: <message>
+where <file>:<lines> names the input and the line (or first-last lines) of the command text
+that caused it ("stdin" for standard input), and kind is "error" for types 1, 4 and 32,
+"notice" for 8 and "warning" for 16.
 
-Exit status: 0 when no error was reported, 1 when one was, 2 for bad usage (unknown option,
-unreadable file).
+Input files and the RULES are read whole before anything is sent: one that cannot be read (a
+read error, a line or a size beyond the limits) is named and nothing is sent. Standard input is
+read as it comes: on a read error the texts already complete have run, the rest is dropped.
+
+Exit status: 0 when no error was reported, 1 when one was or when standard output could not
+be written, 2 for bad usage (unknown option, unreadable file or standard input).
 )";
 }
 

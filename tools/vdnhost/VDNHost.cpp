@@ -22,11 +22,12 @@
 #include "QORException/Errors.h"
 #include "QORVDNAPI/VDNAPI.h"
 
+#include "QORSystem/FileSystem.h"
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+
+#include <new>
 #include <set>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vdnhost
@@ -54,26 +55,13 @@ std::set<qor::NotifyType> everyNotification()
     return types;
 }
 
-// A line as read, without the carriage return of a file written with CR LF line ends.
-bool readLine(std::istream& p_in, std::string& p_line)
-{
-    if (!std::getline(p_in, p_line))
-        return false;
-    if (!p_line.empty() && p_line.back() == '\r')
-        p_line.pop_back();
-    return true;
-}
+const char* const s_stdinName = "stdin";
 
-std::string readAll(std::istream& p_in)
+// What the host reports itself, as the library reports: one line on standard error.
+void reportOutOfMemory(const char* p_method)
 {
-    std::string text;
-    std::string line;
-    bool first = true;
-    while (readLine(p_in, line)) {
-        text += (first ? "" : "\n") + line;
-        first = false;
-    }
-    return text;
+    qor::ErrorReporter::instance()->report(
+        qor::ErrorMsg("vdnhost", p_method, "Operation failed. Insufficient memory.", 1));
 }
 } // namespace
 
@@ -98,11 +86,13 @@ std::string VDNHost::defaultRulesFile()
 int VDNHost::run()
 {
     const std::vector<std::string> rules = rulesFiles();
+    // The RULES are read by the library; reading them here first makes a read error or an
+    // endless file bad usage that names the file, before anything runs.
     for (const std::string& file : rules)
-        checkReadable(file, "RULES file");
+        readWhole(file, "RULES file");
     for (const std::string& input : m_options.inputs)
         if (input != s_stdin)
-            checkReadable(input, "script file");
+            m_inputs.push_back(readWhole(input, "script file"));
 
     bringUp();
     qor::VDNInterface::instance()->getVDNAPI()->setLibraryFiles(rules);
@@ -118,7 +108,10 @@ int VDNHost::run()
     }
     const bool failed = m_reporter->errorCount() > 0;
     takeDown();
-    return failed ? 1 : 0;
+    const bool written = outputWritten();
+    if (m_stdinFailed)
+        return 2;
+    return failed || !written ? 1 : 0;
 }
 
 std::vector<std::string> VDNHost::rulesFiles() const
@@ -128,16 +121,34 @@ std::vector<std::string> VDNHost::rulesFiles() const
     return {defaultRulesFile()};
 }
 
-void VDNHost::checkReadable(const std::string& p_file, const std::string& p_what) const
+VDNHost::Input VDNHost::readWhole(const std::string& p_file, const std::string& p_what) const
 {
-    struct stat status; // filled by stat()
-    if (stat(p_file.c_str(), &status) != 0)
-        throw UsageError("cannot read " + p_what + " '" + p_file + "': " + std::strerror(errno));
-    if (S_ISDIR(status.st_mode))
-        throw UsageError("cannot read " + p_what + " '" + p_file + "': it is a directory");
-    std::ifstream file(p_file);
-    if (!file)
-        throw UsageError("cannot read " + p_what + " '" + p_file + "': " + std::strerror(errno));
+    const std::string what = p_what + " '" + p_file + "'";
+    try {
+        qor::sys::FileSystem& files = qor::sys::FileSystem::instance();
+        if (files.isDirectory(p_file))
+            throw UsageError("cannot read " + what + ": it is a directory");
+        InputReader reader(what, files.openRead(p_file), m_options.limits);
+        Input input{p_file, {}};
+        std::string line;
+        while (reader.readLine(line))
+            input.lines.push_back(line);
+        return input;
+    } catch (const qor::Error& error) {
+        throw UsageError("cannot read " + what + ": " + error.getMessage());
+    } catch (const InputError& error) {
+        throw UsageError(error.what());
+    } catch (const std::bad_alloc&) {
+        throw UsageError("cannot read " + what + ": insufficient memory");
+    }
+}
+
+std::unique_ptr<InputReader> VDNHost::openStandardInput() const
+{
+    if (m_stdinFile.empty())
+        return std::make_unique<InputReader>("standard input", m_in, m_options.limits);
+    return std::make_unique<InputReader>(
+        "standard input", qor::sys::FileSystem::instance().openRead(m_stdinFile), m_options.limits);
 }
 
 void VDNHost::bringUp()
@@ -214,43 +225,98 @@ bool VDNHost::loadRules()
 
 void VDNHost::processInputs()
 {
+    auto file = m_inputs.begin();
+    bool stdinRead = false;
     for (const std::string& input : m_options.inputs) {
-        if (input == s_stdin) {
-            processInput(m_in, m_interactive);
-            continue;
+        if (input != s_stdin) {
+            if (m_options.whole)
+                processWhole(file->name, file->lines);
+            else {
+                auto line = file->lines.begin();
+                const auto end = file->lines.end();
+                processUnits(
+                    file->name,
+                    [&](std::string& p_line) {
+                        if (line == end)
+                            return false;
+                        p_line = std::move(*line++);
+                        return true;
+                    },
+                    false);
+            }
+            ++file;
+        } else if (!stdinRead) {
+            stdinRead = true; // a second "-" finds the end of the input
+            processStandardInput();
         }
-        std::ifstream file(input);
-        processInput(file, false);
+        if (m_stdinFailed)
+            return;
     }
 }
 
-void VDNHost::processInput(std::istream& p_in, bool p_interactive)
+// Running out of memory while reading ends the reading of standard input: reported, and what
+// ran stays.
+void VDNHost::processStandardInput()
 {
-    if (!m_options.whole) {
-        processUnits(p_in, p_interactive);
-        return;
+    try {
+        std::unique_ptr<InputReader> reader = openStandardInput();
+        if (m_options.whole) {
+            std::vector<std::string> lines;
+            std::string line;
+            while (reader->readLine(line))
+                lines.push_back(line);
+            processWhole(s_stdinName, lines);
+            return;
+        }
+        processUnits(
+            s_stdinName, [&](std::string& p_line) { return reader->readLine(p_line); },
+            m_interactive);
+    } catch (const InputError& error) {
+        m_err << "vdnhost: " << error.what() << "; the rest of it was not sent\n";
+        m_stdinFailed = true;
+    } catch (const qor::Error& error) {
+        m_err << "vdnhost: cannot read standard input: " << error.getMessage() << '\n';
+        m_stdinFailed = true;
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory("read");
     }
-    const std::string text = readAll(p_in);
-    if (text.find_first_not_of(" \t\n") != std::string::npos)
-        send(text);
 }
 
-void VDNHost::processUnits(std::istream& p_in, bool p_interactive)
+void VDNHost::processWhole(const std::string& p_name, const std::vector<std::string>& p_lines)
+{
+    std::string text;
+    for (std::size_t index = 0; index < p_lines.size(); ++index)
+        text += (index == 0 ? "" : "\n") + p_lines[index];
+    if (text.find_first_not_of(" \t\n") == std::string::npos)
+        return;
+    m_reporter->setOrigin(ConsoleReporter::originOf(p_name, 1, p_lines.size()));
+    send(text);
+    m_reporter->setOrigin("");
+}
+
+template <typename NextLine>
+void VDNHost::processUnits(const std::string& p_name, NextLine p_next, bool p_interactive)
 {
     CommandUnits units;
     std::string line;
+    auto sendUnit = [&](const std::string& p_unit) {
+        m_reporter->setOrigin(
+            ConsoleReporter::originOf(p_name, units.firstLine(), units.lastLine()));
+        send(p_unit);
+        m_reporter->setOrigin("");
+    };
     if (p_interactive)
         prompt(false);
-    while (readLine(p_in, line)) {
+    while (p_next(line)) {
         if (auto unit = units.addLine(line))
-            send(*unit);
+            sendUnit(*unit);
         if (p_interactive)
             prompt(units.inUnit());
     }
     if (p_interactive)
         m_out << '\n';
     if (auto unit = units.finish())
-        send(*unit);
+        sendUnit(*unit);
 }
 
 void VDNHost::prompt(bool p_continuing)
@@ -267,6 +333,8 @@ void VDNHost::send(const std::string& p_text)
         qor::VDNCoreAPI::instance()->externalProcessVDN(p_text);
     } catch (const qor::Error& error) {
         qor::ErrorReporter::instance()->report(error);
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory("send");
     } catch (const std::exception& error) {
         qor::ErrorReporter::instance()->report(qor::ErrorMsg(
             "vdnhost", "send",
@@ -302,6 +370,18 @@ void VDNHost::dumpState()
             m_out << '\n';
     }
     m_out.flush();
+}
+
+bool VDNHost::outputWritten()
+{
+    errno = 0;
+    m_out.flush();
+    if (m_out.good())
+        return true;
+    const int error = errno;
+    m_err << "vdnhost: standard output could not be written"
+          << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+    return false;
 }
 
 } // namespace vdnhost

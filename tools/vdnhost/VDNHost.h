@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostOptions.h"
+#include "InputReader.h"
 
 #include <istream>
 #include <memory>
@@ -32,6 +33,16 @@ class VerboseReport;
 //   with nothing of the database left behind.
 // - --changes switches the change log on after the RULES are read, so what it prints is what
 //   the command texts did; --query calls run after the last text and before the dump.
+// - Input files (scripts and RULES) are read whole, through the file-system seam, before
+//   anything is sent: a read error, a line longer than the limit or a file larger than it is
+//   bad usage naming the file (status 2), so nothing of a file that could not be read is sent.
+//   Standard input is read as it comes (a terminal, or a peer waiting for each answer): on a
+//   read error there, the units already complete have run, the one being read is dropped, the
+//   error is printed and the status is 2. Running out of memory while reading is reported as an
+//   error of type 1, the dump is still printed, and the status is 1.
+// - Standard output is flushed and checked before the end: when it could not be written (a full
+//   disk, a closed pipe with SIGPIPE ignored) that is printed on standard error and the status
+//   is 1, although no report said so.
 class VDNHost
 {
 public:
@@ -42,8 +53,13 @@ public:
     VDNHost(const VDNHost&) = delete;
     VDNHost& operator=(const VDNHost&) = delete;
 
-    // The exit status: 0 without reported errors, 1 with. Bad usage throws UsageError.
+    // The exit status: 0 without reported errors, 1 with, 2 after a read error on standard
+    // input. Bad usage throws UsageError.
     int run();
+
+    // Reads standard input from this file through the file-system seam ("/dev/stdin") instead
+    // of the stream given to the constructor, so that its read errors are seen.
+    void readStandardInputFrom(const std::string& p_file) { m_stdinFile = p_file; }
 
     // Where the default RULES are: beside the program, in the share folder of its prefix.
     static std::string defaultRulesFile();
@@ -53,22 +69,35 @@ private:
     void takeDown();
     void finishSession() noexcept;
     std::vector<std::string> rulesFiles() const;
-    void checkReadable(const std::string& p_file, const std::string& p_what) const;
+    struct Input
+    {
+        std::string name;
+        std::vector<std::string> lines;
+    };
+
+    Input readWhole(const std::string& p_file, const std::string& p_what) const;
+    std::unique_ptr<InputReader> openStandardInput() const;
     bool loadRules();
     void processInputs();
-    void processInput(std::istream& p_in, bool p_interactive);
-    void processUnits(std::istream& p_in, bool p_interactive);
+    void processStandardInput();
+    void processWhole(const std::string& p_name, const std::vector<std::string>& p_lines);
+    template <typename NextLine>
+    void processUnits(const std::string& p_name, NextLine p_next, bool p_interactive);
     void prompt(bool p_continuing);
     void send(const std::string& p_text);
     void printChanges();
     void runQueries();
     void dumpState();
+    bool outputWritten();
 
     HostOptions m_options;
     std::istream& m_in;
     std::ostream& m_out;
     std::ostream& m_err;
     bool m_interactive;
+    std::string m_stdinFile;     // empty: m_in
+    std::vector<Input> m_inputs; // the files, read before anything is sent
+    bool m_stdinFailed = false;
     ConsoleReporter* m_reporter = nullptr; // owned by the error reporter while the host is up
     std::unique_ptr<VerboseReport> m_verbose;
     std::unique_ptr<CommandSet> m_commands;

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
             return 0;
         }
         vdnhost::VDNHost host(options, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
+        host.readStandardInputFrom("/dev/stdin");
         return host.run();
     } catch (const vdnhost::UsageError& error) {
         std::cerr << program << ": " << error.what() << '\n';

@@ -104,6 +104,12 @@ public:
     // Takes ownership of an initialised object when it is added; on any error the database is
     // unchanged and the caller still owns it.
     void addObject(VDNObject* p_object);
+    // The same, the object put at p_place among its siblings: a place that getPlace gave for an
+    // object of the same parent deleted since puts it back where it was (the order of children
+    // is part of the state, and undo restores it); 0 puts it last, as addObject does.
+    void addObject(VDNObject* p_object, std::uint64_t p_place);
+    // The place of the object at the path among its siblings, for addObject; 0 when none.
+    std::uint64_t getPlace(const std::string& p_path) const;
     // Deletes the object at the path with its whole subtree, children first.
     void deleteObject(const std::string& p_path);
 
@@ -169,7 +175,8 @@ private:
     void eraseIndexEntry(PathIndex::iterator p_entry);
     ObjectHolder* findObjectHolder(const std::string& p_path) const;
     ObjectHolder* findParentHolder(const std::string& p_path) const;
-    ObjectHolder* createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object);
+    ObjectHolder* createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object,
+                                     std::uint64_t p_place);
     ObjectHolder* checkNewObject(const VDNObject* p_object) const;
     void linkNewObject(VDNObject* p_object, ObjectHolder* p_holder);
     void doDeleteObject(PathIndex::iterator p_entry);

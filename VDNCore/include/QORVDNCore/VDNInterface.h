@@ -54,6 +54,14 @@ class VDNChangeList;
 // - undo() and redo() called by the host outside any command text are a step of their own: the
 //   stacks are closed and the mode returns to NORMAL afterwards, as when a text closes, so that
 //   the next text records into the undo stack.
+// - Out of memory: a text that fails for want of memory is still reported and recovered. A
+//   message for insufficient memory is built in advance for the case that the error's own
+//   message cannot be built; an 8 MiB reserve, taken when an outermost text begins, is given
+//   back when the recovery starts; a recovery that runs out of memory is tried once more (its
+//   replay only restores old values, so a second replay ends where one would). When even that
+//   fails the host sees the cause and "An attempt to recover from a previous error has
+//   failed..." (type 1) reported, the text keeps what the replay could not take back, and the
+//   interpreter is idle and usable for the next text.
 class VDNCORE_EXPORT VDNInterface
 {
 public:
@@ -119,6 +127,11 @@ public:
     const HistoryStack& getUndoStack() const;
     const HistoryStack& getRedoStack() const;
     const HistoryStack& getRecoveryStack() const;
+    // Called before p_records more changes are applied by the running text: makes the memory
+    // the text's recovery would need for them, with what it wrote already, available in advance
+    // (held as a reserve the recovery gives back). Throws std::bad_alloc when that memory is not
+    // there, before anything is applied, so that a text too large to be taken back fails at once.
+    void reserveForRecovery(std::size_t p_records);
 
     // An action line begins with ">" once its comment is removed.
     static bool isActionLine(const std::string& p_line);
@@ -141,6 +154,8 @@ private:
     void endParse();
     void closeOutermostLevel();
     void handleParseException(bool p_force);
+    void failReplay(UndoMode p_mode);
+    static void notifyQuietly(int p_type) noexcept;
     void attemptErrorRecovery();
     void replayStep(UndoMode p_mode);
     bool parseHistory(UndoMode p_mode);
@@ -185,6 +200,13 @@ private:
         std::uint64_t serial;
         std::size_t begin;
     };
+    // Memory set aside while texts run and given back when a failed text's recovery starts: a
+    // text that failed for want of memory leaves its recovery the room to run. It grows with
+    // what the running text has recorded, and shrinks back when the text closes.
+    std::unique_ptr<char[]> m_memoryReserve;
+    std::size_t m_memoryReserveBytes = 0;
+    bool refillMemoryReserve(std::size_t p_bytes) noexcept;
+    std::size_t writtenRecords() const;
     std::vector<SetAsideStep> m_setAside;
     std::vector<WrittenPart> m_written;
     std::uint64_t m_undoStartSerial = 0; // lastSerial() of the stacks when the text began

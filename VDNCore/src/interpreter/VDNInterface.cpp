@@ -15,15 +15,24 @@
 #include "QORVDNAPI/VDNAPI.h"
 #include "QORVDNAPI/VDNActionHandler.h"
 
+#include <algorithm>
+#include <new>
+
 namespace qor
 {
 
 // The first error of the current outermost text, shared by the parse levels and the action
 // handler.
+// The first error of the outermost text. Out of memory, building the error's message may fail
+// too; the record then takes a message built in advance ("Insufficient memory", type 1), moved in
+// without allocating, so that the failure is still reported and the text still recovered. The
+// reserve is built again when the next outermost text begins.
 struct VDNInterface::PendingError
 {
     bool hasError = false;
     ErrorMsg firstError;
+    ErrorMsg outOfMemory;
+    bool hasReserve = false;
 
     // Later errors of the same outermost text are dropped.
     void keepFirst(const ErrorMsg& p_error)
@@ -34,7 +43,34 @@ struct VDNInterface::PendingError
         hasError = true;
     }
 
-    void clear()
+    // Keeps the error of the exception being handled; never throws.
+    void keepCurrent(const char* p_method) noexcept
+    {
+        if (hasError)
+            return;
+        try {
+            keepFirst(errorMsgOfCurrentException(p_method));
+        } catch (...) {
+            if (hasReserve)
+                firstError = std::move(outOfMemory);
+            hasReserve = false;
+            hasError = true;
+        }
+    }
+
+    void refillReserve() noexcept
+    {
+        if (hasReserve)
+            return;
+        try {
+            outOfMemory = ErrorMsg("VDNInterface", "parseVDN",
+                                   "Operation failed. Insufficient memory.", errtype::fatal);
+            hasReserve = true;
+        } catch (...) {
+        }
+    }
+
+    void clear() noexcept
     {
         hasError = false;
         firstError = ErrorMsg();
@@ -57,7 +93,7 @@ public:
             m_owner.requireExecutive("invoke")->doAction(p_action);
             return true;
         } catch (...) {
-            m_pending.keepFirst(errorMsgOfCurrentException("invoke"));
+            m_pending.keepCurrent("invoke");
             return false;
         }
     }
@@ -224,9 +260,64 @@ void VDNInterface::parseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
     try {
         doParseVDN(p_vdn, p_mode);
     } catch (...) {
-        m_pendingError->keepFirst(errorMsgOfCurrentException("parseVDN"));
+        m_pendingError->keepCurrent("parseVDN");
         handleParseException(false);
     }
+}
+
+namespace
+{
+const std::size_t s_baseReserveBytes = std::size_t(8) << 20;
+// What the recovery needs per record the text wrote (the reversed copy, the parser's records
+// and journal, the inverses of the replay), measured with the reference host under an address
+// space limit on a text of 50,000 children: with 256 bytes some limits still left the recovery
+// short, with 512 every limit either ran the text whole or failed it with nothing kept.
+const std::size_t s_reserveBytesPerRecord = 512;
+} // namespace
+
+// Short of memory, the reserve stays as it is and the answer is false.
+bool VDNInterface::refillMemoryReserve(std::size_t p_bytes) noexcept
+{
+    if (m_memoryReserve && m_memoryReserveBytes >= p_bytes)
+        return true;
+    try {
+        // The old reserve goes first: the new one takes its room.
+        m_memoryReserve.reset();
+        m_memoryReserveBytes = 0;
+        m_memoryReserve.reset(new char[p_bytes]);
+        m_memoryReserveBytes = p_bytes;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Grows by doubling, so that a text of many updates reallocates it a few times only. The
+// reserve is kept only while a text runs.
+void VDNInterface::reserveForRecovery(std::size_t p_records)
+{
+    if (m_entryCount == 0)
+        return;
+    const std::size_t needed =
+        s_baseReserveBytes + (writtenRecords() + p_records) * s_reserveBytesPerRecord;
+    if (needed <= m_memoryReserveBytes)
+        return;
+    if (!refillMemoryReserve(std::max(needed, 2 * m_memoryReserveBytes)) &&
+        !refillMemoryReserve(needed)) {
+        refillMemoryReserve(s_baseReserveBytes);
+        throw std::bad_alloc();
+    }
+}
+
+std::size_t VDNInterface::writtenRecords() const
+{
+    std::size_t records = 0;
+    for (const WrittenPart& part : m_written) {
+        const VDNChangeList* entry = part.stack->findEntry(part.serial);
+        if (entry && entry->size() > part.begin)
+            records += entry->size() - part.begin;
+    }
+    return records;
 }
 
 void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
@@ -236,6 +327,8 @@ void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
         // A nested text that ran during the previous text's recovery may have left an error
         // behind; it must not silence this text.
         m_pendingError->clear();
+        m_pendingError->refillReserve();
+        refillMemoryReserve(s_baseReserveBytes);
         if (m_undoMode == NORMAL)
             m_parseStartTopSerial = m_undoStack.topSerial();
         m_undoStartSerial = m_undoStack.lastSerial();
@@ -321,9 +414,10 @@ void VDNInterface::undoOnError()
 // level (or a forced handling) reports it once and reverts the failed step.
 void VDNInterface::handleParseException(bool p_force)
 {
-    const ErrorMsg firstError = m_pendingError->firstError;
     if (m_entryCount != 1 && !p_force)
-        throw AbortException(firstError);
+        throw AbortException(m_pendingError->firstError);
+    // Moved out, not copied: out of memory, the report and the recovery must still run.
+    const ErrorMsg firstError = std::move(m_pendingError->firstError);
     m_pendingError->clear();
     ErrorReporter::instance()->report(firstError);
     attemptErrorRecovery();
@@ -351,6 +445,11 @@ void VDNInterface::closeOutermostLevel()
     m_recoveryStack.clear();
     m_setAside.clear();
     m_written.clear();
+    // What a large text needed is given back; the next text takes the base reserve again.
+    if (m_memoryReserveBytes > s_baseReserveBytes) {
+        m_memoryReserve.reset();
+        m_memoryReserveBytes = 0;
+    }
     m_undoMode = NORMAL;
 }
 

@@ -4,6 +4,7 @@
 #include "QORVDNCore/VDNInterface.h"
 
 #include "InterpreterCatchLadder.h"
+#include "ParserRevert.h"
 #include "QORVDNCore/Executive.h"
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "ScopeExit.h"
@@ -17,6 +18,7 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <map>
+#include <new>
 #include <utility>
 
 namespace qor
@@ -162,11 +164,24 @@ void VDNInterface::attemptErrorRecovery()
 {
     const bool failedUndo = m_undoMode == UNDO;
     const UndoMode recoveryMode = failedUndo ? ERROR_RECOVERY_REDO : ERROR_RECOVERY;
-    VDNCoreAPI* facade = VDNCoreAPI::instance();
-    facade->notify(failedUndo ? VDN_UNDO_ERROR_RECOVERY_BEGIN : VDN_ERROR_RECOVERY_BEGIN);
+    m_memoryReserve.reset();
+    m_memoryReserveBytes = 0;
+    notifyQuietly(failedUndo ? VDN_UNDO_ERROR_RECOVERY_BEGIN : VDN_ERROR_RECOVERY_BEGIN);
     if (parseHistory(recoveryMode))
         restoreHistoryBeforeText();
-    facade->notify(failedUndo ? VDN_UNDO_ERROR_RECOVERY_END : VDN_ERROR_RECOVERY_END);
+    // Kept through the replay, which may be tried twice.
+    m_written.clear();
+    notifyQuietly(failedUndo ? VDN_UNDO_ERROR_RECOVERY_END : VDN_ERROR_RECOVERY_END);
+}
+
+// A notification that fails (an observer's error, out of memory) must not keep the recovery
+// from running: the failed text is reported already.
+void VDNInterface::notifyQuietly(int p_type) noexcept
+{
+    try {
+        VDNCoreAPI::instance()->notify(p_type);
+    } catch (...) {
+    }
 }
 
 // The entries the text created are dropped; the steps it set aside that were there before it go
@@ -186,20 +201,36 @@ void VDNInterface::restoreHistoryBeforeText()
 
 // Undo and redo fail as a command fails (the text is then recovered); a failing recovery can
 // only be reported, as there is nothing left to fall back on, and returns false.
+//
+// A recovery that runs out of memory is tried once more: what the first attempt held is freed by
+// then, and its replay only restored old values, so the second replay, of the same changes,
+// ends where one replay would have.
 bool VDNInterface::parseHistory(UndoMode p_mode)
 {
     m_undoMode = p_mode;
     auto clearChanges = onScopeExit([this] { m_vdnAPI->clearVDNChangeList(); });
-    try {
-        replayHistory();
-        return true;
-    } catch (...) {
-        const ErrorMsg caught = errorMsgOfCurrentException("parseHistory");
-        if (!isRecoveryMode(p_mode))
-            throw data::error(caught.className(), caught.methodName(), caught.message(), 4);
-        reportFailedRecovery(caught);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            replayHistory();
+            return true;
+        } catch (const std::bad_alloc&) {
+            if (isRecoveryMode(p_mode) && attempt == 1)
+                continue;
+            failReplay(p_mode);
+        } catch (...) {
+            failReplay(p_mode);
+        }
         return false;
     }
+}
+
+// Inside a catch block: throws for undo and redo, reports a failed recovery.
+void VDNInterface::failReplay(UndoMode p_mode)
+{
+    const ErrorMsg caught = errorMsgOfCurrentException("parseHistory");
+    if (!isRecoveryMode(p_mode))
+        throw data::error(caught.className(), caught.methodName(), caught.message(), 4);
+    reportFailedRecovery(caught);
 }
 
 void VDNInterface::replayHistory()
@@ -208,14 +239,26 @@ void VDNInterface::replayHistory()
     VDNChangeList changes(getUndoModeString(), nullptr, false);
     getHistoryChanges(changes);
     VDNAPIUpdateProcessor mirror(m_vdnAPI.get(), true);
-    changes.process(VDNChangeList::RECORDED_ORDER, mirror);
+    try {
+        changes.process(VDNChangeList::RECORDED_ORDER, mirror);
+    } catch (...) {
+        // Nothing has reached the database yet: the parser's data loses the part of the step
+        // it took (back to the undo() above), or it would keep changes the database never had.
+        m_vdnAPI->undo();
+        throw;
+    }
     m_vdnAPI->clearVDNChangeList();
     // Nothing to replay changes nothing; a text that failed for want of an executive must not
     // have its (empty) recovery fail for the same reason.
     if (changes.empty())
         return;
     Executive* executive = requireExecutive("parseHistory");
-    executive->update(&changes, getHistoryStack()->writeableTop(), m_vdnAPI.get());
+    try {
+        executive->update(&changes, getHistoryStack()->writeableTop(), m_vdnAPI.get());
+    } catch (...) {
+        revertParserData(m_vdnAPI.get(), changes);
+        throw;
+    }
 }
 
 // The replays of a recovery write into the recovery stack, which is not the text's history.
@@ -255,7 +298,6 @@ void VDNInterface::getWrittenChanges(VDNChangeList& p_list)
         entry->process(part->begin, end, VDNChangeList::REVERSE_ORDER, copy);
         nextBegin[key] = part->begin;
     }
-    m_written.clear();
 }
 
 // Takes the step to replay off its source stack, reversed; undo and redo set their step aside
@@ -270,6 +312,10 @@ void VDNInterface::getHistoryChanges(VDNChangeList& p_list)
     HistoryStack* source = getSourceHistoryStack();
     const VDNChangeList* top = source ? source->top() : nullptr;
     if (top && !top->empty()) {
+        // Setting the step aside runs when this is left, also by an exception, so it must not
+        // allocate (out of memory it would end the process, and the step would be lost): the
+        // room for it is made first.
+        m_setAside.reserve(m_setAside.size() + 1);
         auto takeSource = onScopeExit([this, source] { setAsideTop(*source); });
         ChangeListCopyProcessor copy(p_list);
         top->process(VDNChangeList::REVERSE_ORDER, copy);
@@ -281,6 +327,7 @@ void VDNInterface::getHistoryChanges(VDNChangeList& p_list)
         reportNotice("Nothing to redo");
 }
 
+// Allocates nothing when room for one more step was reserved.
 void VDNInterface::setAsideTop(HistoryStack& p_source)
 {
     m_setAside.push_back(SetAsideStep{p_source.takeTop(), &p_source});

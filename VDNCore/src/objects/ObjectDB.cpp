@@ -151,7 +151,7 @@ void ObjectDB::destroyInstance()
 ObjectDB::ObjectDB() : m_searchCache(std::make_unique<ObjectSearchCache>())
 {
     std::unique_ptr<RootVDNObject> root(new RootVDNObject());
-    m_rootHolder = createObjectHolder(nullptr, root.get());
+    m_rootHolder = createObjectHolder(nullptr, root.get(), 0);
     root.release();
 }
 
@@ -291,11 +291,12 @@ ObjectHolder* ObjectDB::findParentHolder(const std::string& p_path) const
 
 // The holder is registered with its parent before the object gets it as navigator, so that a
 // refused child keeps its previous navigator.
-ObjectHolder* ObjectDB::createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object)
+ObjectHolder* ObjectDB::createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object,
+                                           std::uint64_t p_place)
 {
     std::unique_ptr<ObjectHolder> holder(ObjectHolder::create(p_parent, p_object));
     if (p_parent != nullptr) {
-        p_parent->addChildObject(p_object);
+        p_parent->addChildObject(p_object, p_place);
     }
     p_object->setParentChildInfo(holder.get());
     return holder.release();
@@ -336,9 +337,21 @@ ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object) const
 
 void ObjectDB::addObject(VDNObject* p_object)
 {
+    addObject(p_object, 0);
+}
+
+std::uint64_t ObjectDB::getPlace(const std::string& p_path) const
+{
+    const ObjectHolder* holder = findObjectHolder(p_path);
+    const ObjectHolder* parent = holder != nullptr ? holder->getParentHolder() : nullptr;
+    return parent != nullptr ? parent->placeOf(holder->getObject()) : 0;
+}
+
+void ObjectDB::addObject(VDNObject* p_object, std::uint64_t p_place)
+{
     ObjectHolder* parent = checkNewObject(p_object);
     const ParentChildInfo* previousNavigator = p_object->getParentChildInfo();
-    ObjectHolder* holder = createObjectHolder(parent, p_object);
+    ObjectHolder* holder = createObjectHolder(parent, p_object, p_place);
     try {
         linkNewObject(p_object, holder);
     } catch (...) {

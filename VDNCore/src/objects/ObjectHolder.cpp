@@ -67,19 +67,22 @@ public:
     VDNObject* getObject() const override { return m_object; }
     ObjectHolder* getParentHolder() const override { return m_parent; }
 
-    void addChildObject(VDNObject* p_child) override
+    void addChildObject(VDNObject* p_child, std::uint64_t p_place) override
     {
         if (m_places.count(p_child) != 0) {
             fail("addChildObject", "Attempt to add child to object '%1' more than once.",
                  m_object != nullptr ? m_object->getPath() : std::string());
         }
-        const std::uint64_t order = m_nextOrder++;
+        const std::uint64_t order = orderFor(p_place);
         const Key nameKey(p_child->getName(), order);
         m_byName.emplace(nameKey, p_child);
         try {
             OfOneType& ofType = m_byType[p_child->getType()];
             ofType.emplace(order, p_child);
             m_places.emplace(p_child, Place{order, p_child->getName(), p_child->getType()});
+            if (order == m_nextOrder) {
+                ++m_nextOrder;
+            }
         } catch (...) {
             m_byName.erase(nameKey);
             auto type = m_byType.find(p_child->getType());
@@ -88,6 +91,12 @@ public:
             }
             throw;
         }
+    }
+
+    std::uint64_t placeOf(const VDNObject* p_child) const override
+    {
+        auto found = m_places.find(p_child);
+        return found == m_places.end() ? 0 : found->second.order + 1;
     }
 
     // The child is found by identity; its index keys are the name and type it had when it was
@@ -124,6 +133,27 @@ private:
             children.push_back(it->second);
         }
         return children;
+    }
+
+    // The order of adding is the key of both indexes, so a child given back its old order
+    // stands where it stood. Orders are never reused otherwise: the counter only grows.
+    std::uint64_t orderFor(std::uint64_t p_place) const
+    {
+        const std::uint64_t wanted = p_place - 1;
+        if (p_place == 0 || wanted >= m_nextOrder || orderInUse(wanted)) {
+            return m_nextOrder;
+        }
+        return wanted;
+    }
+
+    bool orderInUse(std::uint64_t p_order) const
+    {
+        for (const auto& type : m_byType) {
+            if (type.second.count(p_order) != 0) {
+                return true;
+            }
+        }
+        return false;
     }
 
     [[noreturn]] static void fail(const char* p_method, const char* p_message,

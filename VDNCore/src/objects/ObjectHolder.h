@@ -2,6 +2,8 @@
 
 #include "QORVDNCore/ParentChildInfo.h"
 
+#include <cstdint>
+
 namespace qor
 {
 
@@ -21,7 +23,13 @@ public:
     virtual ~ObjectHolder();
     virtual VDNObject* getObject() const = 0;
     // Throws internal::error when the child is already held; the holder is then unchanged.
-    virtual void addChildObject(VDNObject* p_child) = 0;
+    // p_place 0 puts the child after every other; a place given by placeOf() for a child that
+    // was held before puts it back where it was among its siblings (a place in use, which no
+    // replay in order can ask for, also gives the end).
+    virtual void addChildObject(VDNObject* p_child, std::uint64_t p_place) = 0;
+    void addChildObject(VDNObject* p_child) { addChildObject(p_child, 0); }
+    // The child's place among its siblings (never 0), or 0 when the child is not held.
+    virtual std::uint64_t placeOf(const VDNObject* p_child) const = 0;
     // Throws internal::error when the child is not held.
     virtual void removeChildObject(VDNObject* p_child) = 0;
     virtual ObjectHolder* getParentHolder() const = 0;

@@ -28,7 +28,7 @@ public:
 
     void beginObject(const VDNObject* p_object) override
     {
-        *m_text += m_indentation + p_object->getTypeNameString() + "\n";
+        *m_text += m_indentation + VDNPath::headerLine(p_object->getTypeNameString()) + "\n";
         m_indentation += "  ";
     }
 

@@ -14,14 +14,65 @@
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace qor
 {
 namespace
 {
 const char* const s_parseObjectRules = "parseObjectRules";
+
+using LinkMap = std::map<std::string, std::vector<std::string>>;
+
+// Depth first from p_type; on meeting a type already on the path, p_path is the cycle's start to
+// its end and the function gives true.
+bool findCycle(const LinkMap& p_links, const std::string& p_type, std::vector<std::string>& p_path,
+               std::set<std::string>& p_done)
+{
+    if (std::find(p_path.begin(), p_path.end(), p_type) != p_path.end()) {
+        p_path.erase(p_path.begin(), std::find(p_path.begin(), p_path.end(), p_type));
+        p_path.push_back(p_type);
+        return true;
+    }
+    if (p_done.count(p_type) != 0)
+        return false;
+    p_path.push_back(p_type);
+    auto next = p_links.find(p_type);
+    if (next != p_links.end())
+        for (const std::string& to : next->second)
+            if (findCycle(p_links, to, p_path, p_done))
+                return true;
+    p_path.pop_back();
+    p_done.insert(p_type);
+    return false;
+}
+
+// Scheduler links that form a cycle make every object of the type fail its update with "cyclic
+// dependency"; they are refused with the RULES, the cycle named ("data -> display -> data").
+void refuseCyclicLinks(const VDNPath& p_definition, const std::vector<std::string>& p_items)
+{
+    LinkMap links;
+    for (std::size_t first = 0; first + 1 < p_items.size(); first += 2)
+        links[p_items[first]].push_back(p_items[first + 1]);
+    std::set<std::string> done;
+    for (const auto& from : links) {
+        std::vector<std::string> path;
+        if (!findCycle(links, from.first, path, done))
+            continue;
+        std::string cycle;
+        for (const std::string& type : path)
+            cycle += (cycle.empty() ? "" : " -> ") + type;
+        rules::throwInvalid(s_parseObjectRules,
+                            SystemMsg("The scheduler links of object type '%1' form a cycle: %2.")
+                                .addArg(p_definition.getLastName())
+                                .addArg(cycle));
+    }
+}
 
 template <class Set> void insertAll(Set& p_set, const std::vector<std::string>& p_items)
 {
@@ -147,6 +198,7 @@ void VDNRules::parseSchedulerLinks(const VDNPath& p_definition, DataVDNObject* p
                                 .addArg(static_cast<std::uint64_t>(items.size())));
     for (const std::string& type : items)
         rules::requireSchedulerType(type, p_data.schedulerTypes, s_parseObjectRules);
+    refuseCyclicLinks(p_definition, items);
     for (std::size_t first = 0; first < items.size(); first += 2)
         p_prototype->addSchedulerLink(items[first], items[first + 1]);
 }

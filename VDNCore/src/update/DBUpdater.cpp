@@ -26,7 +26,12 @@ bool ObjectDBUpdater::hasObject(const std::string& p_path)
     return m_db->hasObject(p_path);
 }
 
-void ObjectDBUpdater::createObject(const std::string& p_path)
+std::uint64_t ObjectDBUpdater::placeOf(const std::string& p_path)
+{
+    return m_db->getPlace(p_path);
+}
+
+void ObjectDBUpdater::createObject(const std::string& p_path, std::uint64_t p_place)
 {
     const VDNPath path(p_path);
     // A singleton's component carries no name: its name is its type.
@@ -45,7 +50,7 @@ void ObjectDBUpdater::createObject(const std::string& p_path)
                 .str(),
             4);
     }
-    m_db->addObject(object.get());
+    m_db->addObject(object.get(), p_place);
     object.release(); // the database owns it now
 }
 
@@ -82,7 +87,12 @@ bool ObjectDBUpdaterNoAction::hasObject(const std::string& p_path)
     return m_db->hasObject(p_path);
 }
 
-void ObjectDBUpdaterNoAction::createObject(const std::string&) {}
+void ObjectDBUpdaterNoAction::createObject(const std::string&, std::uint64_t) {}
+
+std::uint64_t ObjectDBUpdaterNoAction::placeOf(const std::string&)
+{
+    return 0;
+}
 
 void ObjectDBUpdaterNoAction::deleteObject(const std::string&) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,11 @@ class DBUpdater
 {
 public:
     virtual bool hasObject(const std::string& p_path) = 0;
-    // Creates the object at the path; its parent must exist.
-    virtual void createObject(const std::string& p_path) = 0;
+    // Creates the object at the path, at p_place among its siblings (ObjectDB::addObject); its
+    // parent must exist.
+    virtual void createObject(const std::string& p_path, std::uint64_t p_place) = 0;
+    // Where the object at the path stands among its siblings (ObjectDB::getPlace); 0 when none.
+    virtual std::uint64_t placeOf(const std::string& p_path) = 0;
     // Deletes the object at the path with its subtree; an absent object is ignored.
     virtual void deleteObject(const std::string& p_path) = 0;
     virtual void setParam(const std::string& p_path, const std::string& p_name,
@@ -38,7 +42,8 @@ public:
     ObjectDBUpdater& operator=(const ObjectDBUpdater&) = delete;
 
     bool hasObject(const std::string& p_path) override;
-    void createObject(const std::string& p_path) override;
+    void createObject(const std::string& p_path, std::uint64_t p_place) override;
+    std::uint64_t placeOf(const std::string& p_path) override;
     void deleteObject(const std::string& p_path) override;
     void setParam(const std::string& p_path, const std::string& p_name,
                   const std::string& p_value) override;
@@ -59,7 +64,8 @@ public:
     explicit ObjectDBUpdaterNoAction(ObjectDB* p_db);
 
     bool hasObject(const std::string& p_path) override;
-    void createObject(const std::string& p_path) override;
+    void createObject(const std::string& p_path, std::uint64_t p_place) override;
+    std::uint64_t placeOf(const std::string& p_path) override;
     void deleteObject(const std::string& p_path) override;
     void setParam(const std::string& p_path, const std::string& p_name,
                   const std::string& p_value) override;

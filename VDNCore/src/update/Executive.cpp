@@ -197,7 +197,9 @@ void Executive::forceUpdateObject(const std::string& p_name)
     ObjectDB* db = ObjectDB::instance();
     const bool byName = p_name.find_first_of("/:") == std::string::npos;
     VDNObject* object = byName ? db->getObjectByName(p_name) : db->getObjectByPath(p_name);
-    if (object == nullptr) {
+    // A path the database normalises to the root ("////", "/:/:") is a typo, not an object:
+    // the root is no object a user names, so it gets the notice of an unknown name.
+    if (object == nullptr || object == db->getRoot()) {
         reportForceUpdateProblem(
             SystemMsg("Object '%1' does not exist. Update ignored.").addArg(p_name), 8);
         return;

@@ -28,46 +28,72 @@ UpdateProcessor::~UpdateProcessor() = default;
 void UpdateProcessor::newObject(const std::string& p_path)
 {
     // Nothing to apply yet: the object is created by its first parameter.
-    m_announced.insert(p_path);
     m_out->deleteObject(p_path);
+    m_announced.insert(p_path);
+}
+
+void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_place)
+{
+    if (p_place != 0) {
+        m_places[p_path] = p_place;
+    }
+    newObject(p_path);
 }
 
 void UpdateProcessor::deletedObject(const std::string& p_path)
 {
-    if (m_updater->hasObject(p_path)) {
-        m_updater->deleteObject(p_path);
+    const bool exists = m_updater->hasObject(p_path);
+    const std::size_t recorded = m_out->size();
+    m_out->createObject(p_path, exists ? m_updater->placeOf(p_path) : 0);
+    if (exists) {
+        applyRecorded(recorded, [&] { m_updater->deleteObject(p_path); });
         m_touched.erase(p_path);
         m_lastTouched = nullptr;
     }
     // A later parameter of an object at this path must test its existence again, or a replay
     // that deletes and re-creates one object would set parameters on nothing.
     m_lastObjectPath.clear();
-    m_out->createObject(p_path);
 }
 
 void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_name,
                                const std::string& p_value)
 {
     ensureObjectExists(p_path);
-    m_updater->setParam(p_path, p_name, p_value);
-    touch(p_path);
+    const std::size_t recorded = m_out->size();
     m_out->deleteParam(p_path, p_name, p_value);
+    applyRecorded(recorded, [&] { m_updater->setParam(p_path, p_name, p_value); });
+    touch(p_path);
 }
 
 void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string& p_name,
                                     const std::string& p_newValue, const std::string& p_oldValue)
 {
-    m_updater->setParam(p_path, p_name, p_newValue);
-    touch(p_path);
+    const std::size_t recorded = m_out->size();
     m_out->changeParam(p_path, p_name, p_oldValue, p_newValue);
+    applyRecorded(recorded, [&] { m_updater->setParam(p_path, p_name, p_newValue); });
+    touch(p_path);
 }
 
 void UpdateProcessor::deletedParam(const std::string& p_path, const std::string& p_name,
                                    const std::string& p_value)
 {
-    m_updater->unsetParam(p_path, p_name);
-    touch(p_path);
+    const std::size_t recorded = m_out->size();
     m_out->createParam(p_path, p_name, p_value);
+    applyRecorded(recorded, [&] { m_updater->unsetParam(p_path, p_name); });
+    touch(p_path);
+}
+
+// The inverse is appended before the change is applied (appending may run out of memory, and an
+// applied change without its inverse could not be recovered); a change that fails takes its
+// inverse back, so the list holds the inverses of exactly what was applied.
+template <typename Apply> void UpdateProcessor::applyRecorded(std::size_t p_recorded, Apply p_apply)
+{
+    try {
+        p_apply();
+    } catch (...) {
+        m_out->truncate(p_recorded);
+        throw;
+    }
 }
 
 // The parameters of one object come in a row: the path is looked up in the set once for them.
@@ -105,11 +131,14 @@ void UpdateProcessor::createMissingObjects(const std::string& p_path)
 // that follows it, so only the unannounced objects need one of their own.
 void UpdateProcessor::createObject(const std::string& p_path)
 {
-    m_updater->createObject(p_path);
-    touch(p_path);
+    const std::size_t recorded = m_out->size();
     if (m_announced.count(p_path) == 0) {
         m_out->deleteObject(p_path);
     }
+    auto place = m_places.find(p_path);
+    const std::uint64_t at = place != m_places.end() ? place->second : 0;
+    applyRecorded(recorded, [&] { m_updater->createObject(p_path, at); });
+    touch(p_path);
 }
 
 InternalParamUpdateProcessor::InternalParamUpdateProcessor(DBUpdater* p_updater)

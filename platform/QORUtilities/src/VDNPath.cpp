@@ -43,11 +43,12 @@ std::vector<VDNPath::Component> parseComponents(const std::string& p_path)
 }
 
 // One header line of VDN text: "TYPE: name", or "TYPE:" for a singleton.
-std::string headerLine(const VDNPath::Component& p_component)
+std::string componentHeader(const VDNPath::Component& p_component)
 {
     // The same form as an object's own header line in its state text, so that an ancestor's
     // header reads exactly like the object's when the text is shown or compared.
-    return p_component.type + ":" + (p_component.isSingleton() ? std::string() : p_component.name);
+    return VDNPath::headerLine(p_component.type + ":" +
+                               (p_component.isSingleton() ? std::string() : p_component.name));
 }
 } // namespace
 
@@ -140,9 +141,16 @@ void VDNPath::makeVDNPathAndEnd(std::string& p_opening, std::string& p_closing, 
     const std::size_t step = p_indent > 0 ? static_cast<std::size_t>(p_indent) : 0;
     for (std::size_t depth = 0; depth < m_components.size(); ++depth) {
         const std::string indentation(depth * step, ' ');
-        p_opening += indentation + headerLine(m_components[depth]) + "\n";
+        p_opening += indentation + componentHeader(m_components[depth]) + "\n";
         p_closing.insert(0, indentation + "END\n");
     }
+}
+
+std::string VDNPath::headerLine(const std::string& p_typeAndName)
+{
+    if (!p_typeAndName.empty() && p_typeAndName.back() == '\\')
+        return p_typeAndName + " #";
+    return p_typeAndName;
 }
 
 bool VDNPath::operator<(const VDNPath& p_other) const

@@ -20,6 +20,11 @@ void ChangeListCopyProcessor::newObject(const std::string& p_path)
     m_target->createObject(p_path);
 }
 
+void ChangeListCopyProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_place)
+{
+    m_target->createObject(p_path, p_place);
+}
+
 void ChangeListCopyProcessor::deletedObject(const std::string& p_path)
 {
     m_target->deleteObject(p_path);

@@ -53,39 +53,39 @@ void VDNChangeList::growKeepingRecords()
     m_records = std::move(grown);
 }
 
-void VDNChangeList::createObject(const std::string& p_path)
+void VDNChangeList::createObject(const std::string& p_path, std::uint64_t p_place)
 {
-    append({Kind::CreateObject, p_path, {}, {}, {}});
+    append({Kind::CreateObject, p_path, {}, {}, {}, p_place});
 }
 
 void VDNChangeList::deleteObject(const std::string& p_path)
 {
-    append({Kind::DeleteObject, p_path, {}, {}, {}});
+    append({Kind::DeleteObject, p_path, {}, {}, {}, 0});
 }
 
 void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_value)
 {
-    append({Kind::CreateParam, p_path, p_name, p_value, {}});
+    append({Kind::CreateParam, p_path, p_name, p_value, {}, 0});
 }
 
 void VDNChangeList::deleteParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_value)
 {
-    append({Kind::DeleteParam, p_path, p_name, p_value, {}});
+    append({Kind::DeleteParam, p_path, p_name, p_value, {}, 0});
 }
 
 void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_newValue, const std::string& p_oldValue)
 {
-    append({Kind::ChangeParam, p_path, p_name, p_newValue, p_oldValue});
+    append({Kind::ChangeParam, p_path, p_name, p_newValue, p_oldValue, 0});
 }
 
 void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
 {
     switch (p_record.kind) {
     case Kind::CreateObject:
-        p_processor.newObject(p_record.path);
+        p_processor.newObjectAt(p_record.path, p_record.place);
         break;
     case Kind::DeleteObject:
         p_processor.deletedObject(p_record.path);

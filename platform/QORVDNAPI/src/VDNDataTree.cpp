@@ -36,11 +36,18 @@ const std::string* VDNDataTree::Node::findParam(const std::string& p_name) const
     return index < params.size() ? &params[index].second : nullptr;
 }
 
+// Strong: either the parameter is appended or nothing changed. The name index is a cache that
+// paramIndex rebuilds when its size is off, so failing to extend it only drops it.
 void VDNDataTree::Node::appendParam(const std::string& p_name, const std::string& p_value)
 {
     params.emplace_back(p_name, p_value);
-    if (!m_paramLookup.empty())
+    if (m_paramLookup.empty())
+        return;
+    try {
         m_paramLookup.emplace(p_name, params.size() - 1);
+    } catch (...) {
+        m_paramLookup.clear();
+    }
 }
 
 void VDNDataTree::Node::insertParam(std::size_t p_position, const std::string& p_name,
@@ -129,10 +136,24 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_
     node->path = p_path;
     node->parent = &p_parent;
     Node* created = node.get();
+    // Each step that may fail (out of memory) takes back the ones before it: a journal entry
+    // stands for exactly the changes that were made, or undoing it would detach a node that was
+    // never linked.
     m_journal.push_back({JournalEntry::NodeCreated, created, nullptr, 0, nullptr, false, {}, {}});
-    p_parent.children.push_back(std::move(node));
+    try {
+        p_parent.children.push_back(std::move(node));
+    } catch (...) {
+        m_journal.pop_back();
+        throw;
+    }
     created->self = std::prev(p_parent.children.end());
-    m_index.emplace(p_path, created);
+    try {
+        m_index.emplace(p_path, created);
+    } catch (...) {
+        p_parent.children.pop_back();
+        m_journal.pop_back();
+        throw;
+    }
     return created;
 }
 
@@ -142,18 +163,24 @@ bool VDNDataTree::setParam(Node& p_node, const std::string& p_name, const std::s
     const std::size_t index = p_node.paramIndex(p_name);
     const bool existed = index < p_node.params.size();
     // A new parameter is always the last one when its entry is undone, so only a changed
-    // value needs its name and old value kept.
-    m_journal.push_back(
-        {JournalEntry::ParamSet, &p_node, nullptr, index, nullptr, existed, {}, {}});
+    // value needs its name and old value kept. The entry is complete before it is journalled
+    // and taken back when the change fails, so that it stands for exactly what was changed.
+    JournalEntry entry{JournalEntry::ParamSet, &p_node, nullptr, index, nullptr, existed, {}, {}};
     if (existed) {
-        m_journal.back().value = p_node.params[index].second;
+        entry.value = p_node.params[index].second;
         if (p_oldValue)
             *p_oldValue = p_node.params[index].second;
     }
-    if (existed)
-        p_node.params[index].second = p_value;
-    else
-        p_node.appendParam(p_name, p_value);
+    m_journal.push_back(std::move(entry));
+    try {
+        if (existed)
+            p_node.params[index].second = p_value;
+        else
+            p_node.appendParam(p_name, p_value);
+    } catch (...) {
+        m_journal.pop_back();
+        throw;
+    }
     return existed;
 }
 
@@ -184,11 +211,12 @@ void VDNDataTree::removeNode(Node& p_node)
 {
     if (!p_node.parent)
         return;
-    Node* parent = p_node.parent;
-    Node* before = nullptr;
-    std::unique_ptr<Node> detached = detach(p_node, before);
+    // Journalled first: detaching allocates nothing, so the subtree cannot be lost between the
+    // two steps.
     m_journal.push_back(
-        {JournalEntry::NodeRemoved, parent, std::move(detached), 0, before, false, {}, {}});
+        {JournalEntry::NodeRemoved, p_node.parent, nullptr, 0, nullptr, false, {}, {}});
+    JournalEntry& entry = m_journal.back();
+    entry.detached = detach(p_node, entry.before);
 }
 
 void VDNDataTree::indexSubtree(Node& p_node)

@@ -238,9 +238,16 @@ std::vector<std::string> MiniVDNParser::splitAction(const std::string& p_line)
     return words;
 }
 
+// A report quotes a line only so far: a line of a hundred megabytes would otherwise be written
+// whole to every report of it.
 std::string MiniVDNParser::invalidLineMessage(const std::string& p_line)
 {
-    return SystemMsg("Invalid VDN line: '%1'.").addArg(p_line);
+    const std::size_t quoted = 200;
+    if (p_line.size() <= quoted)
+        return SystemMsg("Invalid VDN line: '%1'.").addArg(p_line);
+    return SystemMsg("Invalid VDN line: '%1...' (%2 characters).")
+        .addArg(p_line.substr(0, quoted))
+        .addArg(std::to_string(p_line.size()));
 }
 
 void MiniVDNParser::parse()

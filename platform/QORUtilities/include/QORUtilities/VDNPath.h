@@ -71,6 +71,10 @@ public:
     // singleton; fills p_closing with the matching "END" lines, innermost first. Every line ends
     // with a line feed; the root path gives two empty texts.
     void makeVDNPathAndEnd(std::string& p_opening, std::string& p_closing, int p_indent) const;
+    // An object's header line as written into VDN text ("TYPE:NAME" or "TYPE:"): a header that
+    // ends in a backslash gets an empty comment (" #") behind it, as a parameter value does, or
+    // the parser would join the next line to it and the object would silently disappear.
+    static std::string headerLine(const std::string& p_typeAndName);
 
     bool operator==(const VDNPath& p_other) const { return m_components == p_other.m_components; }
     bool operator!=(const VDNPath& p_other) const { return !(*this == p_other); }

@@ -16,6 +16,7 @@ public:
     explicit ChangeListCopyProcessor(VDNChangeList* p_target);
 
     void newObject(const std::string& p_path) override;
+    void newObjectAt(const std::string& p_path, std::uint64_t p_place) override;
     void deletedObject(const std::string& p_path) override;
     void newParam(const std::string& p_path, const std::string& p_name,
                   const std::string& p_value) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ public:
     };
 
     // One change. Object records leave name and the values empty; oldValue is used by
-    // ChangeParam only.
+    // ChangeParam only. place is used by CreateObject only: where the object stood among its
+    // siblings when the record is the inverse of its deletion (ObjectDB::getPlace), 0 when the
+    // object goes last.
     struct Record
     {
         Kind kind;
@@ -39,6 +42,7 @@ public:
         std::string name;
         std::string value;
         std::string oldValue;
+        std::uint64_t place = 0;
     };
 
     // Direction arguments of process().
@@ -54,7 +58,7 @@ public:
     VDNChangeList& operator=(VDNChangeList&&) = default;
     virtual ~VDNChangeList();
 
-    void createObject(const std::string& p_path);
+    void createObject(const std::string& p_path, std::uint64_t p_place = 0);
     void deleteObject(const std::string& p_path);
     void createParam(const std::string& p_path, const std::string& p_name,
                      const std::string& p_value);
