@@ -206,17 +206,20 @@ TEST_F(ExpressionEvaluatorTest, AnalysesListEachNameOnceInTheOrderMet)
     EXPECT_THROW(ExpressionEvaluator::getExpressionsUsed({"1 +"}, "P"), expressions::eval);
 }
 
-TEST_F(ExpressionEvaluatorTest, FollowingExpressionsFindsTheirVariablesAndChecksDependencies)
+TEST_F(ExpressionEvaluatorTest, DependencyCheckRefusesUnreadableExpressionsUnlessSwitchedOff)
 {
     EXPECT_EQ(ExpressionEvaluator::getVariablesUsed("'uses var' + Speed", true, "P"),
-              (std::vector<std::string>{"Speed", "Pressure"}));
-    for (const std::string text : {"loopA", "broken + 1"}) {
-        SCOPED_TRACE(text);
-        EXPECT_THROW(ExpressionEvaluator::getVariablesUsed(text, true, "P"), expressions::eval);
-        EXPECT_FALSE(ExpressionEvaluator::setIgnoreDependencyCheckErrors(true));
-        EXPECT_TRUE(ExpressionEvaluator::getVariablesUsed(text, true, "P").empty());
-        EXPECT_TRUE(ExpressionEvaluator::setIgnoreDependencyCheckErrors(false));
-    }
+              (std::vector<std::string>{"Speed"}))
+        << "the variables of named expressions are theirs, not the text's";
+    EXPECT_TRUE(ExpressionEvaluator::getVariablesUsed("loopA", true, "P").empty())
+        << "a cycle is found when evaluating, not here";
+    EXPECT_EQ(ExpressionEvaluator::getVariablesUsed("broken + x", false, "P"),
+              std::vector<std::string>{"x"});
+    EXPECT_THROW(ExpressionEvaluator::getVariablesUsed("broken + x", true, "P"), expressions::eval);
+    EXPECT_FALSE(ExpressionEvaluator::setIgnoreDependencyCheckErrors(true));
+    EXPECT_EQ(ExpressionEvaluator::getVariablesUsed("broken + x", true, "P"),
+              std::vector<std::string>{"x"});
+    EXPECT_TRUE(ExpressionEvaluator::setIgnoreDependencyCheckErrors(false));
 }
 
 TEST_F(ExpressionEvaluatorTest, DimensionsTakeVariablesInTheGivenUnits)

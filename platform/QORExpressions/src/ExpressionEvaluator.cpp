@@ -442,48 +442,19 @@ std::vector<std::string> namesUsed(const std::vector<std::string>& p_items,
     return names;
 }
 
-// Adds the variables of the named expression and of those it uses; p_path holds the expressions
-// being followed, so a cycle is found. Iterative over an explicit stack of work.
-void followExpressions(const std::vector<std::string>& p_start, std::vector<std::string>& p_vars)
+// The dependency check: every named expression used can be read.
+void checkDependencies(const std::vector<std::string>& p_expressions)
 {
-    struct Work
-    {
-        std::string name;
-        std::size_t depth;
-    };
-    std::vector<Work> pending;
-    for (auto name = p_start.rbegin(); name != p_start.rend(); ++name)
-        pending.push_back({*name, 0});
-    std::vector<std::string> path;
-    std::vector<std::string> done;
-    while (!pending.empty()) {
-        const Work work = pending.back();
-        pending.pop_back();
-        path.resize(work.depth);
-        if (std::find(path.begin(), path.end(), work.name) != path.end()) {
-            if (!s_ignoreDependencyCheckErrors)
-                throw EvalFailure{"expression '" + work.name + "' refers to itself"};
-            continue;
-        }
-        if (std::find(done.begin(), done.end(), work.name) != done.end())
-            continue;
-        done.push_back(work.name);
-        path.push_back(work.name);
+    for (const std::string& name : p_expressions) {
         std::string text;
-        if (s_provider == nullptr || !s_provider->findExpression(work.name, text))
+        if (s_provider == nullptr || !s_provider->findExpression(name, text))
             continue;
-        UsedNames used;
         try {
-            used = analyse(text);
+            analyse(text);
         } catch (const EvalFailure&) {
             if (!s_ignoreDependencyCheckErrors)
-                throw EvalFailure{"expression '" + work.name + "' cannot be read"};
-            continue;
+                throw EvalFailure{"the expression '" + name + "' it uses cannot be read"};
         }
-        for (const std::string& variable : used.variables)
-            addOnce(p_vars, variable);
-        for (auto name = used.expressions.rbegin(); name != used.expressions.rend(); ++name)
-            pending.push_back({*name, path.size()});
     }
 }
 } // namespace
@@ -522,16 +493,15 @@ ExpressionEvaluator::getExpressionsUsed(const std::vector<std::string>& p_items,
 
 std::vector<std::string>
 ExpressionEvaluator::getVariablesUsed(const std::vector<std::string>& p_items,
-                                      bool p_followExpressions, const std::string& p_name)
+                                      bool p_checkDependencies, const std::string& p_name)
 {
     std::vector<std::string> variables =
         namesUsed(p_items, p_name, "getVariablesUsed",
                   [](const UsedNames& p_used) { return p_used.variables; });
-    if (!p_followExpressions)
+    if (!p_checkDependencies)
         return variables;
-    const std::vector<std::string> expressions = getExpressionsUsed(p_items, p_name);
     try {
-        followExpressions(expressions, variables);
+        checkDependencies(getExpressionsUsed(p_items, p_name));
     } catch (const EvalFailure& failure) {
         throw expressions::eval(s_className, "getVariablesUsed",
                                 evalMessage(joined(p_items), p_name, failure.detail), 4);
@@ -540,10 +510,10 @@ ExpressionEvaluator::getVariablesUsed(const std::vector<std::string>& p_items,
 }
 
 std::vector<std::string> ExpressionEvaluator::getVariablesUsed(const std::string& p_expression,
-                                                               bool p_followExpressions,
+                                                               bool p_checkDependencies,
                                                                const std::string& p_name)
 {
-    return getVariablesUsed(std::vector<std::string>{p_expression}, p_followExpressions, p_name);
+    return getVariablesUsed(std::vector<std::string>{p_expression}, p_checkDependencies, p_name);
 }
 
 std::vector<std::string>

@@ -85,15 +85,15 @@ public:
     // be read throw expressions::eval.
     static std::vector<std::string> getExpressionsUsed(const std::vector<std::string>& p_items,
                                                        const std::string& p_name);
-    // With p_followExpressions, the variables of the named expressions used are added
-    // (recursively); a named expression whose text cannot be read, or a cycle, met on the way is
-    // a dependency-check error (expressions::eval) unless setIgnoreDependencyCheckErrors(true),
-    // which passes over it.
+    // The variables the items name themselves (those of the named expressions they use are not
+    // followed: an expression's own links carry its variables). With p_checkDependencies, the
+    // text of every named expression used must be readable, else a dependency-check error
+    // (expressions::eval) is thrown, unless setIgnoreDependencyCheckErrors(true) passes over it.
     static std::vector<std::string> getVariablesUsed(const std::vector<std::string>& p_items,
-                                                     bool p_followExpressions,
+                                                     bool p_checkDependencies,
                                                      const std::string& p_name);
     static std::vector<std::string> getVariablesUsed(const std::string& p_expression,
-                                                     bool p_followExpressions,
+                                                     bool p_checkDependencies,
                                                      const std::string& p_name);
     // The locator names of "Variable@Locator" forms.
     static std::vector<std::string> getFixedLocatorsUsed(const std::vector<std::string>& p_items,
