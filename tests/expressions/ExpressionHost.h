@@ -16,6 +16,7 @@
 #include "QORVDNCore/GenericVDNObject.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParameterizationVDNObject.h"
 #include "QORVDNCore/SchedulerObject.h"
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
@@ -90,6 +91,7 @@ protected:
         viewerhost::registerHostClasses();
         ExpressionsVDNObject::registerBaseType(p_refuseNameClash);
         ExpressionEvaluatorVDNObject::registerBaseType();
+        ParameterizationVDNObject::registerBaseType();
         registerMoreClasses();
         VDNInterface::instance()->initialize(
             std::string(QOR_FIXTURES_DIR) + "/rules/viewer_rules.vdn",
