@@ -2,7 +2,9 @@
 
 #include "BenchWorkload.h"
 
+#include "../../tools/vdnhost/HostViewCommands.h"
 #include "HostState.h"
+#include "QORVDNCore/DeleteExecutor.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
 #include "QORVDNCore/RedoExecutor.h"
@@ -25,10 +27,6 @@ namespace
 {
 
 using test::destroyLibrarySingletons;
-// The delete step as a delete command would perform it: each path named is handed to the
-// interpreter's parser as a deletion, which the "> update" that the pre-parser puts after every
-// action line applies to the database, recorded for undo like any other change.
-using test::ParserDeleteExecutor;
 
 std::string firstReport()
 {
@@ -50,7 +48,8 @@ BenchHost::BenchHost()
     m_registry->registerExecutor("update", std::make_unique<UpdateExecutor>(&m_executive));
     m_registry->registerExecutor("undo", std::make_unique<UndoExecutor>(&m_executive));
     m_registry->registerExecutor("redo", std::make_unique<RedoExecutor>(&m_executive));
-    m_registry->registerExecutor("delete", std::make_unique<ParserDeleteExecutor>("delete"));
+    m_registry->registerExecutor("delete", std::make_unique<DeleteExecutor>());
+    vdnhost::registerHostViewCommands(*m_registry);
     m_executive.setActionRegistry(m_registry.get());
     interpreter->setExecutive(&m_executive);
 

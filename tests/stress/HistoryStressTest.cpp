@@ -26,7 +26,7 @@ std::string stepText(int p_step)
         return name + "\np = created" + index + "\nEND\n";
     }
     if (p_step % 100 == 99) {
-        return "> remove /" + name + "\n" + name + "\nq = recreated" + index + "\nEND\n";
+        return "> delete /" + name + "\n" + name + "\nq = recreated" + index + "\nEND\n";
     }
     if (p_step % 7 == 0) {
         return name + "\np = " + index + "\nq = " + index + "\nEND\n";

@@ -4,8 +4,7 @@
 // library's history and update commands, test object types registered with the factory, and two
 // test commands: "nest N" (starts a nested text that creates one object and, while N > 0, runs
 // "nest N-1" inside it) and "probe PATH, VALUE" (counts the calls and notes where the database
-// does not hold VALUE in PATH's "p" at the moment the action runs) and "remove PATH..." (deletes
-// through the interpreter's parser, as the delete command does).
+// does not hold VALUE in PATH's "p" at the moment the action runs).
 
 #include "TestTypes.h"
 
@@ -108,7 +107,6 @@ protected:
         auto probe = std::make_unique<ProbeExecutor>();
         m_probe = probe.get();
         m_registry->registerExecutor("probe", std::move(probe));
-        m_registry->registerExecutor("remove", std::make_unique<ParserDeleteExecutor>("remove"));
         m_executive.setActionRegistry(m_registry.get());
         m_interpreter->setExecutive(&m_executive);
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the test hosts and the command fuzzer share beyond the command list: bringing the
-// library's singletons down, a command that deletes through the parser, and the database and the
-// parser's data as text, which a failed or undone text must leave exactly as they were.
+// library's singletons down, and the database and the parser's data as text, which a failed or
+// undone text must leave exactly as they were.
 
 #include "QORVDNCore/ActionExecutor.h"
 #include "QORVDNCore/Category.h"
@@ -32,27 +32,6 @@ inline void destroyLibrarySingletons()
     ObjectFactory::destroyInstance();
     Category::resetCategories();
 }
-
-// Deletes the objects it names through the interpreter's parser, as a delete command would: the
-// deletions reach the database with the next "> update".
-class ParserDeleteExecutor : public ActionExecutor
-{
-public:
-    explicit ParserDeleteExecutor(std::string p_actionWord) : m_actionWord(std::move(p_actionWord))
-    {
-    }
-
-    void invoke(const std::vector<std::string>& p_words) override
-    {
-        checkActionWords(p_words, "ParserDeleteExecutor", {m_actionWord});
-        for (auto path = p_words.begin() + 1; path != p_words.end(); ++path) {
-            VDNInterface::instance()->getVDNAPI()->deleteObj(*path);
-        }
-    }
-
-private:
-    std::string m_actionWord;
-};
 
 // Every object of the database with every parameter (value and whether it was set), in path
 // order.

@@ -4,12 +4,17 @@
 // them (its command set belongs to the host program, not to the library): test hosts and the
 // command fuzzer use this one list, so a command added to the library is added here once.
 
+#include "../../tools/vdnhost/HostViewCommands.h"
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
+#include "QORVDNCore/CopyExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
+#include "QORVDNCore/DeleteExecutor.h"
 #include "QORVDNCore/Executive.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
+#include "QORVDNCore/GetRulesInfoExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
+#include "QORVDNCore/RenameExecutor.h"
 #include "QORVDNCore/ReportModeControl.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
@@ -24,7 +29,8 @@ namespace qor
 namespace test
 {
 
-// "debug"/"db" is registered only when a report-mode switch is given.
+// "debug"/"db" is registered only when a report-mode switch is given. The two host commands that
+// every delete runs come with the library's commands, as every host must provide them.
 inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_executive,
                                     ReportModeControl* p_reportMode = nullptr)
 {
@@ -36,6 +42,12 @@ inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_exe
     p_registry.registerExecutor("redo", std::make_unique<RedoExecutor>(&p_executive));
     p_registry.registerExecutor("clearundo",
                                 std::make_unique<ClearUndoStacksExecutor>(&p_executive));
+    p_registry.registerExecutor(std::vector<std::string>{"delete", "d"},
+                                std::make_unique<DeleteExecutor>());
+    p_registry.registerExecutor("copy", std::make_unique<CopyExecutor>());
+    p_registry.registerExecutor("rename", std::make_unique<RenameExecutor>());
+    p_registry.registerExecutor("getrulesinfo", std::make_unique<GetRulesInfoExecutor>());
+    vdnhost::registerHostViewCommands(p_registry);
     if (p_reportMode)
         p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},
                                     std::make_unique<DebugExecutor>(p_reportMode));

@@ -39,9 +39,9 @@ TEST_F(HistoryEndToEnd, EveryStepIsUndoneAndRedoneToTheStateItMade)
     const std::vector<std::string> steps = {
         "T:a\n p = 1\n q = 2\n T:b\n  p = child\n END\nEND",
         "T:a\n p = 5\nEND",
-        "> testdelete /T:a/T:b",
+        "> delete /T:a/T:b",
         "T:a\n limited = b\nEND",
-        "> testdelete /T:a",
+        "> delete /T:a",
     };
     std::vector<Snapshot> states = {snapshot()};
     for (const std::string& step : steps) {
@@ -97,7 +97,7 @@ TEST_F(HistoryEndToEnd, TwoUndosInOneTextAreRedoneByOneRedo)
 TEST_F(HistoryEndToEnd, RedoOfCreateDeleteRecreateKeepsTheObject)
 {
     // One text creates, deletes and re-creates one object; its redo replays all three.
-    run("T:a\n p = 1\nEND\n> testdelete /T:a\nT:a\n p = 2\nEND");
+    run("T:a\n p = 1\nEND\n> delete /T:a\nT:a\n p = 2\nEND");
     ASSERT_EQ("2", value("/T:a", "p"));
     const Snapshot made = snapshot();
     run("> undo");

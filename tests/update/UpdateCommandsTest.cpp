@@ -40,7 +40,7 @@ public:
         if (!armed())
             return;
         armed() = false;
-        const std::string text = "> testdelete " + getPath();
+        const std::string text = "> delete " + getPath();
         VDNCoreAPI::instance()->processVDN(text, 1); // nothing of this object is used after it
     }
 
@@ -139,7 +139,7 @@ TEST_F(UpdateCommands, DeletingTwoReferencedObjectsRewritesTheListOnceAndUndoRes
     addReference("/T:b", "/R:x", "Refs");
     addReference("/T:b", "/R:x", "Hidden");
 
-    run("> testdelete /T:a, /T:b");
+    run("> delete /T:a, /T:b");
     EXPECT_TRUE(reports().empty());
     EXPECT_FALSE(has("/T:a"));
     EXPECT_FALSE(has("/T:b"));

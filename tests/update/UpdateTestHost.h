@@ -82,8 +82,6 @@ protected:
 
         m_registry = std::make_unique<ActionRegistry>();
         registerLibraryCommands(*m_registry, m_executive, &m_verbose);
-        m_registry->registerExecutor("testdelete",
-                                     std::make_unique<ParserDeleteExecutor>("testdelete"));
         m_registry->registerExecutor("fail", std::make_unique<FailingExecutor>());
         m_executive.setActionRegistry(m_registry.get());
         m_interpreter->setExecutive(&m_executive);

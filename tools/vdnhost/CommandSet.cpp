@@ -1,9 +1,15 @@
 #include "CommandSet.h"
 
+#include "HostViewCommands.h"
+
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
+#include "QORVDNCore/CopyExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
+#include "QORVDNCore/DeleteExecutor.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
+#include "QORVDNCore/GetRulesInfoExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
+#include "QORVDNCore/RenameExecutor.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
@@ -50,6 +56,17 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
     m_registry.registerExecutor(Names{"forceupdate", "fu"},
                                 std::make_unique<qor::ForceUpdateExecutor>(executive));
     new qor::SuspendUpdatesExecutor(&m_registry, executive);
+
+    // Objects.
+    m_registry.registerExecutor(Names{"delete", "d"}, std::make_unique<qor::DeleteExecutor>());
+    m_registry.registerExecutor("copy", std::make_unique<qor::CopyExecutor>());
+    m_registry.registerExecutor("rename", std::make_unique<qor::RenameExecutor>());
+
+    // Queries.
+    m_registry.registerExecutor("getrulesinfo", std::make_unique<qor::GetRulesInfoExecutor>());
+
+    // The host's own commands that every delete runs.
+    registerHostViewCommands(m_registry);
 }
 
 } // namespace vdnhost

@@ -1,0 +1,182 @@
+#include "QORVDNCore/DeleteExecutor.h"
+
+#include "QORVDNCore/DeletionProcessorIF.h"
+#include "QORVDNCore/Executive.h"
+#include "QORVDNCore/HistoryStack.h"
+#include "QORVDNCore/NotifyType.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/VDNCoreAPI.h"
+#include "QORVDNCore/VDNInterface.h"
+#include "QORVDNCore/VDNObject.h"
+#include "ScopeExit.h"
+
+#include "QORError/Messages.h"
+#include "QORException/Error.h"
+#include "QORException/Errors.h"
+#include "QORUtilities/PathUtils.h"
+#include "QORVDNAPI/VDNAPI.h"
+#include "QORVDNAPI/VDNChangeList.h"
+
+#include <algorithm>
+
+namespace qor
+{
+
+namespace
+{
+const char* const CLASS_NAME = "DeleteExecutor";
+
+// The paths of the objects the words name, in order; words that find nothing are dropped.
+std::vector<std::string> resolvePaths(const std::vector<std::string>& p_names)
+{
+    ObjectDB* db = ObjectDB::instance();
+    std::vector<std::string> paths;
+    for (const std::string& name : p_names) {
+        if (name.empty())
+            continue;
+        const VDNObject* found = name[0] == '/'
+                                     ? db->getObjectByPath(PathUtils::normalisePathBwdComp(name))
+                                     : db->getObjectByName(name);
+        if (found != nullptr)
+            paths.push_back(found->getPath());
+    }
+    return PathUtils::filterChildPaths(paths);
+}
+
+const ParamDefinition* firstParameter(const VDNObject& p_object)
+{
+    for (VDNObject::ParamFilter filter : {VDNObject::EXTERNAL_PARAMS, VDNObject::INTERNAL_PARAMS}) {
+        const std::vector<std::string> names = p_object.getParamNames(filter);
+        if (!names.empty())
+            return p_object.getParam(names.front());
+    }
+    return nullptr;
+}
+
+// The names of the object's set parameters: first those the parser's data hold, in the
+// parser's order, then the others by name, so that a parser-held object comes back in the
+// parser's data as it was.
+std::vector<std::string> setParameterNames(const VDNObject& p_object,
+                                           const TreeAndLeafReadModel& p_parserData)
+{
+    std::vector<std::string> names;
+    const VDNPath path(p_object.getPath());
+    if (p_parserData.hasObject(path))
+        p_parserData.getParameterNames(path, names);
+    const auto isSet = [&p_object](const std::string& p_name) {
+        const ParamDefinition* param = p_object.getParam(p_name);
+        return param != nullptr && param->hasBeenSet();
+    };
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&isSet](const std::string& p_name) { return !isSet(p_name); }),
+                names.end());
+    for (const std::string& name : p_object.getParamNames(VDNObject::ALL_PARAMS))
+        if (isSet(name) && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    return names;
+}
+
+// The deletion of the subtree as the parser records one, read from the database, so that the
+// reversed replay rebuilds it in its order: children last first, then the set parameters last
+// first, then the object. An object without a set parameter would not be rebuilt (a replay
+// creates objects through their parameters): it is recorded as setting and unsetting a
+// parameter at its present value, which its reversed replay turns into a creation that leaves
+// the parameter unset again.
+void recordSubtreeDeletion(const VDNObject& p_object, const TreeAndLeafReadModel& p_parserData,
+                           VDNChangeList& p_list)
+{
+    const std::vector<VDNObject*> children = p_object.getChildObjects();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        recordSubtreeDeletion(**child, p_parserData, p_list);
+    const std::string& path = p_object.getPath();
+    const std::vector<std::string> names = setParameterNames(p_object, p_parserData);
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        p_list.deleteParam(path, *name, p_object.getParam(*name)->getExpression());
+    const ParamDefinition* first = names.empty() ? firstParameter(p_object) : nullptr;
+    if (first != nullptr) {
+        p_list.createParam(path, first->getName(), first->getExpression());
+        p_list.deleteParam(path, first->getName(), first->getExpression());
+    }
+    p_list.deleteObject(path);
+}
+
+// One change list for all the subtrees, applied through the executive into the current history
+// entry as "> update" applies the parser's records; then the parser's data lose them too,
+// without a record of their own, as the database already has its deletion.
+void deleteObjects(const std::vector<std::string>& p_paths)
+{
+    ObjectDB* db = ObjectDB::instance();
+    VDNInterface* interpreter = VDNInterface::instance();
+    VDNAPI* parser = interpreter->getVDNAPI();
+    const refcnt_ptr<TreeAndLeafReadModel> parserData = parser->getTreeModel();
+    VDNChangeList deletion("delete");
+    for (const std::string& path : p_paths)
+        if (const VDNObject* object = db->getObjectByPath(path))
+            recordSubtreeDeletion(*object, *parserData, deletion);
+    if (deletion.empty())
+        return;
+    Executive* executive = interpreter->getExecutive();
+    if (executive == nullptr)
+        throw internal::error(CLASS_NAME, "invoke", SystemMsg("Pointer to Executive not set."),
+                              errtype::error);
+    executive->update(&deletion, interpreter->getHistoryStack()->writeableTop(), parser);
+    for (const std::string& path : p_paths)
+        parser->applyDeleteObject(path, false);
+}
+
+void processFollowUp(const char* p_text)
+{
+    VDNCoreAPI::instance()->processVDN(p_text, 1);
+}
+} // namespace
+
+DeletionProcessorIF::~DeletionProcessorIF() = default;
+
+DeleteExecutor::DeleteExecutor(DeletionProcessorIF* p_processor) : m_processor(p_processor) {}
+
+DeleteExecutor::~DeleteExecutor() = default;
+
+void DeleteExecutor::invoke(const std::vector<std::string>& p_words)
+{
+    checkActionWords(p_words, CLASS_NAME, {"delete", "d"});
+    if (p_words.size() == 1) {
+        throw vdn::invalid(
+            CLASS_NAME, "invoke",
+            UserMsg("Action '%1' requires at least %2 argument(s). Received %3 argument(s).")
+                .addArg("delete")
+                .addArg(1)
+                .addArg(0),
+            errtype::error);
+    }
+    VDNCoreAPI* facade = VDNCoreAPI::instance();
+    facade->notify(VDN_DELETE_BEGIN);
+    // Observers pair 6 with 7: the end is sent also when the command fails, and a failure of
+    // that late notification must not replace the error being propagated.
+    bool endSent = false;
+    auto sendEnd = onScopeExit([&endSent, facade] {
+        if (endSent)
+            return;
+        try {
+            facade->notify(VDN_DELETE_END);
+        } catch (...) {
+        }
+    });
+    deleteNamedObjects(std::vector<std::string>(p_words.begin() + 1, p_words.end()));
+    endSent = true;
+    facade->notify(VDN_DELETE_END);
+}
+
+void DeleteExecutor::deleteNamedObjects(const std::vector<std::string>& p_names)
+{
+    if (m_processor)
+        m_processor->deleteBegin(p_names);
+    deleteObjects(resolvePaths(p_names));
+    processFollowUp(">update");
+    if (m_processor)
+        m_processor->deleteEnd();
+    processFollowUp(">setViewportView cmd=update");
+    processFollowUp(">autolegend");
+}
+
+} // namespace qor
