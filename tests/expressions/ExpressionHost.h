@@ -1,7 +1,7 @@
 #pragma once
 
 // A host for the expression tests: fresh singletons per test, the real executive with the
-// library's commands, a parser-backed "delete", the viewer's RULES followed by the expression
+// library's commands (the real "delete" among them), the viewer's RULES followed by the expression
 // RULES (tests/fixtures/rules/expression_rules.vdn) and the classes they name.
 
 #include "HostState.h"
@@ -36,21 +36,6 @@ namespace qor
 namespace exprtest
 {
 
-// Records the names it is asked to delete; stands for the project-parameter command where a test
-// does not need it.
-class RecordingDeleteMVParam : public ActionExecutor
-{
-public:
-    explicit RecordingDeleteMVParam(std::vector<std::string>* p_names) : m_names(p_names) {}
-    void invoke(const std::vector<std::string>& p_words) override
-    {
-        m_names->insert(m_names->end(), p_words.begin() + 1, p_words.end());
-    }
-
-private:
-    std::vector<std::string>* m_names;
-};
-
 struct Report
 {
     std::string message;
@@ -83,15 +68,10 @@ protected:
         m_executive = std::make_unique<Executive>();
         m_registry = std::make_unique<ActionRegistry>();
         test::registerLibraryCommands(*m_registry, *m_executive);
-        m_registry->registerExecutor("delete",
-                                     std::make_unique<test::ParserDeleteExecutor>("delete"));
-        registerMoreCommands(*m_registry);
         m_executive->setActionRegistry(m_registry.get());
         VDNInterface::instance()->setExecutive(m_executive.get());
         viewerhost::registerHostClasses();
-        ExpressionsVDNObject::registerBaseType(p_refuseNameClash);
-        ExpressionEvaluatorVDNObject::registerBaseType();
-        ParameterizationVDNObject::registerBaseType();
+        viewerhost::registerExpressionClasses(p_refuseNameClash);
         registerMoreClasses();
         VDNInterface::instance()->initialize(
             std::string(QOR_FIXTURES_DIR) + "/rules/viewer_rules.vdn",
@@ -99,11 +79,6 @@ protected:
         VDNInterface::instance()->processRules(viewerhost::viewerRules());
     }
 
-    virtual void registerMoreCommands(ActionRegistry& p_registry)
-    {
-        p_registry.registerExecutor("deleteMVParam",
-                                    std::make_unique<RecordingDeleteMVParam>(&m_deletedParams));
-    }
     virtual void registerMoreClasses() {}
 
     static void run(const std::string& p_text) { VDNCoreAPI::instance()->processVDN(p_text, 1); }
@@ -162,7 +137,6 @@ protected:
 
     std::unique_ptr<Executive> m_executive;
     std::unique_ptr<ActionRegistry> m_registry;
-    std::vector<std::string> m_deletedParams;
 };
 
 } // namespace exprtest

@@ -45,8 +45,6 @@ TEST_F(Expressions, CreateChangeAndDeleteReachTheEvaluatorAndUndoRestoresEachSta
 
     setExpressions({"area = "});
     EXPECT_FALSE(expressions()->hasParam("area"));
-    EXPECT_EQ(m_deletedParams, std::vector<std::string>{"area"})
-        << "the host's project parameter of the name is deleted too";
     EXPECT_EQ(result(), "<variable>") << "the name is no expression now";
     EXPECT_EQ(resultUnits(), "");
     const std::string deleted = state();

@@ -6,10 +6,12 @@
 #include "QORVDNCore/CopyExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/DeleteExecutor.h"
+#include "QORVDNCore/DeleteMVParamExecutor.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
 #include "QORVDNCore/GetRulesInfoExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/RenameExecutor.h"
+#include "QORVDNCore/SetMVParameterExecutor.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
@@ -64,6 +66,13 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose)
 
     // Queries.
     m_registry.registerExecutor("getrulesinfo", std::make_unique<qor::GetRulesInfoExecutor>());
+
+    // Project parameters. "deleteMVParam" is the spelling the library itself sends when an
+    // expression is deleted.
+    m_registry.registerExecutor(Names{"setMVParameter", "setExpression"},
+                                std::make_unique<qor::SetMVParameterExecutor>());
+    m_registry.registerExecutor(Names{"deletemvparam", "deleteMVParam"},
+                                std::make_unique<qor::DeleteMVParamExecutor>());
 
     // The host's own commands that every delete runs.
     registerHostViewCommands(m_registry);

@@ -35,6 +35,8 @@ void readSwitch(const std::string& p_argument, HostOptions& p_options)
         p_options.dump = true;
     else if (p_argument == "--verbose")
         p_options.verbose = true;
+    else if (p_argument == "--project-params")
+        p_options.projectParams = true;
     else if (p_argument == "--help" || p_argument == "-h")
         p_options.help = true;
     else
@@ -82,6 +84,10 @@ Options:
                  (external and internal parameters) on standard output.
   --verbose      start with verbose reporting on, as "> debug verbose_on" does: every
                  notification of the database is printed on standard error.
+  --project-params
+                 print on standard output what the host's project environment would receive
+                 from the fields under PARAMETERIZATION: each XML document of the fields and
+                 of a changed response field, and each request to delete a parameter.
   -h, --help     print this help and exit.
   --             end of options; later arguments are files.
 

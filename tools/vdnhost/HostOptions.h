@@ -13,9 +13,10 @@ struct HostOptions
 {
     std::vector<std::string> rulesFiles; // empty: the default RULES shipped with the program
     std::vector<std::string> inputs;
-    bool whole = false;   // each input as one command text instead of one per unit
-    bool dump = false;    // the state text of every top-level object after the last text
-    bool verbose = false; // start with verbose reporting on, as "> debug verbose_on" does
+    bool whole = false;         // each input as one command text instead of one per unit
+    bool dump = false;          // the state text of every top-level object after the last text
+    bool verbose = false;       // start with verbose reporting on, as "> debug verbose_on" does
+    bool projectParams = false; // print what the host's project environment would receive
     bool help = false;
 };
 

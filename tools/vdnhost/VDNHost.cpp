@@ -6,8 +6,10 @@
 #include "VerboseReport.h"
 
 #include "QORVDNCore/Category.h"
+#include "QORVDNCore/ExpressionsVDNObject.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParameterizationVDNObject.h"
 #include "QORVDNCore/UnitsVDNObject.h"
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
@@ -138,6 +140,11 @@ void VDNHost::bringUp()
     m_verbose = std::make_unique<VerboseReport>(m_err);
     m_verbose->setVerboseMode(m_options.verbose);
 
+    if (m_options.projectParams) {
+        m_projectParams = std::make_unique<ProjectParamsPrinter>(m_out);
+        qor::ParameterizationVDNObject::registerExternalInterface(m_projectParams.get());
+    }
+
     qor::VDNCoreAPI* facade = qor::VDNCoreAPI::instance();
     m_commands = std::make_unique<CommandSet>(*m_verbose);
     facade->attach(m_verbose.get(), everyNotification());
@@ -156,6 +163,7 @@ void VDNHost::takeDown()
     qor::ObjectDB::destroyInstance();
     qor::ObjectFactory::destroyInstance();
     qor::Category::resetCategories();
+    m_projectParams.reset(); // withdraws itself
     qor::ErrorReporter::destroyInstance();
     m_reporter = nullptr;
 }
@@ -168,6 +176,9 @@ bool VDNHost::loadRules()
         // The object classes beyond the two the factory knows by itself must be registered
         // before the RULES name them.
         qor::UnitsVDNObject::registerBaseType();
+        qor::ExpressionsVDNObject::registerBaseType(true, false, m_projectParams.get());
+        qor::ExpressionEvaluatorVDNObject::registerBaseType();
+        qor::ParameterizationVDNObject::registerBaseType();
         interpreter->processRules();
         return true;
     } catch (const qor::file::error& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostOptions.h"
+#include "ProjectParamsPrinter.h"
 
 #include <istream>
 #include <memory>
@@ -66,6 +67,7 @@ private:
     ConsoleReporter* m_reporter = nullptr; // owned by the error reporter while the host is up
     std::unique_ptr<VerboseReport> m_verbose;
     std::unique_ptr<CommandSet> m_commands;
+    std::unique_ptr<ProjectParamsPrinter> m_projectParams; // with --project-params only
     bool m_up = false;
 };
 

@@ -351,6 +351,7 @@ void ParameterizationVDNObject::applyParameterValue(const std::string& p_value, 
             missing = true;
             continue;
         }
+        p_builder.popAll(); // a block of the builder's caller may be open
         p_builder.pushRoot(objectPath);
         p_builder.addParam(name, p_value);
         p_builder.popAll();
@@ -360,6 +361,7 @@ void ParameterizationVDNObject::applyParameterValue(const std::string& p_value, 
     if (!p_record || !missing)
         return;
     if (!kept.empty()) {
+        p_builder.popAll();
         p_builder.pushRoot(getPath());
         p_builder.addParam(s_parameterPath, kept);
         p_builder.popAll();
