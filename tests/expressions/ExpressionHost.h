@@ -58,7 +58,7 @@ protected:
         ErrorReporter::instance()->clearReports();
     }
 
-    void start(bool p_refuseNameClash)
+    void start(bool p_refuseNameClash, ExpressionDependencyUpdaterIF* p_updater = nullptr)
     {
         test::destroyLibrarySingletons();
         EngineUnitSystemHandler::destroyInstance();
@@ -71,7 +71,7 @@ protected:
         m_executive->setActionRegistry(m_registry.get());
         VDNInterface::instance()->setExecutive(m_executive.get());
         viewerhost::registerHostClasses();
-        viewerhost::registerExpressionClasses(p_refuseNameClash);
+        viewerhost::registerExpressionClasses(p_refuseNameClash, p_updater);
         registerMoreClasses();
         VDNInterface::instance()->initialize(
             std::string(QOR_FIXTURES_DIR) + "/rules/viewer_rules.vdn",

@@ -87,6 +87,15 @@ TEST_F(Expressions, EvaluatorShowsVariablesUndefinedValuesAndRankineForFahrenhei
         EXPECT_EQ(result(), row.result);
         EXPECT_EQ(resultUnits(), row.units);
     }
+    // What has no value is a notice; the text stands and the result keeps its last value.
+    ErrorReporter::instance()->clearReports();
+    showExpression("1 [m] + 1 [s]");
+    EXPECT_EQ(object(s_evaluator)->getValue("Evaluated Expression"), "1 [m] + 1 [s]");
+    EXPECT_EQ(result(), "100");
+    EXPECT_TRUE(reportTexts(4).empty());
+    EXPECT_EQ(reportTexts(8), std::vector<std::string>{"Expression '1 [m] + 1 [s]' for 'Evaluated "
+                                                       "Expression' cannot be evaluated: units 'm' "
+                                                       "and 's' are not compatible."});
 }
 
 TEST_F(Expressions, NameClashIsRefusedOrReportedAndNoExpressionIsMade)
@@ -217,15 +226,18 @@ TEST_F(ExpressionLinkTest, ExpressionsVariablesAndLocatorsAreLinkedAndChangesUnl
 
 TEST_F(ExpressionLinkTest, NamesThatCannotBeLinkedAreNoticesAndTheOthersStillLink)
 {
-    plot("Missing + Main + Pressure + Speed@Nowhere + f(1)");
+    const std::string value =
+        "Missing + Main + Pressure + Speed@Nowhere + Speed@Main + f(1) + Speed@Inlet";
+    plot(value);
     EXPECT_TRUE(linked(top("/VARIABLE:Pressure"), local()));
-    const std::string value = "Missing + Main + Pressure + Speed@Nowhere + f(1)";
+    EXPECT_TRUE(linked(top("/LOCATOR:Inlet"), local())) << "after the locator that failed";
     EXPECT_EQ(
         reportTexts(8),
         (std::vector<std::string>{
             "Expression '" + value + "' depends on a variable 'Missing' which does not exist.",
             "Expression '" + value + "' tries to use object 'Main' as a variable.",
-            "Expression '" + value + "' depends on a location 'Nowhere' which does not exist."}))
+            "Expression '" + value + "' depends on a location 'Nowhere' which does not exist.",
+            "Scheduler type 'top' for object type 'VIEW' not found."}))
         << "without a link finder user functions are not looked up";
     EXPECT_TRUE(reportTexts(4).empty());
 }

@@ -23,12 +23,19 @@ public:
     std::vector<std::string> deleted;
 };
 
+class ChangedExpressions : public ExpressionDependencyUpdaterIF
+{
+public:
+    void expressionChanged(const std::string& p_name) override { names.push_back(p_name); }
+    std::vector<std::string> names;
+};
+
 class ProjectParameterCommands : public ExpressionHost
 {
 protected:
     void SetUp() override
     {
-        ExpressionHost::SetUp();
+        start(true, &m_changed);
         ParameterizationVDNObject::registerExternalInterface(&m_host);
         run("VIEW:Main\n  View Mode = 2D\n  Zoom = 1\nEND\n");
         setExpressions({"width = 2 [m]"});
@@ -40,6 +47,7 @@ protected:
             "END\n");
         ErrorReporter::instance()->clearReports();
         m_host.deleted.clear();
+        m_changed.names.clear();
     }
     void TearDown() override
     {
@@ -52,6 +60,7 @@ protected:
     }
 
     DeleteRecorder m_host;
+    ChangedExpressions m_changed;
 };
 
 TEST_F(ProjectParameterCommands, RefusedActionsReportTheirMessageAndChangeNothing)
@@ -96,9 +105,12 @@ TEST_F(ProjectParameterCommands, ExpressionFieldSetsItsValueAndItsExpressionInOn
         run("> undo");
         EXPECT_EQ(state(), before);
     }
+    EXPECT_EQ(m_changed.names, (std::vector<std::string>{"width", "width", "width", "width"}))
+        << "the host heard of every change of the expression, undo included";
+    m_changed.names.clear();
     run("> setMVParameter W = 2 [m]");
-    EXPECT_EQ(fieldValue("INPUT FIELD:W"), "2 [m]") << "the expression has the value already";
-    EXPECT_EQ(expressions()->getValue("width"), "2 [m]");
+    EXPECT_EQ(fieldValue("INPUT FIELD:W"), "2 [m]");
+    EXPECT_TRUE(m_changed.names.empty()) << "the expression has the value already";
 }
 
 TEST_F(ProjectParameterCommands, ParameterFieldWritesItsTargetsOrOnlyItselfWhenTheyVanished)

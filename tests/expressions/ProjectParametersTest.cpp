@@ -13,8 +13,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,22 @@ TEST_F(ProjectParameters, EachCalculationSendsOneDocumentPerKindWithOneElementPe
     ASSERT_EQ(responses.size(), 1u);
     EXPECT_EQ(responses.front().type, "RESPONSE FIELD");
     EXPECT_EQ(responses.front().fields.at("Value"), "2 [m]");
+}
+
+TEST_F(ProjectParameters, FieldOfAnotherMethodIsLeftOutWithAMessageOnStandardError)
+{
+    field("INPUT FIELD", "Good", {"Method = Parameter", "MV Parameter Value = 1"});
+    std::ostringstream captured;
+    std::streambuf* previous = std::cerr.rdbuf(captured.rdbuf());
+    m_host.documents.clear();
+    field("INPUT FIELD", "Odd", {"Method = Guess"});
+    std::cerr.rdbuf(previous);
+    EXPECT_NE(captured.str().find("ERROR - unexpected INPUT FIELD Method: Guess\n"),
+              std::string::npos);
+    ASSERT_FALSE(m_host.documents.empty());
+    const std::vector<ReadParameter> read = readDocument(m_host.documents.back());
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read.front().name, "Good");
 }
 
 TEST_F(ProjectParameters, UndefinedExpressionValuesAreErrorsWithEmptyValueAndQuantity)

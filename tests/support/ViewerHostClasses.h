@@ -37,9 +37,10 @@ inline void registerHostClasses()
 
 // The library's classes that the expression RULES (tests/fixtures/rules/expression_rules.vdn,
 // read after the viewer's) name.
-inline void registerExpressionClasses(bool p_refuseNameClash = true)
+inline void registerExpressionClasses(bool p_refuseNameClash = true,
+                                      ExpressionDependencyUpdaterIF* p_updater = nullptr)
 {
-    ExpressionsVDNObject::registerBaseType(p_refuseNameClash);
+    ExpressionsVDNObject::registerBaseType(p_refuseNameClash, false, p_updater);
     ExpressionEvaluatorVDNObject::registerBaseType();
     ParameterizationVDNObject::registerBaseType();
 }

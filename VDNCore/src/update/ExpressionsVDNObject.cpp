@@ -360,10 +360,12 @@ void ExpressionEvaluatorVDNObject::calculate(const std::string& p_schedulerType)
 {
     if (p_schedulerType != "top")
         return;
+    // The text that set the expression stands, so what keeps it from a value is a notice: an
+    // error report would claim a failure that the text did not have.
     try {
         evaluate();
     } catch (const Error& error) {
-        ErrorReporter::instance()->report(error);
+        ErrorReporter::instance()->report(error, errtype::notice);
     }
 }
 

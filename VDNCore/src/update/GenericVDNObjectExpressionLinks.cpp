@@ -147,9 +147,18 @@ private:
                                     UserMsg(p_message).addArg(m_value).addArg(p_name), 4);
     }
 
+    // An object without a "top" scheduler cannot be linked, like an object without the Remote
+    // Type scheduler of a reference: a notice, and the other names are still linked.
     void linkTop(VDNObject* p_object)
     {
-        if (SchedulerObject* top = p_object->getSchedulerObject(s_top))
+        SchedulerObject* top = nullptr;
+        try {
+            top = p_object->getSchedulerObject(s_top);
+        } catch (const data::notFound& error) {
+            ErrorReporter::instance()->report(error, errtype::notice);
+            return;
+        }
+        if (top != nullptr)
             m_owner.linkScheduler(top, m_local, false);
     }
 
