@@ -156,6 +156,33 @@ TEST_F(ProjectParameterCommands, DeletingAnExpressionDeletesTheFieldsOfItsName)
     run("> undo");
     EXPECT_EQ(state(), before);
 }
+// Found by the command fuzzer: an expressions object below a response field of the name of its
+// expression. The recovery of the failed text deleted the expression, which sent
+// ">deleteMVParam", which deleted the field with that very object, whose deletion deleted the
+// expression again, until the stack overflowed. Only the expressions object at its own path
+// speaks for the project parameters, and never from inside a replay of the history.
+TEST_F(ProjectParameterCommands, ExpressionsObjectBelowAFieldOfItsNameIsTakenBackAndEnds)
+{
+    const std::string before = state();
+    run("PARAMETERIZATION:\n  RESPONSE FIELD: area\n    Method = Expression\n"
+        "    LIBRARY:\n      VEQ:\n        EXPRESSIONS:\n          area = 2 * width\n"
+        "        END\n      END\n    END\n  END\nEND\n"
+        "> setMVParameter area = 0 [m^2]\n");
+    EXPECT_EQ(reportTexts(4),
+              std::vector<std::string>{"setMVParameter cannot be used to set the value of an "
+                                       "RESPONSE FIELD Morvane parameter."});
+    EXPECT_EQ(state(), before);
+    ErrorReporter::instance()->clearReports();
+    run("PARAMETERIZATION:\n  RESPONSE FIELD: area\n    Method = Expression\n"
+        "    LIBRARY:\n      VEQ:\n        EXPRESSIONS:\n          area = 2 * width\n"
+        "        END\n      END\n    END\n  END\nEND\n");
+    const std::string placed = state();
+    run("> delete /PARAMETERIZATION/RESPONSE FIELD:area/LIBRARY/VEQ/EXPRESSIONS");
+    run("> undo");
+    EXPECT_EQ(state(), placed);
+    EXPECT_TRUE(reportTexts(4).empty());
+}
+
 } // namespace
 } // namespace exprtest
 } // namespace qor

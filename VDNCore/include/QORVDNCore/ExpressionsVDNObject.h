@@ -105,6 +105,7 @@ private:
     std::unique_ptr<DependencyUpdateObserver> m_observer;
     ExpressionDependencyUpdaterIF* m_updater;
     std::set<std::string> m_retainedSchedulers;
+    std::set<std::string> m_deleting; // names whose deletion runs its nested text now
 };
 
 // A calculated object that shows the value of the expression in its "Evaluated Expression" in

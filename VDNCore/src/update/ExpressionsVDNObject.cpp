@@ -6,6 +6,7 @@
 #include "QORVDNCore/ParamDefinition.h"
 #include "QORVDNCore/SchedulerObject.h"
 #include "QORVDNCore/VDNCoreAPI.h"
+#include "QORVDNCore/VDNInterface.h"
 
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
@@ -187,13 +188,31 @@ std::string ExpressionsVDNObject::setExpression(ParamDefinition* p_param,
     return setValueInternal(p_param, p_value);
 }
 
-// The host's project parameter of the name goes too. A scheduler that others still follow is
-// kept (pending, so they see the change) until nothing uses it or the expression comes back.
+// The host's project parameter of the name goes too, through a nested text, but only from the
+// expressions object at its own path, and not while the interpreter replays history (undo,
+// redo, recovery): the step being replayed holds the changes that text made, and a nested text
+// would write into the very history being replayed. An object of this class placed elsewhere
+// (below a field, say) could otherwise have itself deleted by that text while it runs. A
+// scheduler that others still follow is kept (pending, so they see the change) until nothing
+// uses it or the expression comes back.
 std::string ExpressionsVDNObject::deleteExpression(const std::string& p_name)
 {
     const std::string name = p_name;
-    VDNCoreAPI::instance()->processVDN(">deleteMVParam " + name, 1);
-    const std::string previous = getParam(name)->getExpression();
+    if (getPath() == PATH && VDNInterface::instance()->getUndoMode() == VDNInterface::NORMAL &&
+        m_deleting.insert(name).second) {
+        auto done = [this, &name] { m_deleting.erase(name); };
+        try {
+            VDNCoreAPI::instance()->processVDN(">deleteMVParam " + name, 1);
+        } catch (...) {
+            done();
+            throw;
+        }
+        done();
+    }
+    const ParamDefinition* param = findParam(name);
+    if (param == nullptr)
+        return ""; // the nested text took it already
+    const std::string previous = param->getExpression();
     removeParameter(name);
     if (!hasScheduler(name))
         return previous;
