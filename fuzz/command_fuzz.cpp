@@ -70,6 +70,7 @@ namespace
 using namespace qor;
 
 const char* const s_rulesFixture = QOR_FIXTURES_DIR "/rules/viewer_rules.vdn";
+const char* const s_expressionRulesFixture = QOR_FIXTURES_DIR "/rules/expression_rules.vdn";
 
 // Counts the reports that mean a failed text; keeps the last one to explain a finding.
 class CountingSink : public ErrorReportSink
@@ -133,9 +134,10 @@ public:
         qor::test::registerLibraryCommands(*m_registry, m_executive, &m_reportMode);
         m_executive.setActionRegistry(m_registry.get());
         interpreter->setExecutive(&m_executive);
-        interpreter->getVDNAPI()->setLibraryFiles({s_rulesFixture});
+        interpreter->getVDNAPI()->setLibraryFiles({s_rulesFixture, s_expressionRulesFixture});
         interpreter->initialize();
         viewerhost::registerHostClasses();
+        viewerhost::registerExpressionClasses();
         interpreter->processRules(viewerhost::viewerRules());
         m_baseline = state();
     }

@@ -287,9 +287,10 @@ TEST(ParamReads, IntegerReads)
 TEST(ParamReads, ExpressionsTheEvaluatorCannotReadPassItsErrorOn)
 {
     ParamDefinition param = paramWithValue("Length * 2", {"Count", ""});
-    EXPECT_THROW(param.getIntValue(), expressions::eval);
-    EXPECT_THROW(param.getFloatValue(), expressions::eval);
-    EXPECT_THROW(paramWithValue("1, x").getIntArray(), expressions::eval);
+    EXPECT_THROW(param.getIntValue(), expressions::error);
+    EXPECT_THROW(param.getFloatValue(), expressions::error);
+    EXPECT_THROW(paramWithValue("1, x").getIntArray(), expressions::error);
+    EXPECT_THROW(paramWithValue("1 +").getFloatValue(), expressions::eval);
 }
 
 TEST(ParamReads, FloatsAndQuantities)

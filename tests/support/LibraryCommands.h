@@ -10,6 +10,7 @@
 #include "QORVDNCore/CopyExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/DeleteExecutor.h"
+#include "QORVDNCore/DeleteMVParamExecutor.h"
 #include "QORVDNCore/Executive.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
 #include "QORVDNCore/PreferencesExecutorBase.h"
@@ -21,6 +22,7 @@
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/RenameExecutor.h"
 #include "QORVDNCore/ReportModeControl.h"
+#include "QORVDNCore/SetMVParameterExecutor.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
@@ -67,6 +69,10 @@ inline void registerLibraryCommands(ActionRegistry& p_registry, Executive& p_exe
     p_registry.registerExecutor("copy", std::make_unique<CopyExecutor>());
     p_registry.registerExecutor("rename", std::make_unique<RenameExecutor>());
     p_registry.registerExecutor("getrulesinfo", std::make_unique<GetRulesInfoExecutor>());
+    p_registry.registerExecutor(std::vector<std::string>{"setMVParameter", "setExpression"},
+                                std::make_unique<SetMVParameterExecutor>());
+    p_registry.registerExecutor(std::vector<std::string>{"deletemvparam", "deleteMVParam"},
+                                std::make_unique<DeleteMVParamExecutor>());
     vdnhost::registerHostViewCommands(p_registry);
     if (p_reportMode)
         p_registry.registerExecutor(std::vector<std::string>{"debug", "db"},

@@ -7,7 +7,9 @@
 
 #include "QORVDNCore/AdditionalRules.h"
 #include "QORVDNCore/DataVDNObject.h"
+#include "QORVDNCore/ExpressionsVDNObject.h"
 #include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParameterizationVDNObject.h"
 
 #include <memory>
 
@@ -31,6 +33,16 @@ public:
 inline void registerHostClasses()
 {
     ObjectFactory::instance()->registerBaseType("ReportTableObject", new ReportTableObject());
+}
+
+// The library's classes that the expression RULES (tests/fixtures/rules/expression_rules.vdn,
+// read after the viewer's) name.
+inline void registerExpressionClasses(bool p_refuseNameClash = true,
+                                      ExpressionDependencyUpdaterIF* p_updater = nullptr)
+{
+    ExpressionsVDNObject::registerBaseType(p_refuseNameClash, false, p_updater);
+    ExpressionEvaluatorVDNObject::registerBaseType();
+    ParameterizationVDNObject::registerBaseType();
 }
 
 inline AdditionalRules viewerRules()

@@ -171,17 +171,18 @@ TEST(ExpressionEvaluator, NumbersWithUnitsAndAReplaceableEngine)
     EXPECT_EQ(value.getValue(), 2);
     EXPECT_EQ(value.getUnits(), "m");
     try {
-        ExpressionEvaluator::evalSingleValue("Length * 2", "Width");
-        ADD_FAILURE() << "evaluated a name";
+        ExpressionEvaluator::evalSingleValue("Length *", "Width");
+        ADD_FAILURE() << "evaluated an incomplete text";
     } catch (const expressions::eval& error) {
-        EXPECT_EQ(error.getMessage(), "Expression 'Length * 2' for 'Width' cannot be evaluated.");
+        EXPECT_EQ(error.getMessage(), "Expression 'Length *' for 'Width' cannot be evaluated: "
+                                      "unexpected end at position 9.");
     }
-    EXPECT_THROW(ExpressionEvaluator::evalSingleValue("x", ""), expressions::eval);
+    EXPECT_THROW(ExpressionEvaluator::evalSingleValue("x", ""), expressions::fundvars);
 
     EXPECT_EQ(ExpressionEvaluator::setEngine(std::make_unique<FixedEngine>()), nullptr);
     EXPECT_EQ(ExpressionEvaluator::evalSingleValue("anything", "").getUnits(), "s");
     std::unique_ptr<ExpressionEngine> previous = ExpressionEvaluator::setEngine(nullptr);
     EXPECT_NE(previous, nullptr);
-    EXPECT_THROW(ExpressionEvaluator::evalSingleValue("anything", ""), expressions::eval);
+    EXPECT_THROW(ExpressionEvaluator::evalSingleValue("anything", ""), expressions::fundvars);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "QORVDNCore/CopyExecutor.h"
 #include "QORVDNCore/DebugExecutor.h"
 #include "QORVDNCore/DeleteExecutor.h"
+#include "QORVDNCore/DeleteMVParamExecutor.h"
 #include "QORVDNCore/ForceUpdateExecutor.h"
 #include "QORVDNCore/GetRulesInfoExecutor.h"
 #include "QORVDNCore/GetStateExecutor.h"
@@ -15,6 +16,7 @@
 #include "QORVDNCore/ReadSessionExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/RenameExecutor.h"
+#include "QORVDNCore/SetMVParameterExecutor.h"
 #include "QORVDNCore/SuspendUpdatesExecutor.h"
 #include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
@@ -80,6 +82,13 @@ void CommandSet::registerCommands(qor::ReportModeControl& p_verbose, std::ostrea
 
     // Queries.
     m_registry.registerExecutor("getrulesinfo", std::make_unique<qor::GetRulesInfoExecutor>());
+
+    // Project parameters. "deleteMVParam" is the spelling the library itself sends when an
+    // expression is deleted.
+    m_registry.registerExecutor(Names{"setMVParameter", "setExpression"},
+                                std::make_unique<qor::SetMVParameterExecutor>());
+    m_registry.registerExecutor(Names{"deletemvparam", "deleteMVParam"},
+                                std::make_unique<qor::DeleteMVParamExecutor>());
 
     // The host's own commands that every delete runs.
     registerHostViewCommands(m_registry);

@@ -86,6 +86,8 @@ void readSwitch(const std::string& p_argument, HostOptions& p_options)
         p_options.verbose = true;
     else if (p_argument == "--changes")
         p_options.changes = true;
+    else if (p_argument == "--project-params")
+        p_options.projectParams = true;
     else if (p_argument == "--help" || p_argument == "-h")
         p_options.help = true;
     else
@@ -154,6 +156,10 @@ Options:
                  refuse an input line longer than BYTES (default 268435456, 256 MiB).
   --max-input-size BYTES
                  refuse an input file larger than BYTES (default 1073741824, 1 GiB).
+  --project-params
+                 print on standard output what the host's project environment would receive
+                 from the fields under PARAMETERIZATION: each XML document of the fields and
+                 of a changed response field, and each request to delete a parameter.
   -h, --help     print this help and exit.
   --             end of options; later arguments are files.
 

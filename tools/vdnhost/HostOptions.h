@@ -18,9 +18,10 @@ struct HostOptions
     // Load the RULES without the extended rules (per-type object rules, contexts): a type's
     // state then holds only the parameters that were set.
     bool basicRules = false;
-    bool whole = false;   // each input as one command text instead of one per unit
-    bool dump = false;    // the state text of every top-level object after the last text
-    bool verbose = false; // start with verbose reporting on, as "> debug verbose_on" does
+    bool whole = false;         // each input as one command text instead of one per unit
+    bool dump = false;          // the state text of every top-level object after the last text
+    bool verbose = false;       // start with verbose reporting on, as "> debug verbose_on" does
+    bool projectParams = false; // print what the host's project environment would receive
     bool help = false;
     bool changes = false;             // print the change log after each command text
     std::vector<std::string> queries; // C query calls run after the last text ("--query")

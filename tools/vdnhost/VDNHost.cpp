@@ -9,8 +9,10 @@
 
 #include "QORVDNCore/AdditionalRules.h"
 #include "QORVDNCore/Category.h"
+#include "QORVDNCore/ExpressionsVDNObject.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParameterizationVDNObject.h"
 #include "QORVDNCore/UnitsVDNObject.h"
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
@@ -159,6 +161,11 @@ void VDNHost::bringUp()
     m_verbose = std::make_unique<VerboseReport>(m_err);
     m_verbose->setVerboseMode(m_options.verbose);
 
+    if (m_options.projectParams) {
+        m_projectParams = std::make_unique<ProjectParamsPrinter>(m_out);
+        qor::ParameterizationVDNObject::registerExternalInterface(m_projectParams.get());
+    }
+
     qor::VDNCoreAPI* facade = qor::VDNCoreAPI::instance();
     m_commands = std::make_unique<CommandSet>(*m_verbose, m_out);
     facade->attach(m_verbose.get(), everyNotification());
@@ -180,6 +187,7 @@ void VDNHost::takeDown()
     qor::ObjectDB::destroyInstance();
     qor::ObjectFactory::destroyInstance();
     qor::Category::resetCategories();
+    m_projectParams.reset(); // withdraws itself
     qor::ErrorReporter::destroyInstance();
     m_reporter = nullptr;
 }
@@ -206,6 +214,9 @@ bool VDNHost::loadRules()
         // The object classes beyond the two the factory knows by itself must be registered
         // before the RULES name them.
         qor::UnitsVDNObject::registerBaseType();
+        qor::ExpressionsVDNObject::registerBaseType(true, false, m_projectParams.get());
+        qor::ExpressionEvaluatorVDNObject::registerBaseType();
+        qor::ParameterizationVDNObject::registerBaseType();
         // The extended rules, as the viewer host loads them: the essential and optional lists
         // and the contexts of the RULES decide what an object's state holds.
         qor::AdditionalRules rules;

@@ -2,6 +2,7 @@
 
 #include "HostOptions.h"
 #include "InputReader.h"
+#include "ProjectParamsPrinter.h"
 
 #include <istream>
 #include <memory>
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<VerboseReport> m_verbose;
     std::unique_ptr<CommandSet> m_commands;
     std::unique_ptr<ChangePrinter> m_changes; // set while --changes is in force
+    std::unique_ptr<ProjectParamsPrinter> m_projectParams; // with --project-params only
     bool m_up = false;
 };
 

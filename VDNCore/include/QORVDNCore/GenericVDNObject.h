@@ -159,7 +159,7 @@ private:
                            SchedulerObject* p_local);
     void deleteSchedulers();
     void releaseReferences(const std::vector<VDNObject*>& p_linked);
-    void linkToRelatedObject(VDNObject* p_object, ParamDefinition* p_param,
+    bool linkToRelatedObject(VDNObject* p_object, ParamDefinition* p_param,
                              SchedulerObject* p_local);
     void reportMissingReferences(const ParamDefinition* p_param,
                                  const std::vector<std::string>& p_missing) const;
@@ -170,10 +170,18 @@ private:
                                     SchedulerObject* p_local);
     static std::string describeLinks(const std::map<SchedulerObject*, std::uint32_t>& p_links);
 
+    // The links made while delayed links are being made are recorded, so that a refused cycle
+    // takes back every link of the run: a delayed parameter then has no links, as it must.
+    friend class ExpressionLinks;
+    struct LinkJournal;
+    void linkScheduler(SchedulerObject* p_parent, SchedulerObject* p_child, bool p_checkCycle);
+    void linkDependent(VDNObject* p_object, ParamDefinition* p_param);
+
     SchedMap m_schedMap;
     SchedLinkMap m_schedLinkMap;
     FuncMap m_funcMap;
     std::set<std::string> m_delayedParams;
+    LinkJournal* m_journal = nullptr;
 
     static RelatedObjectFinderIF* s_objectFinder;
     static ExpressionLinkFinder* s_linkFinder;

@@ -4,6 +4,7 @@
 
 #include "QORVDNCore/GenericVDNObject.h"
 
+#include "QORVDNCore/Dependent.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ParamDefinition.h"
 #include "QORVDNCore/SchedulerObject.h"
@@ -13,6 +14,7 @@
 #include "QORException/Errors.h"
 
 #include <cctype>
+#include <utility>
 
 namespace qor
 {
@@ -38,6 +40,36 @@ std::string joinNames(const std::vector<std::string>& p_names)
     return joined;
 }
 } // namespace
+
+struct GenericVDNObject::LinkJournal
+{
+    std::vector<std::pair<SchedulerObject*, SchedulerObject*>> links;
+    std::vector<std::pair<VDNObject*, ParamDefinition*>> dependents;
+
+    void takeBack(GenericVDNObject* p_owner)
+    {
+        for (auto link = links.rbegin(); link != links.rend(); ++link)
+            link->first->deleteChild(link->second);
+        for (const auto& dependent : dependents)
+            dependent.first->delDependent(p_owner, dependent.second);
+    }
+};
+
+void GenericVDNObject::linkScheduler(SchedulerObject* p_parent, SchedulerObject* p_child,
+                                     bool p_checkCycle)
+{
+    p_parent->addChild(p_child, p_checkCycle);
+    if (m_journal != nullptr)
+        m_journal->links.emplace_back(p_parent, p_child);
+}
+
+void GenericVDNObject::linkDependent(VDNObject* p_object, ParamDefinition* p_param)
+{
+    const bool isNew = p_object->getDependents().count(Dependent(this, p_param)) == 0;
+    p_object->addDependent(this, p_param);
+    if (m_journal != nullptr && isNew)
+        m_journal->dependents.emplace_back(p_object, p_param);
+}
 
 std::string GenericVDNObject::setValueInternal(ParamDefinition* p_param, const std::string& p_value)
 {
@@ -70,8 +102,13 @@ void GenericVDNObject::removeParentLinks(ParamDefinition* p_param, const std::st
          getRelatedObjects(p_param->getName(), p_previous, p_param->getRemotePath(), missing)) {
         if (object == nullptr)
             continue;
-        if (SchedulerObject* remote = object->getSchedulerObject(remoteType))
-            remote->deleteChild(p_local);
+        // An object without the scheduler was never linked (see makeParentLinks): there is
+        // nothing to unlink, and the value must stay changeable.
+        try {
+            if (SchedulerObject* remote = object->getSchedulerObject(remoteType))
+                remote->deleteChild(p_local);
+        } catch (const data::notFound&) {
+        }
         object->delDependent(this, p_param);
     }
 }
@@ -81,6 +118,13 @@ void GenericVDNObject::createDelayedParamLinks()
     if (m_delayedParams.empty())
         return;
     const std::vector<std::string> names(m_delayedParams.begin(), m_delayedParams.end());
+    LinkJournal journal;
+    m_journal = &journal;
+    struct JournalOff
+    {
+        LinkJournal*& journal;
+        ~JournalOff() { journal = nullptr; }
+    } journalOff{m_journal};
     for (const std::string& name : names) {
         ParamDefinition* param = findParam(name);
         if (param == nullptr) {
@@ -93,7 +137,9 @@ void GenericVDNObject::createDelayedParamLinks()
         try {
             makeParentLinks(param);
         } catch (const vdn::cyclicRef&) {
-            throw; // the update pass decides; every name stays delayed
+            // The update pass decides; every name stays delayed, so none may keep links.
+            journal.takeBack(this);
+            throw;
         } catch (const Error& e) {
             ErrorReporter::instance()->report(e);
         }
@@ -120,7 +166,8 @@ void GenericVDNObject::makeParentLinks(ParamDefinition* p_param)
         if (object == nullptr)
             continue;
         try {
-            linkToRelatedObject(object, p_param, local);
+            if (!linkToRelatedObject(object, p_param, local))
+                missing.push_back(object->getName());
         } catch (const data::duplicate& e) {
             ErrorReporter::instance()->report(e, 8);
         }
@@ -129,12 +176,21 @@ void GenericVDNObject::makeParentLinks(ParamDefinition* p_param)
         reportMissingReferences(p_param, missing);
 }
 
-void GenericVDNObject::linkToRelatedObject(VDNObject* p_object, ParamDefinition* p_param,
+// An object without a scheduler of the Remote Type cannot be linked: it counts as missing and
+// gets no dependent, so that changing the value later finds nothing to unlink.
+bool GenericVDNObject::linkToRelatedObject(VDNObject* p_object, ParamDefinition* p_param,
                                            SchedulerObject* p_local)
 {
-    if (SchedulerObject* remote = p_object->getSchedulerObject(p_param->getRemoteType()))
-        remote->addChild(p_local, true);
-    p_object->addDependent(this, p_param);
+    SchedulerObject* remote = nullptr;
+    try {
+        remote = p_object->getSchedulerObject(p_param->getRemoteType());
+    } catch (const data::notFound&) {
+        return false;
+    }
+    if (remote != nullptr)
+        linkScheduler(remote, p_local, true);
+    linkDependent(p_object, p_param);
+    return true;
 }
 
 void GenericVDNObject::reportMissingReferences(const ParamDefinition* p_param,

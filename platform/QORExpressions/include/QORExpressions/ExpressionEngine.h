@@ -6,8 +6,9 @@
 
 namespace qor
 {
-// What evaluates expressions behind ExpressionEvaluator. The built-in engine knows only numbers
-// with optional units; a full engine is installed with ExpressionEvaluator::setEngine.
+// What evaluates expressions behind ExpressionEvaluator::evalSingleValue. The built-in engine
+// reads the whole language (see ExpressionEvaluator.h); tests may install another with
+// ExpressionEvaluator::setEngine.
 class ExpressionEngine
 {
 public:
