@@ -9,6 +9,7 @@
 
 #include "QORVDNCore/UnitsVDNObject.h"
 #include "QORVDNParseUtilities/MiniVDNParser.h"
+#include "ViewerHostClasses.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -330,6 +331,7 @@ TEST(AllocationFailureRules, LoadFailsCleanlyOrLoadsEverything)
         interpreter->getVDNAPI()->setLibraryFiles({QOR_FIXTURES_DIR "/../../rules/default.vdn"});
         interpreter->initialize();
         UnitsVDNObject::registerBaseType();
+        viewerhost::registerExpressionClasses();
         FailNth failing(armAt);
         interpreter->processRules();
     };

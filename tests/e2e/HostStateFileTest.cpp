@@ -70,6 +70,8 @@ TEST(HostStateFile, ASavedStateReadByAFreshHostSavesToTheSameFile)
                 std::string(90, 'w') +
                 "\n    Max = 250\n  END\n  TEXT:Note\n    Text = C:\\results\\ #\n  END\nEND\n"
                 "VIEW:Second\n  Title = Second\nEND\n"
+                "LIBRARY:\n  VEQ:\n    EXPRESSIONS:\n      width = 2 [m]\n"
+                "      area = width * width\n    END\n  END\nEND\n"
                 "> savestate filename=" +
                 first + "\n");
     const std::string secondDump =
@@ -77,6 +79,10 @@ TEST(HostStateFile, ASavedStateReadByAFreshHostSavesToTheSameFile)
                 ", mode=overwrite\n> savestate filename=" + second + "\n");
 
     EXPECT_EQ(withoutFirstLine(fileText(second)), withoutFirstLine(fileText(first)));
+    // The named expressions are parameters no RULES list can name: they are in the state text
+    // and the file all the same.
+    EXPECT_NE(firstDump.find("      area = width * width\n"), std::string::npos) << firstDump;
+    EXPECT_NE(fileText(first).find("      area = width * width\n"), std::string::npos);
     const std::vector<std::string> secondLines = linesOf(secondDump);
     for (const std::string& line : linesOf(firstDump))
         EXPECT_NE(std::find(secondLines.begin(), secondLines.end(), line), secondLines.end())

@@ -214,7 +214,10 @@ bool VDNHost::loadRules()
         // The object classes beyond the two the factory knows by itself must be registered
         // before the RULES name them.
         qor::UnitsVDNObject::registerBaseType();
-        qor::ExpressionsVDNObject::registerBaseType(true, false, m_projectParams.get());
+        // The expressions object drops its type's object rules: its parameters are the user's
+        // named expressions, which no parameter list of the RULES can name, and under the
+        // extended rules they would otherwise be left out of every state text and state file.
+        qor::ExpressionsVDNObject::registerBaseType(true, true, m_projectParams.get());
         qor::ExpressionEvaluatorVDNObject::registerBaseType();
         qor::ParameterizationVDNObject::registerBaseType();
         // The extended rules, as the viewer host loads them: the essential and optional lists
