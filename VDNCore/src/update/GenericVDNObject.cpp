@@ -387,7 +387,10 @@ std::uint8_t GenericVDNObject::getUpdateMode() const
 }
 
 // Suspending the children of an object suspends the schedulers of other objects that depend on
-// it; its own child schedulers follow the mode of their parents.
+// it; its own child schedulers follow the mode of their parents. Resuming names, as the previous
+// mode of the dependents, the mode the suspension handed them: a scheduler keeps a mode above its
+// previous one, so naming the object's own mode would leave them suspended for ever. A dependent
+// that another suspended parent still holds keeps its mode (the scheduler checks its parents).
 void GenericVDNObject::setUpdateMode(std::uint8_t p_mode)
 {
     const std::uint8_t previous = getAllUpdateModes();
@@ -395,17 +398,20 @@ void GenericVDNObject::setUpdateMode(std::uint8_t p_mode)
         if (entry.second != nullptr)
             entry.second->setUpdateMode(p_mode, previous);
     }
-    std::uint8_t forDependents = 0;
+    std::uint8_t forDependents = SchedulerObject::UPDATE_NORMAL;
+    std::uint8_t dependentsPrevious = previous;
     if (p_mode == SchedulerObject::UPDATE_SUSPEND_CHILDREN)
         forDependents = previous | SchedulerObject::UPDATE_SUSPENDED;
     else if (p_mode != SchedulerObject::UPDATE_NORMAL)
         return;
+    else if ((previous & SchedulerObject::UPDATE_SUSPEND_CHILDREN) != 0)
+        dependentsPrevious = previous | SchedulerObject::UPDATE_SUSPENDED;
     for (const auto& entry : m_schedMap) {
         if (entry.second == nullptr)
             continue;
         for (const auto& child : entry.second->getChildren()) {
             if (child.first->getVDNObject() != this)
-                child.first->setUpdateMode(forDependents, previous);
+                child.first->setUpdateMode(forDependents, dependentsPrevious);
         }
     }
 }
