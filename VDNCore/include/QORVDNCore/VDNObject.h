@@ -217,7 +217,9 @@ protected:
     // Takes the parameter; a duplicate name is refused with data::duplicate and the parameter
     // stays the caller's.
     void addParameter(ParamDefinition* p_param);
-    // Records the per-context rules of the parameter (kept even when the add throws), then adds.
+    // Records the per-context rules of the parameter and adds it. When the add throws (a
+    // duplicate name, a refusing observer) the pair is dropped again: rules kept for a refused
+    // parameter would later switch the rules of another parameter of that name.
     void addParameter(ParamDefinition* p_param, const ContextRules& p_rulesByContext);
     void removeParameter(const std::string& p_name);
 
