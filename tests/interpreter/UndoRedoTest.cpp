@@ -283,9 +283,14 @@ TEST_P(FailedUndoTest, IsRecoveredFromTheRedoStackAndTheStepStays)
 
     run("> undo");
 
-    // Nothing applied: nothing to replay back, so no pass.
+    // Nothing applied: nothing to replay back, so no pass. No end of undo: it failed.
     const Numbers expected =
-        appliedBeforeFailure == 0 ? Numbers{0, 8, 9, 16, 17, 1} : Numbers{0, 8, 9, 16, 4, 5, 17, 1};
+        appliedBeforeFailure == 0
+            ? Numbers{VDN_PARSE_BEGIN, VDN_UNDO_BEGIN, VDN_UNDO_ERROR_RECOVERY_BEGIN,
+                      VDN_UNDO_ERROR_RECOVERY_END, VDN_PARSE_END}
+            : Numbers{VDN_PARSE_BEGIN,  VDN_UNDO_BEGIN, VDN_UNDO_ERROR_RECOVERY_BEGIN,
+                      VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_UNDO_ERROR_RECOVERY_END,
+                      VDN_PARSE_END};
     EXPECT_EQ(Numbers(notifications().begin(), notifications().end()), expected);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),

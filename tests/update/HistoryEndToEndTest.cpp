@@ -4,6 +4,8 @@
 
 #include "UpdateTestHost.h"
 
+#include "QORVDNCore/NotifyType.h"
+
 #include <gmock/gmock.h>
 
 namespace qor
@@ -168,14 +170,19 @@ void failNextUpdate()
     };
 }
 
-TEST_F(HistoryEndToEnd, UndoAndRedoNotificationsArePairedAlsoWhenTheReplayFails)
+// A failed undo or redo does not send its end notification (a host reads it as "done"); the
+// recovery's notifications close it for observers.
+TEST_F(HistoryEndToEnd, AFailedUndoOrRedoSendsNoEndNotification)
 {
     run("T:a\n p = 1\nEND");
     run("T:a\n p = 2\nEND");
     const Snapshot two = snapshot();
 
     failNextUpdate();
-    EXPECT_THAT(notesOf("> undo"), ElementsAre(0, 8, 4, 5, 9, 16, 4, 5, 17, 1));
+    EXPECT_THAT(notesOf("> undo"),
+                ElementsAre(VDN_PARSE_BEGIN, VDN_UNDO_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                            VDN_UNDO_ERROR_RECOVERY_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                            VDN_UNDO_ERROR_RECOVERY_END, VDN_PARSE_END));
     EXPECT_EQ(std::vector<std::string>{"update failed"}, reportTexts());
     expectState(two, "the failed undo is recovered");
     EXPECT_EQ(2u, undoSteps()) << "the step the failed undo took is back";
@@ -186,7 +193,10 @@ TEST_F(HistoryEndToEnd, UndoAndRedoNotificationsArePairedAlsoWhenTheReplayFails)
     const Snapshot one = snapshot();
     clearReports();
     failNextUpdate();
-    EXPECT_THAT(notesOf("> redo"), ElementsAre(0, 10, 4, 5, 11, 14, 4, 5, 15, 1));
+    EXPECT_THAT(notesOf("> redo"),
+                ElementsAre(VDN_PARSE_BEGIN, VDN_REDO_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                            VDN_ERROR_RECOVERY_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                            VDN_ERROR_RECOVERY_END, VDN_PARSE_END));
     EXPECT_EQ(std::vector<std::string>{"update failed"}, reportTexts());
     expectState(one, "the failed redo is recovered");
     EXPECT_EQ(1u, redoSteps()) << "the step the failed redo took is back";

@@ -37,18 +37,14 @@ bool isSessionFileReplaying()
            processing->getValue("Processing Mode") == "Session";
 }
 
-// Observers pair the begin and end notifications, so the end is sent also when the replay
-// fails; the replay's error then goes on to the interpreter.
+// The end notification means the replay is done, so a failed replay does not send it: a host
+// would act on a step that the recovery takes back. Observers see such a replay closed by the
+// failed text's own recovery notifications instead.
 template <class Replay> void replayBetween(NotifyType p_begin, NotifyType p_end, Replay p_replay)
 {
     VDNCoreAPI* facade = VDNCoreAPI::instance();
     facade->notify(p_begin);
-    try {
-        p_replay();
-    } catch (...) {
-        facade->notify(p_end);
-        throw;
-    }
+    p_replay();
     facade->notify(p_end);
 }
 } // namespace
