@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "PlatformTestSupport.h"
+#include "QORError/CurrentException.h"
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
@@ -72,6 +74,47 @@ TEST(ErrorFamilies, EachIsCaughtByItsFamilyBeforeError)
     };
     for (const CatchCase& c : cases)
         EXPECT_EQ(caughtAs(c.raise), c.caughtBy) << c.family;
+}
+
+// The one classification of the exception being handled: the most specific kind wins, library
+// errors come with the error itself, and the text is what() or the thrown text.
+TEST(CurrentException, IsClassifiedMostSpecificFirst)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void()> raise;
+        ExceptionKind kind;
+        bool hasError;
+        const char* text;
+    };
+    const char* nullText = nullptr;
+    const std::vector<Row> rows = {
+        {"Interrupt", thrower<Interrupt>(), ExceptionKind::interrupt, true, "message"},
+        {"internal::badParam", thrower<internal::badParam>(), ExceptionKind::internalError, true,
+         "message"},
+        {"data::invalid", thrower<data::invalid>(), ExceptionKind::libraryError, true, "message"},
+        {"Error", thrower<Error>(), ExceptionKind::libraryError, true, "message"},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, ExceptionKind::outOfMemory, false,
+         std::bad_alloc().what()},
+        {"runtime_error", [] { throw std::runtime_error("disk"); }, ExceptionKind::standard, false,
+         "disk"},
+        {"string", [] { throw std::string("text"); }, ExceptionKind::string, false, "text"},
+        {"C text", [] { throw "c text"; }, ExceptionKind::cString, false, "c text"},
+        {"null C text", [nullText] { throw nullText; }, ExceptionKind::cString, false, ""},
+        {"int", [] { throw 42; }, ExceptionKind::unknown, false, ""},
+    };
+    for (const Row& row : rows) {
+        try {
+            row.raise();
+            ADD_FAILURE() << row.what << " did not throw";
+        } catch (...) {
+            const CaughtException caught = classifyCurrentException();
+            EXPECT_EQ(static_cast<int>(row.kind), static_cast<int>(caught.kind)) << row.what;
+            EXPECT_EQ(row.hasError, caught.error != nullptr) << row.what;
+            EXPECT_STREQ(row.text, caught.text) << row.what;
+        }
+    }
 }
 
 TEST(ErrorFamilies, FamiliesAreDistinctAndKeepTheirParts)

@@ -5,6 +5,7 @@
 #include "QORVDNCore/RootVDNObject.h"
 #include "QORVDNCore/VDNObject.h"
 
+#include "QORError/CurrentException.h"
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
@@ -64,18 +65,19 @@ void runReportingErrors(const char* p_method, const char* p_operation, Step p_st
     };
     try {
         p_step();
-    } catch (const Error& error) {
-        ErrorReporter::instance()->report(error);
-    } catch (const std::bad_alloc&) {
-        reportFailure(SystemMsg("Operation '%1' failed. Insufficient memory.").addArg(p_operation));
-    } catch (const std::exception& error) {
-        reportFailure(SystemMsg("Operation '%1' failed (system exception: %2).")
-                          .addArg(p_operation)
-                          .addArg(error.what()));
     } catch (...) {
-        reportFailure(SystemMsg("Operation '%1' failed (system exception: %2).")
-                          .addArg(p_operation)
-                          .addArg("unknown exception"));
+        const CaughtException caught = classifyCurrentException();
+        if (caught.error != nullptr)
+            ErrorReporter::instance()->report(*caught.error);
+        else if (caught.kind == ExceptionKind::outOfMemory)
+            reportFailure(
+                SystemMsg("Operation '%1' failed. Insufficient memory.").addArg(p_operation));
+        else
+            reportFailure(SystemMsg("Operation '%1' failed (system exception: %2).")
+                              .addArg(p_operation)
+                              .addArg(caught.kind == ExceptionKind::standard
+                                          ? caught.text
+                                          : "unknown exception"));
     }
 }
 

@@ -6,13 +6,13 @@
 
 #include "QORDynamicLoader/CalcBase.h"
 #include "QORDynamicLoader/SharedLibrary.h"
+#include "QORError/CurrentException.h"
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <set>
 #include <tuple>
 
@@ -56,6 +56,26 @@ public:
 private:
     std::size_t m_index;
 };
+
+// Inside the destructor's catch-all handler: the error is reported, never thrown.
+void reportDestructionFailure()
+{
+    const CaughtException caught = classifyCurrentException();
+    if (caught.error != nullptr) {
+        ErrorReporter::instance()->report(*caught.error);
+        return;
+    }
+    SystemMsg message("Operation '%1' failed with unrecognized exception.");
+    if (caught.kind == ExceptionKind::outOfMemory)
+        message = SystemMsg("Operation '%1' failed. Insufficient memory.");
+    else if (caught.kind == ExceptionKind::standard)
+        message = SystemMsg("Operation '%1' failed (system exception: %2).");
+    message.addArg("delete");
+    if (caught.kind == ExceptionKind::standard)
+        message.addArg(caught.text);
+    ErrorReporter::instance()->report(
+        internal::error(s_className, "~GenericVDNObject", message, errtype::fatal));
+}
 } // namespace
 
 GenericVDNObject::RelatedObjectFinderIF* GenericVDNObject::s_objectFinder = nullptr;
@@ -78,23 +98,8 @@ GenericVDNObject::~GenericVDNObject()
         deleteSchedulers();
         releaseReferences(linked);
         m_funcMap.clear();
-    } catch (const Error& e) {
-        ErrorReporter::instance()->report(e);
-    } catch (const std::bad_alloc&) {
-        ErrorReporter::instance()->report(internal::error(
-            s_className, "~GenericVDNObject",
-            SystemMsg("Operation '%1' failed. Insufficient memory.").addArg("delete"), 1));
-    } catch (const std::exception& e) {
-        ErrorReporter::instance()->report(
-            internal::error(s_className, "~GenericVDNObject",
-                            SystemMsg("Operation '%1' failed (system exception: %2).")
-                                .addArg("delete")
-                                .addArg(e.what()),
-                            1));
     } catch (...) {
-        ErrorReporter::instance()->report(internal::error(
-            s_className, "~GenericVDNObject",
-            SystemMsg("Operation '%1' failed with unrecognized exception.").addArg("delete"), 1));
+        reportDestructionFailure();
     }
 }
 

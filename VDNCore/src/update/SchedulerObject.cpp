@@ -3,6 +3,7 @@
 #include "QORVDNCore/GenericVDNObject.h"
 #include "QORVDNCore/VDNObject.h"
 
+#include "QORError/CurrentException.h"
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
@@ -443,21 +444,22 @@ void SchedulerObject::calculateGuarded(GenericVDNObject* p_owner)
     }
     try {
         p_owner->calculate(type);
-    } catch (const Interrupt&) {
-        throw;
-    } catch (const Error& e) {
-        ErrorReporter::instance()->report(e, 4);
-    } catch (const std::exception& e) {
-        ErrorReporter::instance()->report(
-            internal::error(name, type,
-                            SystemMsg("Operation '%1' failed (system exception: %2).")
-                                .addArg(name)
-                                .addArg(e.what()),
-                            1));
     } catch (...) {
-        ErrorReporter::instance()->report(internal::error(
-            name, type,
-            SystemMsg("Operation '%1' failed with unrecognized exception.").addArg(name), 1));
+        const CaughtException caught = classifyCurrentException();
+        if (caught.kind == ExceptionKind::interrupt)
+            throw;
+        if (caught.error != nullptr) {
+            ErrorReporter::instance()->report(*caught.error, errtype::error);
+            return;
+        }
+        const bool standard =
+            caught.kind == ExceptionKind::standard || caught.kind == ExceptionKind::outOfMemory;
+        SystemMsg message(standard ? "Operation '%1' failed (system exception: %2)."
+                                   : "Operation '%1' failed with unrecognized exception.");
+        message.addArg(name);
+        if (standard)
+            message.addArg(caught.text);
+        ErrorReporter::instance()->report(internal::error(name, type, message, errtype::fatal));
     }
 }
 
