@@ -7,10 +7,10 @@
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
+#include "QORSystem/FileSystem.h"
 #include "QORUtilities/StringUtilities.h"
 
 #include <cmath>
-#include <fstream>
 #include <utility>
 
 namespace qor
@@ -309,10 +309,16 @@ void UnitSystemHandler::checkUnits(const UnitsByQuantity& p_units, const std::st
 // Blocks "SYSTEM: name" ... "END" of "Quantity Type = units" lines; "#" starts a comment.
 void UnitSystemHandler::readDefinitions(const std::string& p_fileName)
 {
-    std::ifstream stream(p_fileName);
-    if (!stream)
+    std::vector<std::string> lines;
+    try {
+        lines = sys::FileSystem::instance().readLines(p_fileName);
+    } catch (const file::error& error) {
         throw file::error(s_className, "readDefinitions",
-                          SystemMsg("Unable to open unit-system file '%1'.").addArg(p_fileName), 4);
+                          SystemMsg("Unable to read unit-system file '%1': %2")
+                              .addArg(p_fileName)
+                              .addArg(error.getMessage()),
+                          errtype::error);
+    }
     std::string name;
     UnitsByQuantity units;
     bool inSystem = false;
@@ -325,7 +331,7 @@ void UnitSystemHandler::readDefinitions(const std::string& p_fileName)
                               .addArg(p_line),
                           4);
     };
-    for (std::string raw; std::getline(stream, raw);) {
+    for (const std::string& raw : lines) {
         ++lineNumber;
         std::string line =
             StringUtilities::removeWhitespace(StringUtilities::removeComment(raw, '#'));

@@ -2,6 +2,7 @@
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
+#include "QORSystem/FileSystem.h"
 #include "QORUtilities/RawAction.h"
 #include "QORUtilities/StringUtilities.h"
 #include "QORVDNAPI/VDNActionHandler.h"
@@ -9,8 +10,6 @@
 #include "QORVDNParseUtilities/MiniVDNParser.h"
 #include "VDNAPITreeModel.h"
 #include "VDNDataTree.h"
-
-#include <fstream>
 
 namespace qor
 {
@@ -293,13 +292,16 @@ void VDNAPI::readNamedLibraries(const std::string& p_firstFile, const std::strin
 
 void VDNAPI::readLibraryFile(const std::string& p_file)
 {
-    std::ifstream stream(p_file);
-    if (!stream)
-        throw file::error(s_className, "readLibraries",
-                          SystemMsg("Unable to open VDN library file '%1'.").addArg(p_file), 4);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
+    try {
+        lines = sys::FileSystem::instance().readLines(p_file);
+    } catch (const file::error& error) {
+        throw file::error(s_className, "readLibraries",
+                          SystemMsg("Unable to read VDN library file '%1': %2")
+                              .addArg(p_file)
+                              .addArg(error.getMessage()),
+                          errtype::error);
+    }
     lines = StringUtilities::removeContinuation(lines);
     for (std::string& line : lines)
         line = MiniVDNParser::stripComment(line);
