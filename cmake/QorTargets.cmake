@@ -46,7 +46,12 @@ function(qor_test_suite name)
     if(NOT ARG_SOURCES)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
-    add_executable(${name} ${ARG_SOURCES})
+    # Every suite resets the process-wide state after each test; a suite on the library resets
+    # the library's too.
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/StateResetListener.cpp)
+    if("QORVDNCoreInternal" IN_LIST ARG_LIBS OR "vdnhost_parts" IN_LIST ARG_LIBS)
+        target_compile_definitions(${name} PRIVATE QOR_TEST_LINKS_LIBRARY)
+    endif()
     target_compile_options(${name} PRIVATE ${QOR_WARNINGS})
     target_compile_definitions(${name} PRIVATE
         QOR_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"

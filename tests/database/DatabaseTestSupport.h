@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryState.h"
 #include "QORVDNCore/Category.h"
 #include "QORVDNCore/DataVDNObject.h"
 #include "QORVDNCore/ObjectDB.h"
@@ -101,12 +102,7 @@ protected:
         ErrorReporter::instance()->clearReports();
     }
 
-    static void resetSingletons()
-    {
-        ObjectDB::destroyInstance();
-        ObjectFactory::destroyInstance();
-        Category::resetCategories();
-    }
+    static void resetSingletons() { test::resetLibraryState(); }
 
     ObjectDB* db() const { return ObjectDB::instance(); }
     const std::vector<ErrorMsg>& reports() const { return ErrorReporter::instance()->reports(); }

@@ -8,6 +8,7 @@
 // executive's).
 
 #include "InterpreterReports.h"
+#include "LibraryState.h"
 
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
 #include "QORVDNCore/Executive.h"
@@ -211,15 +212,7 @@ protected:
         resetSingletons();
     }
 
-    static void resetSingletons()
-    {
-        ProcessVDNCustomAction::setCustomVDNAction(nullptr);
-        VDNCoreAPI::destroyInstance();
-        VDNInterface::destroyInstance();
-        ObjectFactory::destroyInstance();
-        ObjectDB::destroyInstance();
-        ErrorReporter::destroyInstance();
-    }
+    static void resetSingletons() { test::resetLibraryState(); }
 
     void run(const std::string& p_vdn, vdnUpdateMode p_mode = 1)
     {

@@ -272,7 +272,7 @@ TEST_F(RelativeLookupTest, ChildrenByCategory)
 }
 
 // Switching to the older path form is one way and process-wide, so it is the last test here.
-TEST_F(RelativeLookupTest, ZZOldStylePathsAreNormalised)
+TEST_F(RelativeLookupTest, OldStylePathsAreNormalised)
 {
     VDNObject::supportOldStylePaths();
     TestObject legend("LEGEND");

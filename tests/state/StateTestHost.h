@@ -5,6 +5,7 @@
 // classes it names) or types registered with the factory directly. A host can be torn down and
 // built again, which gives a database that lacks every object of the one before.
 
+#include "LibraryState.h"
 #include "TestTypes.h"
 
 // The host classes and loader switches of the viewer's RULES, shared with the rules tests.
@@ -42,13 +43,7 @@ namespace statetest
 
 inline void destroySingletons()
 {
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    SharedLibrary::destroyInstance();
-    EngineUnitSystemHandler::destroyInstance();
-    Category::resetCategories();
+    test::resetLibraryState();
 }
 
 // One object's parameters as a comparable record: name to value. (Whether a parameter has been

@@ -4,6 +4,8 @@
 // library's singletons down, a command that deletes through the parser, and the database and the
 // parser's data as text, which a failed or undone text must leave exactly as they were.
 
+#include "LibraryState.h"
+
 #include "QORVDNCore/ActionExecutor.h"
 #include "QORVDNCore/Category.h"
 #include "QORVDNCore/ObjectDB.h"
@@ -26,11 +28,7 @@ namespace test
 
 inline void destroyLibrarySingletons()
 {
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    Category::resetCategories();
+    resetLibraryState(); // kept under this name for the suites and tools that call it
 }
 
 // Deletes the objects it names through the interpreter's parser, as a delete command would: the

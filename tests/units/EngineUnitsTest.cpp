@@ -2,6 +2,7 @@
 // conversions of variables' values, the preferred units of parameters in the parameter maps,
 // and the commands a units object runs when the unit system changes.
 
+#include "LibraryState.h"
 #include "TestTypes.h"
 
 #include "QORVDNCore/ActionExecutor.h"
@@ -37,12 +38,7 @@ using ::testing::ElementsAre;
 
 void destroySingletons()
 {
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    EngineUnitSystemHandler::destroyInstance();
-    Category::resetCategories();
+    test::resetLibraryState();
 }
 
 // A data type in the category "variable", as the viewer's variables are.

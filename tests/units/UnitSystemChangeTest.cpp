@@ -3,6 +3,7 @@
 // changes the system runs the follow-up commands (legends rebuilt, user units emptied, the
 // viewport's length units set to the new system's).
 
+#include "LibraryState.h"
 #include "QORVDNCore/ActionExecutor.h"
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/Category.h"
@@ -85,12 +86,7 @@ private:
 
 void destroySingletons()
 {
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    EngineUnitSystemHandler::destroyInstance();
-    Category::resetCategories();
+    test::resetLibraryState();
 }
 
 class UnitSystemChange : public ::testing::Test

@@ -33,6 +33,7 @@ public:
     // The finder says where the unit definitions are; an existing instance is returned as it is.
     static EngineUnitSystemHandler* instance(const IFileFinder& p_finder);
     static void destroyInstance();
+    static bool hasInstance() { return m_instance != nullptr; }
 
     ~EngineUnitSystemHandler() override;
 

@@ -73,6 +73,7 @@ public:
 
     static VDNInterface* instance();
     static void destroyInstance();
+    static bool hasInstance() { return m_instance != nullptr; }
     ~VDNInterface();
     VDNInterface(const VDNInterface&) = delete;
     VDNInterface& operator=(const VDNInterface&) = delete;

@@ -40,6 +40,13 @@ class VDNStateLogger;
 // type); the root has the empty path. Relative paths are read from the object's parent: "" and "."
 // name the parent, "TYPE:name" a sibling, ".." the grandparent; a bare name must be unique among
 // the children searched.
+namespace testsupport
+{
+// The test suites' way back from supportOldStylePaths() of objects and database (not exported).
+void restoreNewStylePaths();
+void restoreNewStyleObjectPaths();
+} // namespace testsupport
+
 class VDNCORE_EXPORT VDNObject : public ParamChangeObserver
 {
 public:
@@ -138,6 +145,7 @@ public:
     // From now on parent paths and looked-up paths in the older form are normalised; one way.
     static void supportOldStylePaths();
     static PathNormaliseFun getPathNormaliser() { return m_pathNormaliseFun; }
+    friend void testsupport::restoreNewStyleObjectPaths();
     void setSearchUpForRelativeObjects(bool p_searchUp) { m_searchUp = p_searchUp; }
 
     // Parameters.

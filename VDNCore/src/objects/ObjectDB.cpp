@@ -196,6 +196,15 @@ void ObjectDB::supportOldStylePaths()
     }
 }
 
+void testsupport::restoreNewStylePaths()
+{
+    restoreNewStyleObjectPaths();
+    ObjectDB::m_pathNormaliseFun = &identityPath;
+    if (ObjectDB::m_instance != nullptr) {
+        ObjectDB::m_instance->m_lastHolder = nullptr;
+    }
+}
+
 void ObjectDB::registerSearchIF(ObjectSearchIF* p_search)
 {
     s_searchIF = p_search;

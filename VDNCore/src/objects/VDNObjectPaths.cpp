@@ -40,6 +40,11 @@ void VDNObject::supportOldStylePaths()
     m_pathNormaliseFun = &PathUtils::normalisePathBwdComp;
 }
 
+void testsupport::restoreNewStyleObjectPaths()
+{
+    VDNObject::m_pathNormaliseFun = &identityPath;
+}
+
 void VDNObject::setType(const std::string& p_type, bool p_isSingleton)
 {
     m_type = p_type;

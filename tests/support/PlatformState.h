@@ -1,0 +1,25 @@
+#pragma once
+
+// The process-wide state of the platform libraries that every suite links, brought back to the
+// state of a fresh process. The error reporter goes last: the other tear-downs may report.
+
+#include "QORError/ErrorReporter.h"
+#include "QORException/QORAssert.h"
+#include "QORSystem/FileSystem.h"
+#include "QORUtilities/OperationTimer.h"
+
+namespace qor
+{
+namespace test
+{
+
+inline void resetPlatformState()
+{
+    sys::FileSystem::destroyInstance();
+    OperationTimer::clearRecords();
+    QORAssertImpl::setHandler(nullptr);
+    ErrorReporter::destroyInstance();
+}
+
+} // namespace test
+} // namespace qor
