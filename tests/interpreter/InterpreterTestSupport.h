@@ -9,6 +9,7 @@
 
 #include "InterpreterReports.h"
 #include "LibraryState.h"
+#include "TestHost.h"
 
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
 #include "QORVDNCore/Executive.h"
@@ -42,18 +43,6 @@ namespace qor
 {
 namespace test
 {
-
-// Keeps every report.
-class CapturingSink : public ErrorReportSink
-{
-public:
-    void deliver(const ErrorMsg& p_report) override { m_reports.push_back(p_report); }
-    const std::vector<ErrorMsg>& reports() const override { return m_reports; }
-    void clear() override { m_reports.clear(); }
-
-private:
-    std::vector<ErrorMsg> m_reports;
-};
 
 class RecordingObserver : public Observer
 {

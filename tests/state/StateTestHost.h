@@ -6,6 +6,7 @@
 // built again, which gives a database that lacks every object of the one before.
 
 #include "LibraryState.h"
+#include "TestHost.h"
 #include "TestTypes.h"
 
 // The host classes and loader switches of the viewer's RULES, shared with the rules tests.
@@ -51,7 +52,7 @@ inline void destroySingletons()
 // back sets it.)
 using ParamRecord = std::map<std::string, std::string>;
 
-class StateHost : public ::testing::Test
+class StateHost : public ::testing::Test, public test::HostQueries
 {
 protected:
     enum class Types
@@ -104,22 +105,12 @@ protected:
     virtual void registerMoreExecutors(ActionRegistry&) {}
     virtual void registerTypes() {}
 
-    static void run(const std::string& p_text) { VDNCoreAPI::instance()->processVDN(p_text, 1); }
-
     static VDNObject* object(const std::string& p_path)
     {
         VDNObject* found = ObjectDB::instance()->getObjectByPath(p_path);
         if (!found)
             ADD_FAILURE() << "no object " << p_path;
         return found;
-    }
-
-    static std::vector<std::string> reportTexts()
-    {
-        std::vector<std::string> texts;
-        for (const ErrorMsg& report : ErrorReporter::instance()->reports())
-            texts.push_back(report.message());
-        return texts;
     }
 
     // The parameters of an object that the state text writes (filter 1), with their values.

@@ -3,6 +3,7 @@
 // and the commands a units object runs when the unit system changes.
 
 #include "LibraryState.h"
+#include "TestHost.h"
 #include "TestTypes.h"
 
 #include "QORVDNCore/ActionExecutor.h"
@@ -76,7 +77,7 @@ const std::vector<TestParam> s_variableParams = {{"Base Units", ""},
                                                  {"Is Temperature Difference", "false"},
                                                  {"Variable Dimensions", ""}};
 
-class EngineUnits : public ::testing::Test
+class EngineUnits : public ::testing::Test, public test::HostQueries
 {
 protected:
     void SetUp() override
@@ -120,19 +121,10 @@ protected:
         ErrorReporter::instance()->clearReports();
     }
 
-    static void run(const std::string& p_text) { VDNCoreAPI::instance()->processVDN(p_text, 1); }
     static EngineUnitSystemHandler* handler() { return EngineUnitSystemHandler::instance(); }
     static VDNObject* object(const std::string& p_path)
     {
         return ObjectDB::instance()->getObjectByPath(p_path);
-    }
-
-    static std::vector<std::string> reportTexts()
-    {
-        std::vector<std::string> texts;
-        for (const ErrorMsg& report : ErrorReporter::instance()->reports())
-            texts.push_back(report.message());
-        return texts;
     }
 
     // "SYSTEM" alone, or "Custom" with its setting.

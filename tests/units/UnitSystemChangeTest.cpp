@@ -16,6 +16,7 @@
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
 #include "QORVDNCore/VDNObject.h"
+#include "TestHost.h"
 
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
@@ -89,7 +90,7 @@ void destroySingletons()
     test::resetLibraryState();
 }
 
-class UnitSystemChange : public ::testing::Test
+class UnitSystemChange : public ::testing::Test, public test::HostQueries
 {
 protected:
     void SetUp() override
@@ -118,20 +119,12 @@ protected:
         ErrorReporter::instance()->clearReports();
     }
 
-    static void run(const std::string& p_text) { VDNCoreAPI::instance()->processVDN(p_text, 1); }
     static VDNObject* object(const std::string& p_path)
     {
         VDNObject* found = ObjectDB::instance()->getObjectByPath(p_path);
         if (!found)
             ADD_FAILURE() << "no object " << p_path;
         return found;
-    }
-    static std::vector<std::string> reportTexts()
-    {
-        std::vector<std::string> texts;
-        for (const ErrorMsg& report : ErrorReporter::instance()->reports())
-            texts.push_back(report.message());
-        return texts;
     }
 
     Executive m_executive;
