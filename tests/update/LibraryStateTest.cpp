@@ -3,6 +3,7 @@
 
 #include "LibraryState.h"
 
+#include "ObjectLayerHooks.h"
 #include "QORVDNCore/VDNCustomAction.h"
 
 #include "QORSystem/FaultInjectingFileSystem.h"
@@ -88,6 +89,18 @@ TEST(LibraryState, ResetBringsEverySingletonAndSettingBack)
     EXPECT_TRUE(OperationTimer::records().empty());
     EXPECT_EQ(nullptr, QORAssertImpl::setHandler(nullptr));
     EXPECT_TRUE(ErrorReporter::instance()->reports().empty());
+}
+
+// The layers above the objects hand over what the object layer may not include: a new factory
+// knows the calculated object's base type, and the object layer's unit conversions go through the
+// engine's handler (which reads the database's unit settings).
+TEST(LibraryState, UpperLayersHandTheirPartsToTheObjectLayer)
+{
+    std::unique_ptr<VDNObject> calculated(
+        ObjectFactory::instance()->createBaseType("GenericVDNObject"));
+    EXPECT_NE(nullptr, dynamic_cast<GenericVDNObject*>(calculated.get()));
+    EXPECT_EQ(static_cast<UnitSystemHandler*>(EngineUnitSystemHandler::instance()),
+              &objectlayer::unitSystemHandler());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "QORVDNCore/ObjectFactory.h"
 
+#include "ObjectLayerHooks.h"
 #include "QORVDNCore/DataVDNObject.h"
-#include "QORVDNCore/GenericVDNObject.h"
 #include "QORVDNCore/ParamDefinition.h"
 #include "QORVDNCore/VDNObject.h"
 
@@ -40,7 +40,7 @@ void ObjectFactory::destroyInstance()
 void ObjectFactory::registerBuiltInBaseTypes()
 {
     DataVDNObject::registerBaseType();
-    GenericVDNObject::registerBaseType();
+    objectlayer::registerAddedBaseTypes(); // the calculated objects of the update layer
 }
 
 ObjectFactory::ObjectFactory() = default;

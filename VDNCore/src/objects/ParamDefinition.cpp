@@ -1,7 +1,9 @@
 #include "QORVDNCore/ParamDefinition.h"
 
+#include "ObjectLayerHooks.h"
+#include "QORUnits/UnitSystemHandler.h"
+
 #include "NumberText.h"
-#include "QORVDNCore/EngineUnitSystemHandler.h"
 #include "QORVDNCore/ParamChangeObserver.h"
 
 #include "QORError/Messages.h"
@@ -198,9 +200,9 @@ std::string ParamDefinition::convertValues(const std::string& p_text, const std:
     const std::string& from = quantity.getUnits();
     if (from.empty())
         return number_text::floatToText(number);
-    std::string target =
-        p_units.empty() ? EngineUnitSystemHandler::instance()->getPreferredUnitsFromUnits(from, "")
-                        : p_units;
+    std::string target = p_units.empty()
+                             ? objectlayer::unitSystemHandler().getPreferredUnitsFromUnits(from, "")
+                             : p_units;
     float convertedNumber = 0.0f;
     // A refused conversion keeps the literal as written: a bare number here would look like a
     // value in the target units.

@@ -1,5 +1,6 @@
 #include "QORVDNCore/EngineUnitSystemHandler.h"
 
+#include "ObjectLayerHooks.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/VDNObject.h"
 
@@ -14,6 +15,16 @@
 namespace qor
 {
 EngineUnitSystemHandler* EngineUnitSystemHandler::m_instance = nullptr;
+
+namespace
+{
+// The object layer converts units through this handler, which reads the database's settings.
+UnitSystemHandler* engineHandler()
+{
+    return EngineUnitSystemHandler::instance();
+}
+const bool s_handedToObjects = objectlayer::setUnitSystemHandlerSource(&engineHandler);
+} // namespace
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "QORVDNCore/GenericVDNObject.h"
 
+#include "ObjectLayerHooks.h"
 #include "QORVDNCore/ObjectFactory.h"
 #include "QORVDNCore/ParamDefinition.h"
 #include "QORVDNCore/SchedulerObject.h"
@@ -77,6 +78,10 @@ void reportDestructionFailure()
         internal::error(s_className, "~GenericVDNObject", message, errtype::fatal));
 }
 } // namespace
+
+// Every new factory knows the calculated object's base type.
+const bool s_baseTypeRegistered =
+    objectlayer::addBaseTypeRegistrar(&GenericVDNObject::registerBaseType);
 
 GenericVDNObject::RelatedObjectFinderIF* GenericVDNObject::s_objectFinder = nullptr;
 GenericVDNObject::ExpressionLinkFinder* GenericVDNObject::s_linkFinder = nullptr;

@@ -128,6 +128,11 @@ UnitSystemHandler::~UnitSystemHandler() = default;
 
 void UnitSystemHandler::setCustomUnits() {}
 
+std::string UnitSystemHandler::getPreferredUnitsForVariable(const std::string&)
+{
+    return std::string();
+}
+
 void UnitSystemHandler::setCustomUnits(const std::string& p_setting)
 {
     const UnitsByQuantity* base = findSystem("SI");
