@@ -1,7 +1,14 @@
 # Shared helpers for the project's targets. Each folder's CMakeLists.txt states only its name and
 # what it links; the sources are the folder's own files, so adding a class needs no CMake edit.
 
-set(QOR_WARNINGS -Wall -Wextra)
+set(QOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+# CI builds treat every warning as an error: CI sets CI in the environment (CI=true), .ci/run
+# sets QOR_WERROR; a developer's build only warns.
+option(QOR_WERROR "Treat compiler warnings as errors" OFF)
+if(QOR_WERROR OR "$ENV{QOR_WERROR}" MATCHES "^(1|ON|on|true|TRUE)$"
+   OR "$ENV{CI}" MATCHES "^(1|true|TRUE|yes)$")
+    list(APPEND QOR_WARNINGS -Werror)
+endif()
 
 # Adds every child folder of the current source folder that has a CMakeLists.txt.
 function(qor_add_child_folders)

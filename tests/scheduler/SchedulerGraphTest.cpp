@@ -105,8 +105,8 @@ TEST_P(SchedulerBadLinkTest, IsRefusedWithItsMessageAndChangesNothing)
         objects.push_back(makeObject(name));
     objects[0]->sched()->addChild(objects[1]->sched(), true);
     objects[1]->sched()->addChild(objects[2]->sched(), true);
-    SchedulerObject* from = objects[row.from]->sched();
-    SchedulerObject* to = row.to < 0 ? nullptr : objects[row.to]->sched();
+    SchedulerObject* from = objects[static_cast<std::size_t>(row.from)]->sched();
+    SchedulerObject* to = row.to < 0 ? nullptr : objects[static_cast<std::size_t>(row.to)]->sched();
     const auto childrenBefore = from->getChildren();
     try {
         from->addChild(to, row.checkCycle);
@@ -441,7 +441,8 @@ TEST_F(SchedulerGraphTest, ADiamondGraphOfDepthThirtyIsWalkedOncePerScheduler)
             if (level == 0)
                 continue;
             for (int parent = 0; parent < 2; ++parent)
-                layers[2 * (level - 1) + parent]->sched()->addChild(layers.back()->sched(), true);
+                layers[static_cast<std::size_t>(2 * (level - 1) + parent)]->sched()->addChild(
+                    layers.back()->sched(), true);
         }
     }
     TestObject* top = layers[0].get();

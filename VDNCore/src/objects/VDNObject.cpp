@@ -315,7 +315,7 @@ void VDNObject::addParameter(ParamDefinition* p_param, const ContextRules& p_rul
 void VDNObject::removeParameter(const std::string& p_name)
 {
     // A copy: p_name may be the parameter's own name, which goes with it.
-    const std::string name = p_name;
+    const std::string name = p_name; // NOLINT(performance-unnecessary-copy-initialization)
     auto found = m_paramMap.find(name);
     if (found == m_paramMap.end())
         throw data::notFound(s_className, "removeParameter",

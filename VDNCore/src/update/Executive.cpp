@@ -24,6 +24,8 @@
 #include "QORVDNAPI/VDNAPIUpdateProcessor.h"
 #include "QORVDNAPI/VDNChangeList.h"
 
+#include <utility>
+
 namespace qor
 {
 
@@ -84,7 +86,7 @@ void Executive::setActionRegistry(ActionRegistry* p_registry)
 
 void Executive::setActionInvocator(refcnt_ptr<ActionInvocationInterface> p_invocator)
 {
-    m_invocator = p_invocator;
+    m_invocator = std::move(p_invocator);
 }
 
 void Executive::doAction(const RawAction& p_action)

@@ -43,7 +43,7 @@ std::string GenericVDNObject::setValueInternal(ParamDefinition* p_param, const s
 {
     if (p_param == nullptr || p_param->getLocalType().empty())
         return DataVDNObject::setValueInternal(p_param, p_value);
-    const std::string previous = p_param->getExpression();
+    std::string previous = p_param->getExpression();
     SchedulerObject* local = getSchedulerObject(p_param->getLocalType());
     if (!p_param->getRemoteType().empty() && m_delayedParams.count(p_param->getName()) == 0) {
         removeParentLinks(p_param, previous, local);

@@ -57,7 +57,7 @@ void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, const char* p_value
     replaceToken(p_part, p_number, p_value ? std::string(p_value) : std::string());
 }
 
-void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, std::string p_value)
+void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, const std::string& p_value)
 {
     replaceToken(p_part, p_number, p_value);
 }
