@@ -80,7 +80,7 @@ std::string errorOf(Call p_call, const std::string& p_class, const std::string& 
     } catch (const Error& error) {
         EXPECT_EQ(p_class, error.className());
         EXPECT_EQ(p_method, error.methodName());
-        EXPECT_EQ(4, error.getErrorType());
+        EXPECT_EQ(errtype::error, error.getErrorType());
         return error.getMessage();
     }
     return "";

@@ -30,7 +30,8 @@ TEST_P(FacadeEmptyArgument, IsRefusedWithTheArgumentsName)
     } catch (const data::invalid& error) {
         EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())),
                   Report("VDNCoreAPI", row.method,
-                         std::string("Input parameter ") + row.argument + " is empty.", 4));
+                         std::string("Input parameter ") + row.argument + " is empty.",
+                         errtype::error));
     }
 }
 

@@ -102,7 +102,8 @@ private:
     void step()
     {
         if (m_failAfter >= 0 && m_applied++ == m_failAfter)
-            throw data::error("TestExecutive", "update", "store refused the change", 4);
+            throw data::error("TestExecutive", "update", "store refused the change",
+                              errtype::error);
     }
 
     Store& m_store;
@@ -138,7 +139,8 @@ public:
         auto found = commands.find(p_action.getName());
         if (found == commands.end())
             throw vdn::invalid("TestExecutive", "doAction",
-                               "Action '" + p_action.getName() + "' not recognized.", 4);
+                               "Action '" + p_action.getName() + "' not recognized.",
+                               errtype::error);
         found->second(p_action);
     }
 

@@ -74,7 +74,7 @@ TEST_F(ParseCycleTest, EndImbalanceRecoversNothingAndKeepsThePreviousStep)
     EXPECT_EQ(notifications(), (Numbers{0, 14, 15, 1}));
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].message(), "Too many END statements in VDN.");
-    EXPECT_EQ(reports()[0].errorType(), 4);
+    EXPECT_EQ(reports()[0].errorType(), errtype::error);
     EXPECT_EQ(databaseState(), before);
     EXPECT_EQ(undoSteps(), 1u);
     EXPECT_TRUE(m_interpreter->getUndoStack().isDelimited());
@@ -97,7 +97,7 @@ TEST_F(ParseCycleTest, TwoFailuresReportOnlyTheFirstAndLaterNestedTextsAreSkippe
             // A careless command swallows the abort and goes on.
         }
         VDNCoreAPI::instance()->processVDN("E:e\n  z = 1\nEND", 1);
-        throw data::error("Failer", "act", "second failure", 4);
+        throw data::error("Failer", "act", "second failure", errtype::error);
     });
 
     run(kSetA + "\n> tryTwice");
@@ -139,22 +139,23 @@ TEST_P(CatchLadderTest, ActionFailureIsReportedWithItsTypeAndRecovered)
 
 Report systemFailure(const std::string& p_text)
 {
-    return Report("VDNInterface", "invoke", p_text, 1);
+    return Report("VDNInterface", "invoke", p_text, errtype::fatal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CatchLadderTest,
     ::testing::Values(
-        LadderCase{"internal_error", [] { throw internal::error("C", "m", "int", 4); },
-                   Report("C", "m", "int", 32)},
-        LadderCase{"internal_subclass", [] { throw internal::badParam("C", "m", "bad", 4); },
-                   Report("C", "m", "bad", 32)},
-        LadderCase{"data_error", [] { throw data::notFound("C", "m", "gone", 4); },
-                   Report("C", "m", "gone", 4)},
-        LadderCase{"vdn_error", [] { throw vdn::cyclicRef("C", "m", "loop", 8); },
-                   Report("C", "m", "loop", 4)},
-        LadderCase{"file_error", [] { throw file::error("C", "m", "disk", 4); },
-                   Report("C", "m", "disk", 4)},
+        LadderCase{"internal_error", [] { throw internal::error("C", "m", "int", errtype::error); },
+                   Report("C", "m", "int", errtype::internal)},
+        LadderCase{"internal_subclass",
+                   [] { throw internal::badParam("C", "m", "bad", errtype::error); },
+                   Report("C", "m", "bad", errtype::internal)},
+        LadderCase{"data_error", [] { throw data::notFound("C", "m", "gone", errtype::error); },
+                   Report("C", "m", "gone", errtype::error)},
+        LadderCase{"vdn_error", [] { throw vdn::cyclicRef("C", "m", "loop", errtype::notice); },
+                   Report("C", "m", "loop", errtype::error)},
+        LadderCase{"file_error", [] { throw file::error("C", "m", "disk", errtype::error); },
+                   Report("C", "m", "disk", errtype::error)},
         LadderCase{"bad_alloc", [] { throw std::bad_alloc(); },
                    systemFailure("Operation failed. Insufficient memory.")},
         LadderCase{"std_exception", [] { throw std::runtime_error("boom"); },
@@ -290,7 +291,7 @@ TEST_F(ParseCycleTest, TextAfterARecoveryThatStartedAFailingNestedTextStillRuns)
 
     run("T:t\n  p = 1\nEND\n> fail");
     ASSERT_EQ(reports().size(), 3u); // the failure, the recovery's cause, the unstable state
-    EXPECT_EQ(reports()[2].errorType(), 1);
+    EXPECT_EQ(reports()[2].errorType(), errtype::fatal);
     updateHook() = nullptr;
     forgetHistory();
 
@@ -309,7 +310,7 @@ TEST_F(ParseCycleTest, ActionWithoutExecutiveFailsTheTextWithAnInternalError)
 
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
-              Report("VDNInterface", "invoke", "Pointer to Executive not set.", 32));
+              Report("VDNInterface", "invoke", "Pointer to Executive not set.", errtype::internal));
     EXPECT_EQ(notifications(), (Numbers{0, 14, 15, 1}));
     EXPECT_FALSE(parser()->doesPathExist("/A:a"));
     EXPECT_FALSE(has("/A:a"));
@@ -330,7 +331,8 @@ TEST_F(ParseCycleTest, EmptyTextIsThrownBeforeAnyNotification)
         FAIL() << "expected internal::badParam";
     } catch (const internal::badParam& error) {
         EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())),
-                  Report("VDNCoreAPI", "processVDN", "Input parameter p_VDNStr is empty.", 4));
+                  Report("VDNCoreAPI", "processVDN", "Input parameter p_VDNStr is empty.",
+                         errtype::error));
     }
     EXPECT_TRUE(notifications().empty());
     EXPECT_EQ(m_facade->getParseDepth(), 0u);
@@ -339,7 +341,7 @@ TEST_F(ParseCycleTest, EmptyTextIsThrownBeforeAnyNotification)
     command("empty", [](const Words&) { VDNCoreAPI::instance()->processVDN("", 1); });
     run("> empty");
     ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(reports()[0].errorType(), 32);
+    EXPECT_EQ(reports()[0].errorType(), errtype::internal);
 }
 
 TEST_F(ParseCycleTest, ObserverFailingOnBeginStillGetsTheEndAndTheDepthStaysBalanced)
@@ -437,9 +439,9 @@ TEST_F(ParseCycleTest, BackCompatibilityRewriteReachesTheParserAndItsFailureIsCa
     functor.rewrite = [](std::vector<std::string>&) { throw std::runtime_error("bad functor"); };
     run(kSetA);
     ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(
-        asReport(reports()[0]),
-        Report("VDNInterface", "parseVDN", "Operation failed. (System exception: bad functor)", 1));
+    EXPECT_EQ(asReport(reports()[0]),
+              Report("VDNInterface", "parseVDN",
+                     "Operation failed. (System exception: bad functor)", errtype::fatal));
     EXPECT_EQ(databaseState(), "");
     m_interpreter->setBackFunctor(nullptr);
 }

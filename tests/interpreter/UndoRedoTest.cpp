@@ -84,7 +84,7 @@ TEST_F(UndoRedoTest, EmptyStacksGiveNoticesAndChangeNothing)
     run("> undo");
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
-              Report("VDNInterface", "getHistoryChanges", "Nothing to undo", 8));
+              Report("VDNInterface", "getHistoryChanges", "Nothing to undo", errtype::notice));
     EXPECT_EQ(notifications(), (Numbers{0, 8, 9, 18, 1}));
     EXPECT_EQ(redoSteps(), 1u);
     EXPECT_TRUE(m_interpreter->getRedoStack().isDelimited());
@@ -94,7 +94,7 @@ TEST_F(UndoRedoTest, EmptyStacksGiveNoticesAndChangeNothing)
     run("> redo");
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
-              Report("VDNInterface", "getHistoryChanges", "Nothing to redo", 8));
+              Report("VDNInterface", "getHistoryChanges", "Nothing to redo", errtype::notice));
     EXPECT_EQ(notifications(), (Numbers{0, 10, 11, 18, 1}));
     EXPECT_EQ(x(), "1");
     EXPECT_EQ(undoSteps(), 1u);
@@ -154,7 +154,7 @@ TEST_F(UndoRedoTest, FailedRecoveryIsReportedAsUnstable)
     run("T:t\n  p = 0\nEND");
     updateHook() = [](VDNObject&) {
         if (VDNInterface::instance()->getUndoMode() == VDNInterface::ERROR_RECOVERY)
-            throw data::invalid("TestDataObject", "update", "recovery pass failed", 4);
+            throw data::invalid("TestDataObject", "update", "recovery pass failed", errtype::error);
     };
     forgetHistory();
 
@@ -163,12 +163,12 @@ TEST_F(UndoRedoTest, FailedRecoveryIsReportedAsUnstable)
     ASSERT_EQ(reports().size(), 3u);
     EXPECT_EQ(asReport(reports()[0]), deliberateFailure());
     EXPECT_EQ(asReport(reports()[1]),
-              Report("TestDataObject", "update", "recovery pass failed", 4));
+              Report("TestDataObject", "update", "recovery pass failed", errtype::error));
     EXPECT_EQ(asReport(reports()[2]),
               Report("VDNInterface", "parseHistory",
                      "An attempt to recover from a previous error has failed.\n"
                      "The application is likely to be in an unstable state.",
-                     1));
+                     errtype::fatal));
     EXPECT_EQ(m_interpreter->getEntryCount(), 0);
     EXPECT_EQ(m_interpreter->getRecoveryStack().size(), 0u);
     EXPECT_FALSE(m_executive.inObjectUpdate());
@@ -294,7 +294,7 @@ TEST_P(FailedUndoTest, IsRecoveredFromTheRedoStackAndTheStepStays)
     EXPECT_EQ(Numbers(notifications().begin(), notifications().end()), expected);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
-              Report("TestExecutive", "update", "store refused the change", 4));
+              Report("TestExecutive", "update", "store refused the change", errtype::error));
     EXPECT_EQ(m_executive.store, before);
     EXPECT_EQ(m_interpreter->getUndoStack().size(), 1u);
     EXPECT_EQ(m_interpreter->getRedoStack().size(), 0u);

@@ -193,7 +193,7 @@ TEST_F(RelativeLookupTest, ResolvesFromTheObjectsParent)
         } catch (const data::notFound& error) {
             EXPECT_EQ(error.getMessage(), row.found.substr(1));
             EXPECT_EQ(error.className(), "VDNObject");
-            EXPECT_EQ(error.getErrorType(), 4);
+            EXPECT_EQ(error.getErrorType(), errtype::error);
         }
     }
 }

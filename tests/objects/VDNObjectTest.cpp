@@ -336,7 +336,7 @@ TEST_F(VDNObjectTest, ContextRulesOfARefusedParameterAreDropped)
         void paramChanged(const VDNObject*, const ParamDefinition*) override
         {
             if (m_refuse)
-                throw data::invalid("RefusingNotify", "paramChanged", "refused", 4);
+                throw data::invalid("RefusingNotify", "paramChanged", "refused", errtype::error);
         }
         bool m_refuse = true;
     };

@@ -51,7 +51,7 @@ public:
         const int level = std::stoi(p_words.at(1));
         deepestDepth = std::max(deepestDepth, VDNCoreAPI::instance()->getParseDepth());
         if (level == failAtLevel) {
-            throw data::invalid("NestingExecutor", "invoke", "deliberate failure", 4);
+            throw data::invalid("NestingExecutor", "invoke", "deliberate failure", errtype::error);
         }
         std::string text =
             "T:d" + std::to_string(level) + "\np = " + std::to_string(level) + "\nEND\n";

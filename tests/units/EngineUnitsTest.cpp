@@ -242,7 +242,7 @@ TEST_F(EngineUnits, BaseUnitsOfVariables)
             EXPECT_EQ(std::string(error.what()), failure.message);
             EXPECT_EQ(error.className(), "EngineUnitSystemHandler") << failure.name;
             EXPECT_EQ(error.methodName(), "getBaseUnitsForVariable") << failure.name;
-            EXPECT_EQ(error.getErrorType(), 4) << failure.name;
+            EXPECT_EQ(error.getErrorType(), errtype::error) << failure.name;
             bool expectedFamily = std::string(failure.name) == "Broken"
                                       ? dynamic_cast<const internal::error*>(&error) != nullptr
                                       : dynamic_cast<const data::notFound*>(&error) != nullptr;

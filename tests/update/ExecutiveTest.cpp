@@ -161,7 +161,7 @@ TEST_F(ExecutiveDirect, FailingPassAfterLoweringIsReportedAndLeavesNothingQueued
             changes.changeParam("/T:b", "p", "5", "1");
             m_executive.update(&changes, &m_out, parser());
         } else if (p_object.getPath() == "/T:a") {
-            throw data::invalid("Test", "update", "update failed", 4);
+            throw data::invalid("Test", "update", "update failed", errtype::error);
         }
     };
     EXPECT_NO_THROW(m_executive.forceUpdate({"/C:c1"}));
@@ -185,7 +185,9 @@ TEST_F(ExecutiveDirect, ForceUpdateOfNothingStillSendsBothPairs)
 
 TEST_F(ExecutiveDirect, ForceUpdateFailureEndsBothPairsAndPropagates)
 {
-    updateHook() = [](VDNObject&) { throw data::invalid("Test", "update", "boom", 4); };
+    updateHook() = [](VDNObject&) {
+        throw data::invalid("Test", "update", "boom", errtype::error);
+    };
     EXPECT_THROW(m_executive.forceUpdate({"/C:c1"}), data::invalid);
     EXPECT_THAT(m_notes.types, ElementsAre(4, 4, 5, 5));
     EXPECT_FALSE(m_executive.inObjectUpdate());

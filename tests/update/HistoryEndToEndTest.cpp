@@ -117,7 +117,7 @@ TEST_F(HistoryEndToEnd, NothingToUndoAndNothingToRedoAreNotices)
         const std::vector<int> notes = notesOf(text);
         ASSERT_EQ(1u, reports().size()) << text;
         EXPECT_EQ(notice, reports()[0].message());
-        EXPECT_EQ(8, reports()[0].errorType());
+        EXPECT_EQ(errtype::notice, reports()[0].errorType());
         const int begin = text == "> undo" ? 8 : 10;
         EXPECT_THAT(notes, ElementsAre(0, begin, begin + 1, 18, 1)) << text;
         EXPECT_EQ(0u, undoSteps());
@@ -136,7 +136,7 @@ TEST_F(HistoryEndToEnd, UndoIsRefusedWhileASessionFileIsReplayed)
     const std::vector<int> notes = notesOf("> undo");
     ASSERT_FALSE(reports().empty());
     EXPECT_THAT(reports()[0].message(), HasSubstr("Undo is not supported in a session file.\n"));
-    EXPECT_EQ(4, reports()[0].errorType());
+    EXPECT_EQ(errtype::error, reports()[0].errorType());
     expectState(before, "after the refused undo");
     EXPECT_EQ(steps, undoSteps());
     EXPECT_THAT(notes, ElementsAre(0, 14, 15, 1)) << "no undo notifications, recovery only";
@@ -166,7 +166,7 @@ void failNextUpdate()
 {
     updateHook() = [](VDNObject&) {
         updateHook() = nullptr;
-        throw data::invalid("TestDataObject", "update", "update failed", 4);
+        throw data::invalid("TestDataObject", "update", "update failed", errtype::error);
     };
 }
 

@@ -199,9 +199,9 @@ TEST_F(UpdateCommands, ForceUpdateReportsNamesItCannotUseAndGoesOn)
     EXPECT_THAT(updateLog(), ElementsAre("/C:c1"));
     ASSERT_EQ(2u, reports().size());
     EXPECT_EQ("Object 'nosuch' does not exist. Update ignored.", reports()[0].message());
-    EXPECT_EQ(8, reports()[0].errorType());
+    EXPECT_EQ(errtype::notice, reports()[0].errorType());
     EXPECT_EQ("Bad cast of VDNObject '/T:a' to GenericVDNObject.", reports()[1].message());
-    EXPECT_EQ(32, reports()[1].errorType());
+    EXPECT_EQ(errtype::internal, reports()[1].errorType());
 
     for (const char* text : {"> fu", "> forceupdate"}) {
         clearReports();
@@ -258,7 +258,7 @@ TEST_F(UpdateCommands, UpdateModeSuspendsAndResumes)
         const std::vector<int> notes = notesOf(text);
         EXPECT_EQ(std::vector<std::string>{message}, reportTexts()) << text;
         ASSERT_FALSE(reports().empty());
-        EXPECT_EQ(8, reports()[0].errorType()) << text;
+        EXPECT_EQ(errtype::notice, reports()[0].errorType()) << text;
         EXPECT_EQ(18, notes[notes.size() - 2]) << text << ": a notice does not fail the text";
     }
     EXPECT_EQ(0, modeOf("/N:n1"));
@@ -322,7 +322,7 @@ TEST_F(UpdateCommands, FailedPassAfterRecalculationIsRecoveredAndLeavesPassesWor
     updateHook() = [](VDNObject& p_object) {
         if (p_object.getPath() == "/T:a") {
             updateHook() = nullptr;
-            throw data::invalid("Test", "update", "update failed", 4);
+            throw data::invalid("Test", "update", "update failed", errtype::error);
         }
     };
     run("> um object=/C:c1, mode=normal");

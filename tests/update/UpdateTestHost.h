@@ -50,7 +50,7 @@ class FailingExecutor : public ActionExecutor
 public:
     void invoke(const std::vector<std::string>&) override
     {
-        throw data::invalid("FailingExecutor", "invoke", "deliberate failure", 4);
+        throw data::invalid("FailingExecutor", "invoke", "deliberate failure", errtype::error);
     }
 };
 

@@ -237,9 +237,10 @@ void VDNHost::send(const std::string& p_text)
     } catch (const qor::Error& error) {
         qor::ErrorReporter::instance()->report(error);
     } catch (const std::exception& error) {
-        qor::ErrorReporter::instance()->report(qor::ErrorMsg(
-            "vdnhost", "send",
-            std::string("Operation failed. (System exception: ") + error.what() + ")", 1));
+        qor::ErrorReporter::instance()->report(
+            qor::ErrorMsg("vdnhost", "send",
+                          std::string("Operation failed. (System exception: ") + error.what() + ")",
+                          qor::errtype::fatal));
     }
     m_out.flush();
 }

@@ -24,7 +24,7 @@ void requireExecutive(const Executive* p_executive, const char* p_className)
 {
     if (p_executive == nullptr) {
         throw internal::error(p_className, "constructor",
-                              SystemMsg("Pointer to Executive not set."), 4);
+                              SystemMsg("Pointer to Executive not set."), errtype::error);
     }
 }
 
@@ -64,7 +64,7 @@ void UndoExecutor::invoke(const std::vector<std::string>& p_words)
                          UserMsg("Undo is not supported in a session file.\nIt is recommended "
                                  "that you restart the application\nas the current state is "
                                  "unknown."),
-                         4);
+                         errtype::error);
     }
     replayBetween(VDN_UNDO_BEGIN, VDN_UNDO_END, [] { VDNInterface::instance()->undo(); });
 }
@@ -98,9 +98,8 @@ void ClearUndoStacksExecutor::invoke(const std::vector<std::string>& p_words)
 DebugExecutor::DebugExecutor(ReportModeControl* p_control) : m_control(p_control)
 {
     if (p_control == nullptr) {
-        throw internal::nullPointer(
-            "DebugExecutor", "constructor",
-            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_control"), 4);
+        throw internal::nullPointer("DebugExecutor", "constructor", nullInputMessage("p_control"),
+                                    errtype::error);
     }
 }
 
@@ -117,7 +116,7 @@ void DebugExecutor::invoke(const std::vector<std::string>& p_words)
                 .addArg("debug")
                 .addArg(1)
                 .addArg(p_words.size() - 1),
-            4);
+            errtype::error);
     }
     const std::string& option = p_words[1];
     if (option != "verbose_on" && option != "verbose_off") {
@@ -125,7 +124,7 @@ void DebugExecutor::invoke(const std::vector<std::string>& p_words)
                            SystemMsg("Option '%1' in action '%2' is not recognized.")
                                .addArg(option)
                                .addArg("debug"),
-                           4);
+                           errtype::error);
     }
     m_control->setVerboseMode(option == "verbose_on");
 }

@@ -29,7 +29,7 @@ namespace
 {
     throw internal::error("VDNCoreAPI", p_method,
                           SystemMsg("%1 is not available in this build.").addArg(p_feature).str(),
-                          4);
+                          errtype::error);
 }
 } // namespace
 

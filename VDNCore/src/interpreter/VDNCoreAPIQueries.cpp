@@ -21,8 +21,8 @@ const char* const TOP_LEVEL = "";
 void requireArgument(const std::string& p_value, const char* p_method, const char* p_name)
 {
     if (p_value.empty())
-        throw data::invalid("VDNCoreAPI", p_method,
-                            SystemMsg("Input parameter %1 is empty.").addArg(p_name).str(), 4);
+        throw data::invalid("VDNCoreAPI", p_method, emptyInputMessage(p_name).str(),
+                            errtype::error);
 }
 
 ObjectDB* database()

@@ -31,8 +31,8 @@ bool isRecoveryMode(VDNInterface::UndoMode p_mode)
 
 void reportNotice(const char* p_text)
 {
-    ErrorReporter::instance()->report(
-        ErrorMsg("VDNInterface", "getHistoryChanges", UserMsg(p_text, nullptr).str(), 8));
+    ErrorReporter::instance()->report(ErrorMsg("VDNInterface", "getHistoryChanges",
+                                               UserMsg(p_text, nullptr).str(), errtype::notice));
 }
 
 void reportFailedRecovery(const ErrorMsg& p_cause)
@@ -44,7 +44,7 @@ void reportFailedRecovery(const ErrorMsg& p_cause)
                          "The application is likely to be in an unstable state.",
                          nullptr)
                      .str(),
-                 1));
+                 errtype::fatal));
 }
 } // namespace
 
@@ -196,7 +196,8 @@ bool VDNInterface::parseHistory(UndoMode p_mode)
     } catch (...) {
         const ErrorMsg caught = errorMsgOfCurrentException("parseHistory");
         if (!isRecoveryMode(p_mode))
-            throw data::error(caught.className(), caught.methodName(), caught.message(), 4);
+            throw data::error(caught.className(), caught.methodName(), caught.message(),
+                              errtype::error);
         reportFailedRecovery(caught);
         return false;
     }

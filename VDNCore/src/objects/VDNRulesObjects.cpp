@@ -65,7 +65,7 @@ std::unique_ptr<DataVDNObject> VDNRules::createObject(const VDNPath& p_definitio
                                   .addArg("VDNObject")
                                   .addArg(className)
                                   .addArg("DataVDNObject"),
-                              4);
+                              errtype::error);
     object.release();
     prototype->setType(p_definition.getLastName(), p_definition.getLastType() == "SINGLETON");
     return prototype;

@@ -43,7 +43,7 @@ void ObjectDBUpdater::createObject(const std::string& p_path)
                 .addArg(p_path)
                 .addArg(object->getPath())
                 .str(),
-            4);
+            errtype::error);
     }
     m_db->addObject(object.get());
     object.release(); // the database owns it now

@@ -31,7 +31,7 @@ namespace qor
 
 namespace
 {
-const char* const CLASS_NAME = "Executive";
+const char* const s_className = "Executive";
 
 // Ignores every action item until the host sets an invocator of its own.
 class NullActionInvocator final : public ActionInvocationInterface
@@ -63,7 +63,7 @@ refcnt_ptr<VDNCoreTreeAndLeafModel> createExternalModel()
 void reportForceUpdateProblem(const std::string& p_message, int p_errorType)
 {
     ErrorReporter::instance()->report(
-        internal::error(CLASS_NAME, "forceUpdate", p_message, p_errorType));
+        internal::error(s_className, "forceUpdate", p_message, p_errorType));
 }
 } // namespace
 
@@ -105,10 +105,10 @@ void Executive::update(const VDNChangeList* p_changes, VDNChangeList* p_out, VDN
     const bool busy = inObjectUpdate();
     if (m_passRunning && p_out != m_currentOutput) {
         throw internal::error(
-            CLASS_NAME, "update",
+            s_className, "update",
             SystemMsg(
                 "Executive::update() called with differentVDNChangeList from higher invocation."),
-            4);
+            errtype::error);
     }
     if (!m_passRunning) {
         m_currentOutput = p_out;
@@ -201,7 +201,8 @@ void Executive::forceUpdateObject(const std::string& p_name)
     VDNObject* object = byName ? db->getObjectByName(p_name) : db->getObjectByPath(p_name);
     if (object == nullptr) {
         reportForceUpdateProblem(
-            SystemMsg("Object '%1' does not exist. Update ignored.").addArg(p_name), 8);
+            SystemMsg("Object '%1' does not exist. Update ignored.").addArg(p_name),
+            errtype::notice);
         return;
     }
     GenericVDNObject* generic = dynamic_cast<GenericVDNObject*>(object);
@@ -210,7 +211,7 @@ void Executive::forceUpdateObject(const std::string& p_name)
                                      .addArg("VDNObject")
                                      .addArg(p_name)
                                      .addArg("GenericVDNObject"),
-                                 32);
+                                 errtype::internal);
         return;
     }
     generic->setPending();
@@ -295,7 +296,7 @@ ReentrantUpdateScope::~ReentrantUpdateScope()
     try {
         m_executive->clearReentrantObjectUpdateMode();
     } catch (...) {
-        reportCurrentException(CLASS_NAME, "clearReentrantObjectUpdateMode");
+        reportCurrentException(s_className, "clearReentrantObjectUpdateMode");
     }
 }
 

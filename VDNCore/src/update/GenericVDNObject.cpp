@@ -172,7 +172,7 @@ void GenericVDNObject::initialize(const std::string& p_parentPath, const std::st
                 SystemMsg("Scheduler object of type '%1' in object '%2' is not null.")
                     .addArg(entry.first)
                     .addArg(p_name),
-                4);
+                errtype::error);
     }
     DataVDNObject::initialize(p_parentPath, p_name);
     createSchedulerObjects(p_name);
@@ -251,7 +251,7 @@ void GenericVDNObject::calculate(const std::string& p_schedulerType)
                 .addArg(name)
                 .addArg(library)
                 .addArg(getType()),
-            4);
+            errtype::error);
     instance->calculate(this, p_schedulerType);
 }
 
@@ -263,7 +263,7 @@ SchedulerObject* GenericVDNObject::getSchedulerObject(const std::string& p_sched
                              SystemMsg("Scheduler type '%1' for object type '%2' not found.")
                                  .addArg(p_schedulerType)
                                  .addArg(getType()),
-                             4);
+                             errtype::error);
     return entry->second;
 }
 
@@ -273,7 +273,8 @@ const SchedulerObject* GenericVDNObject::findScheduler(const std::string& p_sche
     if (entry == m_schedMap.end())
         throw data::notFound(
             s_className, "findScheduler",
-            SystemMsg("Scheduler type '%1' is not recognized.").addArg(p_schedulerType), 4);
+            SystemMsg("Scheduler type '%1' is not recognized.").addArg(p_schedulerType),
+            errtype::error);
     return entry->second;
 }
 
@@ -295,7 +296,7 @@ data::duplicate duplicateScheduler(const std::string& p_schedulerType)
     return data::duplicate(
         s_className, "addSchedulerObject",
         SystemMsg("Duplicate data: Scheduler type '%1' already exists.").addArg(p_schedulerType),
-        4);
+        errtype::error);
 }
 } // namespace
 
@@ -320,7 +321,8 @@ void GenericVDNObject::removeScheduler(const std::string& p_schedulerType)
     if (entry == m_schedMap.end())
         throw data::notFound(
             s_className, "removeScheduler",
-            SystemMsg("%1 '%2' does not exist.").addArg("Scheduler").addArg(p_schedulerType), 4);
+            SystemMsg("%1 '%2' does not exist.").addArg("Scheduler").addArg(p_schedulerType),
+            errtype::error);
     delete entry->second;
     m_schedMap.erase(entry);
 }
@@ -335,7 +337,7 @@ void GenericVDNObject::addSchedulerLink(const std::string& p_from, const std::st
                                       .addArg(getName())
                                       .addArg(p_from)
                                       .addArg(p_to),
-                                  4);
+                                  errtype::error);
     }
     m_schedLinkMap.emplace(p_from, p_to); // after the pairs with the same "from"
 }
@@ -348,14 +350,14 @@ void GenericVDNObject::addFunction(const std::string& p_schedulerType, const std
                              SystemMsg("Scheduler type '%1' for object type '%2' not found.")
                                  .addArg(p_schedulerType)
                                  .addArg(getType()),
-                             4);
+                             errtype::error);
     if (!m_funcMap.emplace(p_schedulerType, std::make_pair(p_library, p_function)).second)
         throw data::duplicate(
             s_className, "addFunction",
             SystemMsg("Duplicate data: Scheduler type '%1' for object type '%2' already exists.")
                 .addArg(p_schedulerType)
                 .addArg(getType()),
-            4);
+            errtype::error);
 }
 
 void GenericVDNObject::setPending()

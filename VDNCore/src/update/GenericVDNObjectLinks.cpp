@@ -86,8 +86,9 @@ void GenericVDNObject::createDelayedParamLinks()
         if (param == nullptr) {
             ErrorReporter::instance()->report(
                 vdn::error(s_className, "update",
-                           SystemMsg("Parameter '%1' is not recognized.").addArg(name), 4),
-                32);
+                           SystemMsg("Parameter '%1' is not recognized.").addArg(name),
+                           errtype::error),
+                errtype::internal);
             continue;
         }
         try {
@@ -122,7 +123,7 @@ void GenericVDNObject::makeParentLinks(ParamDefinition* p_param)
         try {
             linkToRelatedObject(object, p_param, local);
         } catch (const data::duplicate& e) {
-            ErrorReporter::instance()->report(e, 8);
+            ErrorReporter::instance()->report(e, errtype::notice);
         }
     }
     if (!missing.empty() && !isA("has-local-variable"))
@@ -145,8 +146,8 @@ void GenericVDNObject::reportMissingReferences(const ParamDefinition* p_param,
                                     "or have a scheduler type.")
                                 .addArg(joinNames(p_missing))
                                 .addArg(getName() + "/" + p_param->getName()),
-                            4);
-    ErrorReporter::instance()->report(notice, 8);
+                            errtype::error);
+    ErrorReporter::instance()->report(notice, errtype::notice);
 }
 
 std::vector<VDNObject*>

@@ -157,4 +157,14 @@ UserMsg& UserMsg::addArg(std::int32_t p_value)
     return addToBoth(p_value);
 }
 
+SystemMsg nullInputMessage(const std::string& p_argument)
+{
+    return SystemMsg("Input parameter %1 is a null pointer.").addArg(p_argument);
+}
+
+SystemMsg emptyInputMessage(const std::string& p_argument)
+{
+    return SystemMsg("Input parameter %1 is empty.").addArg(p_argument);
+}
+
 } // namespace qor

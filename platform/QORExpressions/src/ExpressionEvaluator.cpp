@@ -24,7 +24,7 @@ public:
                       .addArg(p_expression)
                       .addArg(p_name)
                       .str();
-        throw expressions::eval("ExpressionEvaluator", "evalSingleValue", message, 4);
+        throw expressions::eval("ExpressionEvaluator", "evalSingleValue", message, errtype::error);
     }
 };
 

@@ -99,7 +99,7 @@ UnitSystemHandler::UnitsByQuantity builtInSystem(const char* QuantityRow::*p_col
 
 [[noreturn]] void throwInvalid(const char* p_method, const UserMsg& p_message)
 {
-    throw data::invalid(s_className, p_method, p_message, 4);
+    throw data::invalid(s_className, p_method, p_message, errtype::error);
 }
 
 std::string powerText(double p_exponent)
@@ -334,7 +334,7 @@ void UnitSystemHandler::readDefinitions(const std::string& p_fileName)
                               .addArg(static_cast<std::uint64_t>(lineNumber))
                               .addArg(p_fileName)
                               .addArg(p_line),
-                          4);
+                          errtype::error);
     };
     for (const std::string& raw : lines) {
         ++lineNumber;

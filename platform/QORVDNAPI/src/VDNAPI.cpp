@@ -110,13 +110,13 @@ protected:
             throw vdn::error(s_className, "loadVDNData",
                              SystemMsg("No action handler is registered for the action '%1'.")
                                  .addArg(action.getName()),
-                             4);
+                             errtype::error);
         m_current = nullptr;
         if (!m_api.m_actionHandler->handleAction(action))
             throw vdn::error(s_className, "loadVDNData",
                              UserMsg("Action '%1' failed; the VDN after it was not loaded.")
                                  .addArg(action.getName()),
-                             4);
+                             errtype::error);
     }
 
 private:
@@ -132,7 +132,8 @@ private:
         if (!node)
             throw vdn::error(
                 s_className, "loadVDNData",
-                SystemMsg("Object '%1' was removed while its block was loaded.").addArg(p_path), 4);
+                SystemMsg("Object '%1' was removed while its block was loaded.").addArg(p_path),
+                errtype::error);
         return *node;
     }
 
@@ -176,7 +177,7 @@ private:
             throw vdn::invalid(s_className, "loadVDNData",
                                SystemMsg("VDN blocks are nested deeper than %1 levels.")
                                    .addArg(static_cast<std::uint64_t>(s_maxDepth)),
-                               4);
+                               errtype::error);
         Node& parent = currentNode();
         const std::string path = m_data.childPath(parent, p_type, p_name);
         if (p_replace)
@@ -322,7 +323,7 @@ void VDNAPI::checkType(const std::string& p_type, const std::string& p_path) con
                            UserMsg("Object type '%1' of '%2' is not defined in the rules.")
                                .addArg(p_type)
                                .addArg(p_path),
-                           4);
+                           errtype::error);
 }
 
 void VDNAPI::validateVDNData()
@@ -353,7 +354,7 @@ void VDNAPI::deleteObj(const std::string& p_path)
     const Node* node = p_path.empty() ? nullptr : m_data->find(p_path);
     if (!node)
         throw vdn::error(s_className, "deleteObj",
-                         SystemMsg("Object '%1' does not exist.").addArg(p_path), 4);
+                         SystemMsg("Object '%1' does not exist.").addArg(p_path), errtype::error);
     applyDeleteObject(p_path, true);
 }
 
@@ -390,7 +391,7 @@ void VDNAPI::applyCreateObject(const std::string& p_path, bool p_record)
     std::string name;
     if (!splitLastComponent(p_path, parentPath, type, name))
         throw vdn::error(s_className, "applyCreateObject",
-                         SystemMsg("Invalid object path '%1'.").addArg(p_path), 4);
+                         SystemMsg("Invalid object path '%1'.").addArg(p_path), errtype::error);
     applyCreateObject(parentPath, p_record);
     checkType(type, p_path);
     m_data->createNode(*m_data->find(parentPath), type, name, p_path);

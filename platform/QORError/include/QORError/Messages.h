@@ -113,4 +113,9 @@ private:
     MsgPart m_log;
 };
 
+// The messages of a refused argument, written once: "Input parameter %1 is a null pointer." and
+// "Input parameter %1 is empty.", %1 the argument's name.
+SystemMsg nullInputMessage(const std::string& p_argument);
+SystemMsg emptyInputMessage(const std::string& p_argument);
+
 } // namespace qor
