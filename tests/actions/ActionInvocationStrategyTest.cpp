@@ -1,6 +1,7 @@
 // Each kind of action item applied to the live database through the core strategy, and nothing
 // applied through the null strategy.
 #include "LiveDatabase.h"
+#include "QORVDNCore/NotifyType.h"
 
 #include "QORVDNCore/ActionInvocationInterface.h"
 #include "QORVDNCore/ApplicationActionItem.h"
@@ -123,7 +124,7 @@ protected:
         m_strategy = std::make_unique<CoreActionInvocationStrategy>(*m_facade, *m_db, *m_factory,
                                                                     m_context, m_application);
         m_invoker = std::make_unique<StrategyInvoker>(*m_strategy);
-        m_facade->attach(&m_observer, std::set<NotifyType>{0, 1, 12});
+        m_facade->attach(&m_observer, std::set<NotifyType>{VDN_PARSE_BEGIN, VDN_PARSE_END, 12});
         m_file = ::testing::TempDir() + "actions_output_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         std::remove(m_file.c_str());
@@ -201,7 +202,7 @@ TEST_F(CoreStrategy, AnEmptyStateUpdateStartsNoCommandText)
 TEST_F(CoreStrategy, AStateUpdateRunsItsTextAsACommandText)
 {
     apply(StateUpdateActionItem(provider("# a comment only\n")));
-    EXPECT_EQ(m_observer.m_types, (std::vector<int>{0, 1}));
+    EXPECT_EQ(m_observer.m_types, (std::vector<int>{VDN_PARSE_BEGIN, VDN_PARSE_END}));
 }
 
 TEST_F(CoreStrategy, OutputItemsWriteToTheChosenStandardStream)

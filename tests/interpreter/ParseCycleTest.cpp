@@ -3,6 +3,7 @@
 // aborts of nested levels and re-entrance.
 
 #include "InterpreterHost.h"
+#include "QORVDNCore/NotifyType.h"
 
 #include "QORVDNCore/BackCompatibilityFunctor.h"
 #include "QORVDNCore/VDNCustomAction.h"
@@ -33,7 +34,8 @@ using ParseCycleTest = InterpreterHost;
 TEST_F(ParseCycleTest, SuccessfulTextNotifiesAroundItsPassAndSucceeds)
 {
     run(kSetA);
-    EXPECT_EQ(notifications(), (Numbers{0, 4, 5, 18, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                                        VDN_PARSE_SUCCESS, VDN_PARSE_END}));
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(value("/A:a", "x"), "1");
     EXPECT_EQ(undoSteps(), 1u);
@@ -51,7 +53,10 @@ TEST_F(ParseCycleTest, FailedTextIsReportedOnceAndRevertedInTheDatabaseAndThePar
 
     run(kSetA + "\nE:e\n  z = 1\nEND\nT:t\n  p = 1\n  q = 1\nEND\n> fail");
 
-    EXPECT_EQ(notifications(), (Numbers{0, 4, 5, 4, 5, 4, 5, 14, 4, 5, 15, 1}));
+    EXPECT_EQ(notifications(),
+              (Numbers{VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_MODIFY_BEGIN,
+                       VDN_MODIFY_END, VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_ERROR_RECOVERY_BEGIN,
+                       VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_ERROR_RECOVERY_END, VDN_PARSE_END}));
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]), deliberateFailure());
     EXPECT_EQ(databaseState(), before);
@@ -71,7 +76,8 @@ TEST_F(ParseCycleTest, EndImbalanceRecoversNothingAndKeepsThePreviousStep)
 
     run("END");
 
-    EXPECT_EQ(notifications(), (Numbers{0, 14, 15, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_ERROR_RECOVERY_BEGIN,
+                                        VDN_ERROR_RECOVERY_END, VDN_PARSE_END}));
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].message(), "Too many END statements in VDN.");
     EXPECT_EQ(reports()[0].errorType(), errtype::error);
@@ -83,7 +89,9 @@ TEST_F(ParseCycleTest, EndImbalanceRecoversNothingAndKeepsThePreviousStep)
 TEST_F(ParseCycleTest, NestedTextNotifiesInsideTheOuterPairWithoutItsOwnSuccess)
 {
     run("> nest");
-    EXPECT_EQ(notifications(), (Numbers{0, 0, 4, 5, 1, 18, 1}));
+    EXPECT_EQ(notifications(),
+              (Numbers{VDN_PARSE_BEGIN, VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                       VDN_PARSE_END, VDN_PARSE_SUCCESS, VDN_PARSE_END}));
     EXPECT_EQ(value("/B:b", "y"), "1");
     EXPECT_EQ(undoSteps(), 1u);
 }
@@ -105,10 +113,10 @@ TEST_F(ParseCycleTest, TwoFailuresReportOnlyTheFirstAndLaterNestedTextsAreSkippe
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]), deliberateFailure());
     EXPECT_EQ(databaseState(), "");
-    EXPECT_EQ(countOf(notifications(), 0), 3u);
-    EXPECT_EQ(countOf(notifications(), 14), 1u);
-    EXPECT_EQ(countOf(notifications(), 18), 0u);
-    EXPECT_EQ(notifications().back(), 1);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_BEGIN), 3u);
+    EXPECT_EQ(countOf(notifications(), VDN_ERROR_RECOVERY_BEGIN), 1u);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_SUCCESS), 0u);
+    EXPECT_EQ(notifications().back(), VDN_PARSE_END);
 }
 
 // Each row: what an action throws, and the report it must give.
@@ -133,8 +141,8 @@ TEST_P(CatchLadderTest, ActionFailureIsReportedWithItsTypeAndRecovered)
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]), row.expected);
     EXPECT_EQ(databaseState(), "");
-    EXPECT_EQ(countOf(notifications(), 14), 1u);
-    EXPECT_EQ(countOf(notifications(), 15), 1u);
+    EXPECT_EQ(countOf(notifications(), VDN_ERROR_RECOVERY_BEGIN), 1u);
+    EXPECT_EQ(countOf(notifications(), VDN_ERROR_RECOVERY_END), 1u);
 }
 
 Report systemFailure(const std::string& p_text)
@@ -209,9 +217,9 @@ TEST_F(ReentranceTest, SeveralLevelsDeepMakeOneStep)
     EXPECT_EQ(deepestEntryCount, 4);
     EXPECT_EQ(deepestModeDepth, 5u);
     EXPECT_EQ(deepestParseDepth, 4u);
-    EXPECT_EQ(countOf(notifications(), 0), 5u);
-    EXPECT_EQ(countOf(notifications(), 1), 5u);
-    EXPECT_EQ(countOf(notifications(), 18), 1u);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_BEGIN), 5u);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_END), 5u);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_SUCCESS), 1u);
     EXPECT_EQ(m_interpreter->getEntryCount(), 0);
     EXPECT_EQ(m_interpreter->getUpdateModeDepth(), 1u);
     EXPECT_EQ(m_facade->getParseDepth(), 0u);
@@ -236,8 +244,8 @@ TEST_F(ReentranceTest, FailureDeepInsideAbortsEveryLevelAndRecoversOnce)
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].message(), "Too many END statements in VDN.");
     EXPECT_EQ(databaseState(), before);
-    EXPECT_EQ(countOf(notifications(), 14), 1u);
-    EXPECT_EQ(countOf(notifications(), 0), countOf(notifications(), 1));
+    EXPECT_EQ(countOf(notifications(), VDN_ERROR_RECOVERY_BEGIN), 1u);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_BEGIN), countOf(notifications(), VDN_PARSE_END));
     EXPECT_EQ(m_interpreter->getEntryCount(), 0);
     EXPECT_EQ(m_interpreter->getUpdateModeDepth(), 1u);
     EXPECT_EQ(undoSteps(), 1u);
@@ -299,7 +307,8 @@ TEST_F(ParseCycleTest, TextAfterARecoveryThatStartedAFailingNestedTextStillRuns)
 
     EXPECT_EQ(value("/D:d", "w"), "1");
     EXPECT_TRUE(reports().empty());
-    EXPECT_EQ(notifications(), (Numbers{0, 4, 5, 18, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                                        VDN_PARSE_SUCCESS, VDN_PARSE_END}));
 }
 
 TEST_F(ParseCycleTest, ActionWithoutExecutiveFailsTheTextWithAnInternalError)
@@ -311,7 +320,8 @@ TEST_F(ParseCycleTest, ActionWithoutExecutiveFailsTheTextWithAnInternalError)
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
               Report("VDNInterface", "invoke", "Pointer to Executive not set.", errtype::internal));
-    EXPECT_EQ(notifications(), (Numbers{0, 14, 15, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_ERROR_RECOVERY_BEGIN,
+                                        VDN_ERROR_RECOVERY_END, VDN_PARSE_END}));
     EXPECT_FALSE(parser()->doesPathExist("/A:a"));
     EXPECT_FALSE(has("/A:a"));
     EXPECT_THROW(m_interpreter->doAction(RawAction("query", {})), internal::error);
@@ -356,7 +366,7 @@ TEST_F(ParseCycleTest, ObserverFailingOnBeginStillGetsTheEndAndTheDepthStaysBala
     m_facade->detach(&thrower);
 
     EXPECT_EQ(m_facade->getParseDepth(), 0u);
-    EXPECT_EQ(notifications(), (Numbers{0, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_PARSE_END}));
     run(kSetA);
     EXPECT_EQ(value("/A:a", "x"), "1");
 }
@@ -503,7 +513,8 @@ TEST_F(ParseCycleTest, ForceUpdateReachesTheExecutive)
     m_facade->forceUpdate({"c", "/B:nothing"});
 
     EXPECT_EQ(calculateLog(), (std::vector<std::string>{"/C:c"}));
-    EXPECT_EQ(notifications(), (Numbers{4, 5, 4, 5}));
+    EXPECT_EQ(notifications(),
+              (Numbers{VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_MODIFY_BEGIN, VDN_MODIFY_END}));
     EXPECT_EQ(reportTexts(),
               (std::vector<std::string>{"Object '/B:nothing' does not exist. Update ignored."}));
 }

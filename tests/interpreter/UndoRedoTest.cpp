@@ -4,6 +4,7 @@
 
 #include "InterpreterHost.h"
 #include "InterpreterTestSupport.h"
+#include "QORVDNCore/NotifyType.h"
 
 #include "QORVDNAPI/ChangeListModifierIF.h"
 
@@ -51,12 +52,16 @@ TEST_F(UndoRedoTest, UndoNotifiesAndRedoRestoresTheValue)
 
     run("> undo");
     EXPECT_EQ(x(), "1");
-    EXPECT_EQ(notifications(), (Numbers{0, 8, 4, 5, 9, 18, 1}));
+    EXPECT_EQ(notifications(),
+              (Numbers{VDN_PARSE_BEGIN, VDN_UNDO_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                       VDN_UNDO_END, VDN_PARSE_SUCCESS, VDN_PARSE_END}));
 
     forgetHistory();
     run("> redo");
     EXPECT_EQ(x(), "2");
-    EXPECT_EQ(notifications(), (Numbers{0, 10, 4, 5, 11, 18, 1}));
+    EXPECT_EQ(notifications(),
+              (Numbers{VDN_PARSE_BEGIN, VDN_REDO_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                       VDN_REDO_END, VDN_PARSE_SUCCESS, VDN_PARSE_END}));
 }
 
 TEST_F(UndoRedoTest, TwoUndosInOneTextMakeOneRedoEntry)
@@ -85,7 +90,8 @@ TEST_F(UndoRedoTest, EmptyStacksGiveNoticesAndChangeNothing)
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
               Report("VDNInterface", "getHistoryChanges", "Nothing to undo", errtype::notice));
-    EXPECT_EQ(notifications(), (Numbers{0, 8, 9, 18, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_UNDO_BEGIN, VDN_UNDO_END,
+                                        VDN_PARSE_SUCCESS, VDN_PARSE_END}));
     EXPECT_EQ(redoSteps(), 1u);
     EXPECT_TRUE(m_interpreter->getRedoStack().isDelimited());
 
@@ -95,7 +101,8 @@ TEST_F(UndoRedoTest, EmptyStacksGiveNoticesAndChangeNothing)
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
               Report("VDNInterface", "getHistoryChanges", "Nothing to redo", errtype::notice));
-    EXPECT_EQ(notifications(), (Numbers{0, 10, 11, 18, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_REDO_BEGIN, VDN_REDO_END,
+                                        VDN_PARSE_SUCCESS, VDN_PARSE_END}));
     EXPECT_EQ(x(), "1");
     EXPECT_EQ(undoSteps(), 1u);
 }

@@ -139,7 +139,9 @@ TEST_F(HistoryEndToEnd, UndoIsRefusedWhileASessionFileIsReplayed)
     EXPECT_EQ(errtype::error, reports()[0].errorType());
     expectState(before, "after the refused undo");
     EXPECT_EQ(steps, undoSteps());
-    EXPECT_THAT(notes, ElementsAre(0, 14, 15, 1)) << "no undo notifications, recovery only";
+    EXPECT_THAT(notes, ElementsAre(VDN_PARSE_BEGIN, VDN_ERROR_RECOVERY_BEGIN,
+                                   VDN_ERROR_RECOVERY_END, VDN_PARSE_END))
+        << "no undo notifications, recovery only";
 
     clearReports();
     run("> redo");
