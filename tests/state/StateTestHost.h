@@ -105,13 +105,7 @@ protected:
     virtual void registerMoreExecutors(ActionRegistry&) {}
     virtual void registerTypes() {}
 
-    static VDNObject* object(const std::string& p_path)
-    {
-        VDNObject* found = ObjectDB::instance()->getObjectByPath(p_path);
-        if (!found)
-            ADD_FAILURE() << "no object " << p_path;
-        return found;
-    }
+    static VDNObject* object(const std::string& p_path) { return existingObject(p_path); }
 
     // The parameters of an object that the state text writes (filter 1), with their values.
     static ParamRecord stateParams(const VDNObject& p_object)

@@ -24,6 +24,8 @@
 #include "QORError/ErrorReporter.h"
 #include "QORVDNAPI/VDNAPI.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +59,16 @@ struct HostQueries
     static VDNObject* object(const std::string& p_path)
     {
         return ObjectDB::instance()->getObjectByPath(p_path);
+    }
+
+    // The object, and a test failure when there is none.
+    static VDNObject* existingObject(const std::string& p_path)
+    {
+        VDNObject* found = object(p_path);
+        if (!found) {
+            ADD_FAILURE() << "no object " << p_path;
+        }
+        return found;
     }
 
     static bool has(const std::string& p_path) { return object(p_path) != nullptr; }

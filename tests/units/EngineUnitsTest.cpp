@@ -122,11 +122,6 @@ protected:
     }
 
     static EngineUnitSystemHandler* handler() { return EngineUnitSystemHandler::instance(); }
-    static VDNObject* object(const std::string& p_path)
-    {
-        return ObjectDB::instance()->getObjectByPath(p_path);
-    }
-
     // "SYSTEM" alone, or "Custom" with its setting.
     static void useSystem(const std::string& p_system, const std::string& p_custom = "")
     {

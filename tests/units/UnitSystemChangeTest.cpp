@@ -119,13 +119,7 @@ protected:
         ErrorReporter::instance()->clearReports();
     }
 
-    static VDNObject* object(const std::string& p_path)
-    {
-        VDNObject* found = ObjectDB::instance()->getObjectByPath(p_path);
-        if (!found)
-            ADD_FAILURE() << "no object " << p_path;
-        return found;
-    }
+    static VDNObject* object(const std::string& p_path) { return existingObject(p_path); }
 
     Executive m_executive;
     std::unique_ptr<ActionRegistry> m_registry;
