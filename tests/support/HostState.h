@@ -26,9 +26,11 @@ namespace qor
 namespace test
 {
 
+// The one reset, except for the error reporter: its callers (the command fuzzer, the benchmark
+// host) hold the reporter's sink across hosts.
 inline void destroyLibrarySingletons()
 {
-    resetLibraryState(); // kept under this name for the suites and tools that call it
+    resetLibraryState(ReporterReset::keep);
 }
 
 // Deletes the objects it names through the interpreter's parser, as a delete command would: the

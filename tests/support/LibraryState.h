@@ -29,7 +29,7 @@ namespace qor
 namespace test
 {
 
-inline void resetLibraryState()
+inline void resetLibraryState(ReporterReset p_reporter = ReporterReset::destroy)
 {
     VDNCoreAPI::destroyInstance();
     VDNInterface::destroyInstance();
@@ -49,7 +49,7 @@ inline void resetLibraryState()
     UnitsConverter::destroyInstance();
     ExpressionEvaluator::setEngine(nullptr);
     SharedLibrary::destroyInstance();
-    resetPlatformState();
+    resetPlatformState(p_reporter);
 }
 
 } // namespace test

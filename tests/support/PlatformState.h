@@ -13,12 +13,21 @@ namespace qor
 namespace test
 {
 
-inline void resetPlatformState()
+// keep: a caller that holds the reporter's sink (the command fuzzer) keeps the reporter.
+enum class ReporterReset
+{
+    destroy,
+    keep
+};
+
+inline void resetPlatformState(ReporterReset p_reporter = ReporterReset::destroy)
 {
     sys::FileSystem::destroyInstance();
     OperationTimer::clearRecords();
     QORAssertImpl::setHandler(nullptr);
-    ErrorReporter::destroyInstance();
+    if (p_reporter == ReporterReset::destroy) {
+        ErrorReporter::destroyInstance();
+    }
 }
 
 } // namespace test
