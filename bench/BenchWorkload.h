@@ -72,7 +72,8 @@ inline std::string createText(std::int64_t p_count)
     for (std::int64_t index = 0; index < p_count; ++index) {
         text += "  " + itemType() + ":" + itemName(index) + "\n";
         for (int param = 0; param < s_paramsPerObject; ++param) {
-            text += "    " + paramNames()[param] + " = " + createdValue(index, param) + "\n";
+            text += "    " + paramNames()[static_cast<std::size_t>(param)] + " = " +
+                    createdValue(index, param) + "\n";
         }
         text += "  END\n";
     }

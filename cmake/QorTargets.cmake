@@ -1,7 +1,14 @@
 # Shared helpers for the project's targets. Each folder's CMakeLists.txt states only its name and
 # what it links; the sources are the folder's own files, so adding a class needs no CMake edit.
 
-set(QOR_WARNINGS -Wall -Wextra)
+set(QOR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+# CI builds treat every warning as an error: CI sets CI in the environment (CI=true), .ci/run
+# sets QOR_WERROR; a developer's build only warns.
+option(QOR_WERROR "Treat compiler warnings as errors" OFF)
+if(QOR_WERROR OR "$ENV{QOR_WERROR}" MATCHES "^(1|ON|on|true|TRUE)$"
+   OR "$ENV{CI}" MATCHES "^(1|true|TRUE|yes)$")
+    list(APPEND QOR_WARNINGS -Werror)
+endif()
 
 # Adds every child folder of the current source folder that has a CMakeLists.txt.
 function(qor_add_child_folders)
@@ -47,7 +54,12 @@ function(qor_test_suite name)
     if(NOT ARG_SOURCES)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
-    add_executable(${name} ${ARG_SOURCES})
+    # Every suite resets the process-wide state after each test; a suite on the library resets
+    # the library's too.
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/StateResetListener.cpp)
+    if("QORVDNCoreInternal" IN_LIST ARG_LIBS OR "vdnhost_parts" IN_LIST ARG_LIBS)
+        target_compile_definitions(${name} PRIVATE QOR_TEST_LINKS_LIBRARY)
+    endif()
     target_compile_options(${name} PRIVATE ${QOR_WARNINGS})
     target_compile_definitions(${name} PRIVATE
         QOR_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"

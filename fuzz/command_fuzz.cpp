@@ -78,7 +78,7 @@ class CountingSink : public ErrorReportSink
 public:
     void deliver(const ErrorMsg& p_report) override
     {
-        if (p_report.errorType() != 8 && p_report.errorType() != 16) {
+        if (p_report.errorType() != errtype::notice && p_report.errorType() != errtype::warning) {
             ++errors;
             m_kept.assign(1, p_report);
         }

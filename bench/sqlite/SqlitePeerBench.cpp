@@ -78,7 +78,8 @@ public:
             const std::string path = itemPath(index);
             insertObject(path, itemType(), itemName(index), parent);
             for (int param = 0; param < s_paramsPerObject; ++param) {
-                run(m_insertParam, {path, paramNames()[param], createdValue(index, param)});
+                run(m_insertParam, {path, paramNames()[static_cast<std::size_t>(param)],
+                                    createdValue(index, param)});
             }
         }
     }

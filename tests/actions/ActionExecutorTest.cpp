@@ -133,7 +133,7 @@ template <class Family> void expectRefusal(const WordCheckCase& p_case)
         EXPECT_EQ(e.getMessage(), p_case.message);
         EXPECT_EQ(e.className(), "TestExecutor");
         EXPECT_EQ(e.methodName(), "invoke");
-        EXPECT_EQ(e.getErrorType(), 4);
+        EXPECT_EQ(e.getErrorType(), errtype::error);
     }
 }
 

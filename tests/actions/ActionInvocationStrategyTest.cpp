@@ -1,6 +1,7 @@
 // Each kind of action item applied to the live database through the core strategy, and nothing
 // applied through the null strategy.
 #include "LiveDatabase.h"
+#include "QORVDNCore/NotifyType.h"
 
 #include "QORVDNCore/ActionInvocationInterface.h"
 #include "QORVDNCore/ApplicationActionItem.h"
@@ -13,10 +14,13 @@
 #include "QORVDNCore/WriteDataObjectActionItem.h"
 
 #include "QORException/Errors.h"
+#include "QORSystem/FaultInjectingFileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,7 +124,7 @@ protected:
         m_strategy = std::make_unique<CoreActionInvocationStrategy>(*m_facade, *m_db, *m_factory,
                                                                     m_context, m_application);
         m_invoker = std::make_unique<StrategyInvoker>(*m_strategy);
-        m_facade->attach(&m_observer, std::set<NotifyType>{0, 1, 12});
+        m_facade->attach(&m_observer, std::set<NotifyType>{VDN_PARSE_BEGIN, VDN_PARSE_END, 12});
         m_file = ::testing::TempDir() + "actions_output_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         std::remove(m_file.c_str());
@@ -198,7 +202,7 @@ TEST_F(CoreStrategy, AnEmptyStateUpdateStartsNoCommandText)
 TEST_F(CoreStrategy, AStateUpdateRunsItsTextAsACommandText)
 {
     apply(StateUpdateActionItem(provider("# a comment only\n")));
-    EXPECT_EQ(m_observer.m_types, (std::vector<int>{0, 1}));
+    EXPECT_EQ(m_observer.m_types, (std::vector<int>{VDN_PARSE_BEGIN, VDN_PARSE_END}));
 }
 
 TEST_F(CoreStrategy, OutputItemsWriteToTheChosenStandardStream)
@@ -250,6 +254,49 @@ TEST_F(CoreStrategy, AFileThatCannotTakeTheOutputIsReported)
             EXPECT_NE(e.getMessage().find(file), std::string::npos);
             EXPECT_EQ(e.className(), "CoreActionInvocationStrategy");
         }
+    }
+}
+
+// Each call of the output's file access failing once: the error names the file and the system's
+// reason; a failure before the text goes out leaves the file as it was, and the next output
+// item appends again.
+TEST_F(CoreStrategy, AFailingFileSystemCallIsReportedAndTheNextOutputWorks)
+{
+    using Call = sys::FaultInjectingFileSystem::Call;
+    struct Row
+    {
+        Call call;
+        int error;
+        bool shortWrite;
+        bool fileUntouched;
+    };
+    for (const Row& row :
+         {Row{Call::openWrite, EACCES, false, true}, Row{Call::write, ENOSPC, false, true},
+          Row{Call::write, ENOSPC, true, false}, Row{Call::flush, EIO, false, false},
+          Row{Call::close, EIO, false, false}}) {
+        std::ofstream(m_file, std::ios::binary) << "before|";
+        auto faults = std::make_unique<sys::FaultInjectingFileSystem>();
+        faults->failNth(row.call, 1, row.error, row.shortWrite);
+        sys::FaultInjectingFileSystem* installed = faults.get();
+        sys::FileSystem::install(std::move(faults));
+        const std::string what = std::to_string(static_cast<int>(row.call));
+        try {
+            apply(OutputStreamActionItem(provider("text"), m_file));
+            ADD_FAILURE() << what << ": the output was lost without a word";
+        } catch (const file::error& e) {
+            EXPECT_EQ("CoreActionInvocationStrategy", e.className()) << what;
+            EXPECT_NE(std::string::npos, e.getMessage().find(m_file)) << what;
+            EXPECT_NE(std::string::npos, e.getMessage().find(std::strerror(row.error)))
+                << what << ": " << e.getMessage();
+        }
+        EXPECT_TRUE(installed->fired(row.call)) << what;
+        if (row.fileUntouched) {
+            EXPECT_EQ("before|", fileText(m_file)) << what;
+        }
+        std::ofstream(m_file, std::ios::binary) << "before|";
+        apply(OutputStreamActionItem(provider("again"), m_file));
+        EXPECT_EQ("before|>again", fileText(m_file)) << what;
+        sys::FileSystem::destroyInstance();
     }
 }
 

@@ -51,7 +51,7 @@ void expectRegistrationError(const std::function<void()>& p_call, const std::str
         EXPECT_EQ(e.getMessage(), p_message);
         EXPECT_EQ(e.className(), "ActionRegistry");
         EXPECT_EQ(e.methodName(), "registerExecutor");
-        EXPECT_EQ(e.getErrorType(), 4);
+        EXPECT_EQ(e.getErrorType(), errtype::error);
     }
 }
 

@@ -340,7 +340,7 @@ void expectRefused(const ValidationCase& p_case, const TestDescription& p_descri
         EXPECT_EQ(e.getMessage(), p_case.message);
         EXPECT_EQ(e.className(), "ActionValidator");
         EXPECT_EQ(e.methodName(), p_case.method);
-        EXPECT_EQ(e.getErrorType(), 4);
+        EXPECT_EQ(e.getErrorType(), errtype::error);
     }
     EXPECT_EQ(name, "untouched");
     EXPECT_EQ(arguments, std::vector<ActionArgument>{A("keep", "me")});

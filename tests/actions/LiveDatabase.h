@@ -3,6 +3,7 @@
 // A fresh facade, database and factory per test, with one registered object type "THING"
 // that has an external parameter "Colour" and an internal parameter "Secret".
 
+#include "LibraryState.h"
 #include "QORVDNCore/DataVDNObject.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
@@ -47,14 +48,7 @@ protected:
         m_factory->addObject(new ThingPrototype());
     }
 
-    void TearDown() override
-    {
-        VDNCoreAPI::destroyInstance();
-        VDNInterface::destroyInstance();
-        ObjectFactory::destroyInstance();
-        ObjectDB::destroyInstance();
-        ErrorReporter::instance()->clearReports();
-    }
+    void TearDown() override { test::resetLibraryState(); }
 
     // Adds a THING under the parent path and sets both its parameters.
     VDNObject* addThing(const std::string& p_parentPath, const std::string& p_name)

@@ -33,7 +33,7 @@ public:
     {
         const std::string& label = dynamic_cast<const LabelItem&>(p_item).m_label;
         if (label == "boom")
-            throw vdn::error("RecordingInvoker", "invoke", "refused", 4);
+            throw vdn::error("RecordingInvoker", "invoke", "refused", errtype::error);
         m_labels.push_back(label);
     }
     std::vector<std::string> m_labels;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryState.h"
 #include "QORVDNCore/Category.h"
 #include "QORVDNCore/DataVDNObject.h"
 #include "QORVDNCore/ObjectDB.h"
@@ -79,7 +80,7 @@ std::string errorOf(Call p_call, const std::string& p_class, const std::string& 
     } catch (const Error& error) {
         EXPECT_EQ(p_class, error.className());
         EXPECT_EQ(p_method, error.methodName());
-        EXPECT_EQ(4, error.getErrorType());
+        EXPECT_EQ(errtype::error, error.getErrorType());
         return error.getMessage();
     }
     return "";
@@ -101,12 +102,7 @@ protected:
         ErrorReporter::instance()->clearReports();
     }
 
-    static void resetSingletons()
-    {
-        ObjectDB::destroyInstance();
-        ObjectFactory::destroyInstance();
-        Category::resetCategories();
-    }
+    static void resetSingletons() { test::resetLibraryState(); }
 
     ObjectDB* db() const { return ObjectDB::instance(); }
     const std::vector<ErrorMsg>& reports() const { return ErrorReporter::instance()->reports(); }

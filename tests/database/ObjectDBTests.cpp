@@ -401,7 +401,7 @@ TEST_F(ObjectDBTest, StateListsEveryNamedObjectAndReportsTheMissingOnes)
     EXPECT_EQ(stateEntry(first) + stateEntry(second) + stateEntry(other), state);
     ASSERT_EQ(2u, reports().size());
     EXPECT_EQ("Object '/NO:such' does not exist.", reports()[0].message());
-    EXPECT_EQ(16, reports()[0].errorType());
+    EXPECT_EQ(errtype::warning, reports()[0].errorType());
     EXPECT_EQ("getState", reports()[0].methodName());
     EXPECT_EQ("ObjectDB", reports()[0].className());
     EXPECT_EQ("Object 'nobody' does not exist.", reports()[1].message());

@@ -438,10 +438,10 @@ TEST(ConsoleReporterCount, CountsOnlyErrors)
 {
     std::ostringstream out;
     vdnhost::ConsoleReporter reporter(out);
-    reporter.deliver(qor::ErrorMsg("A", "b", "notice", 8));
-    reporter.deliver(qor::ErrorMsg("A", "b", "warning", 16));
+    reporter.deliver(qor::ErrorMsg("A", "b", "notice", qor::errtype::notice));
+    reporter.deliver(qor::ErrorMsg("A", "b", "warning", qor::errtype::warning));
     EXPECT_EQ(reporter.errorCount(), 0u);
-    reporter.deliver(qor::ErrorMsg("A", "b", "internal", 32));
+    reporter.deliver(qor::ErrorMsg("A", "b", "internal", qor::errtype::internal));
     EXPECT_EQ(reporter.errorCount(), 1u);
     EXPECT_EQ(out.str(), "notice (8) A::b: notice\nwarning (16) A::b: warning\n"
                          "error (32) A::b: internal\n");

@@ -30,7 +30,8 @@ TEST_P(FacadeEmptyArgument, IsRefusedWithTheArgumentsName)
     } catch (const data::invalid& error) {
         EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())),
                   Report("VDNCoreAPI", row.method,
-                         std::string("Input parameter ") + row.argument + " is empty.", 4));
+                         std::string("Input parameter ") + row.argument + " is empty.",
+                         errtype::error));
     }
 }
 
@@ -79,6 +80,33 @@ TEST_F(FacadeQueryTest, AbsentObjectsAreNotErrors)
     EXPECT_FALSE(m_facade->toValidatedPath(empty));
     EXPECT_TRUE(m_facade->getTopObjectsByType("A").empty());
     EXPECT_TRUE(m_facade->getTopObjectPathsByType("A").empty());
+}
+
+TEST_F(FacadeQueryTest, ValidatedPathTurnsTheNameOfATopLevelObjectIntoItsPath)
+{
+    run("A:a\n x = 1\n B:inner\n  y = 1\n END\nEND\nB:b\n y = 1\nEND");
+    run("A:twin\n x = 1\nEND\nB:twin\n y = 1\nEND");
+    ASSERT_TRUE(reports().empty()) << reportTexts().front();
+    struct Row
+    {
+        const char* text;
+        bool found;
+        const char* result;
+    };
+    for (const Row& row :
+         {Row{"a", true, "/A:a"}, Row{"b", true, "/B:b"}, Row{"/A:a", true, "/A:a"},
+          Row{"/A:a/B:inner", true, "/A:a/B:inner"}, Row{"inner", false, "inner"},
+          Row{"missing", false, "missing"}, Row{"/A:missing", false, "/A:missing"}}) {
+        std::string text = row.text;
+        EXPECT_EQ(row.found, m_facade->toValidatedPath(text)) << row.text;
+        EXPECT_EQ(row.result, text) << row.text;
+        if (row.found) {
+            EXPECT_NE(nullptr, m_facade->getObjectByPath(text)) << row.text;
+        }
+    }
+    std::string ambiguous = "twin";
+    EXPECT_THROW(m_facade->toValidatedPath(ambiguous), data::invalid);
+    EXPECT_EQ("twin", ambiguous);
 }
 
 TEST_F(FacadeQueryTest, ExternalUpdateModeIsKeptAndUsed)

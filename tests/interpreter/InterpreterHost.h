@@ -77,7 +77,7 @@ protected:
     // The first error of the failing texts: the host's "fail" command.
     static Report deliberateFailure()
     {
-        return Report("FailingExecutor", "invoke", "deliberate failure", 4);
+        return Report("FailingExecutor", "invoke", "deliberate failure", errtype::error);
     }
 };
 

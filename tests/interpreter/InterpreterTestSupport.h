@@ -8,6 +8,8 @@
 // executive's).
 
 #include "InterpreterReports.h"
+#include "LibraryState.h"
+#include "TestHost.h"
 
 #include "QORVDNCore/ClearUndoStacksExecutor.h"
 #include "QORVDNCore/Executive.h"
@@ -41,18 +43,6 @@ namespace qor
 {
 namespace test
 {
-
-// Keeps every report.
-class CapturingSink : public ErrorReportSink
-{
-public:
-    void deliver(const ErrorMsg& p_report) override { m_reports.push_back(p_report); }
-    const std::vector<ErrorMsg>& reports() const override { return m_reports; }
-    void clear() override { m_reports.clear(); }
-
-private:
-    std::vector<ErrorMsg> m_reports;
-};
 
 class RecordingObserver : public Observer
 {
@@ -112,7 +102,8 @@ private:
     void step()
     {
         if (m_failAfter >= 0 && m_applied++ == m_failAfter)
-            throw data::error("TestExecutive", "update", "store refused the change", 4);
+            throw data::error("TestExecutive", "update", "store refused the change",
+                              errtype::error);
     }
 
     Store& m_store;
@@ -148,7 +139,8 @@ public:
         auto found = commands.find(p_action.getName());
         if (found == commands.end())
             throw vdn::invalid("TestExecutive", "doAction",
-                               "Action '" + p_action.getName() + "' not recognized.", 4);
+                               "Action '" + p_action.getName() + "' not recognized.",
+                               errtype::error);
         found->second(p_action);
     }
 
@@ -211,15 +203,7 @@ protected:
         resetSingletons();
     }
 
-    static void resetSingletons()
-    {
-        ProcessVDNCustomAction::setCustomVDNAction(nullptr);
-        VDNCoreAPI::destroyInstance();
-        VDNInterface::destroyInstance();
-        ObjectFactory::destroyInstance();
-        ObjectDB::destroyInstance();
-        ErrorReporter::destroyInstance();
-    }
+    static void resetSingletons() { test::resetLibraryState(); }
 
     void run(const std::string& p_vdn, vdnUpdateMode p_mode = 1)
     {

@@ -3,6 +3,7 @@
 // aborts of nested levels and re-entrance.
 
 #include "InterpreterHost.h"
+#include "QORVDNCore/NotifyType.h"
 
 #include "QORVDNCore/BackCompatibilityFunctor.h"
 #include "QORVDNCore/VDNCustomAction.h"
@@ -33,7 +34,8 @@ using ParseCycleTest = InterpreterHost;
 TEST_F(ParseCycleTest, SuccessfulTextNotifiesAroundItsPassAndSucceeds)
 {
     run(kSetA);
-    EXPECT_EQ(notifications(), (Numbers{0, 4, 5, 18, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                                        VDN_PARSE_SUCCESS, VDN_PARSE_END}));
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(value("/A:a", "x"), "1");
     EXPECT_EQ(undoSteps(), 1u);
@@ -51,7 +53,10 @@ TEST_F(ParseCycleTest, FailedTextIsReportedOnceAndRevertedInTheDatabaseAndThePar
 
     run(kSetA + "\nE:e\n  z = 1\nEND\nT:t\n  p = 1\n  q = 1\nEND\n> fail");
 
-    EXPECT_EQ(notifications(), (Numbers{0, 4, 5, 4, 5, 4, 5, 14, 4, 5, 15, 1}));
+    EXPECT_EQ(notifications(),
+              (Numbers{VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_MODIFY_BEGIN,
+                       VDN_MODIFY_END, VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_ERROR_RECOVERY_BEGIN,
+                       VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_ERROR_RECOVERY_END, VDN_PARSE_END}));
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]), deliberateFailure());
     EXPECT_EQ(databaseState(), before);
@@ -71,10 +76,11 @@ TEST_F(ParseCycleTest, EndImbalanceRecoversNothingAndKeepsThePreviousStep)
 
     run("END");
 
-    EXPECT_EQ(notifications(), (Numbers{0, 14, 15, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_ERROR_RECOVERY_BEGIN,
+                                        VDN_ERROR_RECOVERY_END, VDN_PARSE_END}));
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].message(), "Too many END statements in VDN.");
-    EXPECT_EQ(reports()[0].errorType(), 4);
+    EXPECT_EQ(reports()[0].errorType(), errtype::error);
     EXPECT_EQ(databaseState(), before);
     EXPECT_EQ(undoSteps(), 1u);
     EXPECT_TRUE(m_interpreter->getUndoStack().isDelimited());
@@ -83,7 +89,9 @@ TEST_F(ParseCycleTest, EndImbalanceRecoversNothingAndKeepsThePreviousStep)
 TEST_F(ParseCycleTest, NestedTextNotifiesInsideTheOuterPairWithoutItsOwnSuccess)
 {
     run("> nest");
-    EXPECT_EQ(notifications(), (Numbers{0, 0, 4, 5, 1, 18, 1}));
+    EXPECT_EQ(notifications(),
+              (Numbers{VDN_PARSE_BEGIN, VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                       VDN_PARSE_END, VDN_PARSE_SUCCESS, VDN_PARSE_END}));
     EXPECT_EQ(value("/B:b", "y"), "1");
     EXPECT_EQ(undoSteps(), 1u);
 }
@@ -97,7 +105,7 @@ TEST_F(ParseCycleTest, TwoFailuresReportOnlyTheFirstAndLaterNestedTextsAreSkippe
             // A careless command swallows the abort and goes on.
         }
         VDNCoreAPI::instance()->processVDN("E:e\n  z = 1\nEND", 1);
-        throw data::error("Failer", "act", "second failure", 4);
+        throw data::error("Failer", "act", "second failure", errtype::error);
     });
 
     run(kSetA + "\n> tryTwice");
@@ -105,10 +113,10 @@ TEST_F(ParseCycleTest, TwoFailuresReportOnlyTheFirstAndLaterNestedTextsAreSkippe
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]), deliberateFailure());
     EXPECT_EQ(databaseState(), "");
-    EXPECT_EQ(countOf(notifications(), 0), 3u);
-    EXPECT_EQ(countOf(notifications(), 14), 1u);
-    EXPECT_EQ(countOf(notifications(), 18), 0u);
-    EXPECT_EQ(notifications().back(), 1);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_BEGIN), 3u);
+    EXPECT_EQ(countOf(notifications(), VDN_ERROR_RECOVERY_BEGIN), 1u);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_SUCCESS), 0u);
+    EXPECT_EQ(notifications().back(), VDN_PARSE_END);
 }
 
 // Each row: what an action throws, and the report it must give.
@@ -133,28 +141,29 @@ TEST_P(CatchLadderTest, ActionFailureIsReportedWithItsTypeAndRecovered)
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]), row.expected);
     EXPECT_EQ(databaseState(), "");
-    EXPECT_EQ(countOf(notifications(), 14), 1u);
-    EXPECT_EQ(countOf(notifications(), 15), 1u);
+    EXPECT_EQ(countOf(notifications(), VDN_ERROR_RECOVERY_BEGIN), 1u);
+    EXPECT_EQ(countOf(notifications(), VDN_ERROR_RECOVERY_END), 1u);
 }
 
 Report systemFailure(const std::string& p_text)
 {
-    return Report("VDNInterface", "invoke", p_text, 1);
+    return Report("VDNInterface", "invoke", p_text, errtype::fatal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CatchLadderTest,
     ::testing::Values(
-        LadderCase{"internal_error", [] { throw internal::error("C", "m", "int", 4); },
-                   Report("C", "m", "int", 32)},
-        LadderCase{"internal_subclass", [] { throw internal::badParam("C", "m", "bad", 4); },
-                   Report("C", "m", "bad", 32)},
-        LadderCase{"data_error", [] { throw data::notFound("C", "m", "gone", 4); },
-                   Report("C", "m", "gone", 4)},
-        LadderCase{"vdn_error", [] { throw vdn::cyclicRef("C", "m", "loop", 8); },
-                   Report("C", "m", "loop", 4)},
-        LadderCase{"file_error", [] { throw file::error("C", "m", "disk", 4); },
-                   Report("C", "m", "disk", 4)},
+        LadderCase{"internal_error", [] { throw internal::error("C", "m", "int", errtype::error); },
+                   Report("C", "m", "int", errtype::internal)},
+        LadderCase{"internal_subclass",
+                   [] { throw internal::badParam("C", "m", "bad", errtype::error); },
+                   Report("C", "m", "bad", errtype::internal)},
+        LadderCase{"data_error", [] { throw data::notFound("C", "m", "gone", errtype::error); },
+                   Report("C", "m", "gone", errtype::error)},
+        LadderCase{"vdn_error", [] { throw vdn::cyclicRef("C", "m", "loop", errtype::notice); },
+                   Report("C", "m", "loop", errtype::error)},
+        LadderCase{"file_error", [] { throw file::error("C", "m", "disk", errtype::error); },
+                   Report("C", "m", "disk", errtype::error)},
         LadderCase{"bad_alloc", [] { throw std::bad_alloc(); },
                    systemFailure("Operation failed. Insufficient memory.")},
         LadderCase{"std_exception", [] { throw std::runtime_error("boom"); },
@@ -208,9 +217,9 @@ TEST_F(ReentranceTest, SeveralLevelsDeepMakeOneStep)
     EXPECT_EQ(deepestEntryCount, 4);
     EXPECT_EQ(deepestModeDepth, 5u);
     EXPECT_EQ(deepestParseDepth, 4u);
-    EXPECT_EQ(countOf(notifications(), 0), 5u);
-    EXPECT_EQ(countOf(notifications(), 1), 5u);
-    EXPECT_EQ(countOf(notifications(), 18), 1u);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_BEGIN), 5u);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_END), 5u);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_SUCCESS), 1u);
     EXPECT_EQ(m_interpreter->getEntryCount(), 0);
     EXPECT_EQ(m_interpreter->getUpdateModeDepth(), 1u);
     EXPECT_EQ(m_facade->getParseDepth(), 0u);
@@ -235,8 +244,8 @@ TEST_F(ReentranceTest, FailureDeepInsideAbortsEveryLevelAndRecoversOnce)
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].message(), "Too many END statements in VDN.");
     EXPECT_EQ(databaseState(), before);
-    EXPECT_EQ(countOf(notifications(), 14), 1u);
-    EXPECT_EQ(countOf(notifications(), 0), countOf(notifications(), 1));
+    EXPECT_EQ(countOf(notifications(), VDN_ERROR_RECOVERY_BEGIN), 1u);
+    EXPECT_EQ(countOf(notifications(), VDN_PARSE_BEGIN), countOf(notifications(), VDN_PARSE_END));
     EXPECT_EQ(m_interpreter->getEntryCount(), 0);
     EXPECT_EQ(m_interpreter->getUpdateModeDepth(), 1u);
     EXPECT_EQ(undoSteps(), 1u);
@@ -290,7 +299,7 @@ TEST_F(ParseCycleTest, TextAfterARecoveryThatStartedAFailingNestedTextStillRuns)
 
     run("T:t\n  p = 1\nEND\n> fail");
     ASSERT_EQ(reports().size(), 3u); // the failure, the recovery's cause, the unstable state
-    EXPECT_EQ(reports()[2].errorType(), 1);
+    EXPECT_EQ(reports()[2].errorType(), errtype::fatal);
     updateHook() = nullptr;
     forgetHistory();
 
@@ -298,7 +307,8 @@ TEST_F(ParseCycleTest, TextAfterARecoveryThatStartedAFailingNestedTextStillRuns)
 
     EXPECT_EQ(value("/D:d", "w"), "1");
     EXPECT_TRUE(reports().empty());
-    EXPECT_EQ(notifications(), (Numbers{0, 4, 5, 18, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                                        VDN_PARSE_SUCCESS, VDN_PARSE_END}));
 }
 
 TEST_F(ParseCycleTest, ActionWithoutExecutiveFailsTheTextWithAnInternalError)
@@ -309,8 +319,9 @@ TEST_F(ParseCycleTest, ActionWithoutExecutiveFailsTheTextWithAnInternalError)
 
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
-              Report("VDNInterface", "invoke", "Pointer to Executive not set.", 32));
-    EXPECT_EQ(notifications(), (Numbers{0, 14, 15, 1}));
+              Report("VDNInterface", "invoke", "Pointer to Executive not set.", errtype::internal));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_ERROR_RECOVERY_BEGIN,
+                                        VDN_ERROR_RECOVERY_END, VDN_PARSE_END}));
     EXPECT_FALSE(parser()->doesPathExist("/A:a"));
     EXPECT_FALSE(has("/A:a"));
     EXPECT_THROW(m_interpreter->doAction(RawAction("query", {})), internal::error);
@@ -330,7 +341,8 @@ TEST_F(ParseCycleTest, EmptyTextIsThrownBeforeAnyNotification)
         FAIL() << "expected internal::badParam";
     } catch (const internal::badParam& error) {
         EXPECT_EQ(asReport(ErrorMsg(error, error.getErrorType())),
-                  Report("VDNCoreAPI", "processVDN", "Input parameter p_VDNStr is empty.", 4));
+                  Report("VDNCoreAPI", "processVDN", "Input parameter p_VDNStr is empty.",
+                         errtype::error));
     }
     EXPECT_TRUE(notifications().empty());
     EXPECT_EQ(m_facade->getParseDepth(), 0u);
@@ -339,7 +351,7 @@ TEST_F(ParseCycleTest, EmptyTextIsThrownBeforeAnyNotification)
     command("empty", [](const Words&) { VDNCoreAPI::instance()->processVDN("", 1); });
     run("> empty");
     ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(reports()[0].errorType(), 32);
+    EXPECT_EQ(reports()[0].errorType(), errtype::internal);
 }
 
 TEST_F(ParseCycleTest, ObserverFailingOnBeginStillGetsTheEndAndTheDepthStaysBalanced)
@@ -354,7 +366,7 @@ TEST_F(ParseCycleTest, ObserverFailingOnBeginStillGetsTheEndAndTheDepthStaysBala
     m_facade->detach(&thrower);
 
     EXPECT_EQ(m_facade->getParseDepth(), 0u);
-    EXPECT_EQ(notifications(), (Numbers{0, 1}));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_PARSE_END}));
     run(kSetA);
     EXPECT_EQ(value("/A:a", "x"), "1");
 }
@@ -437,9 +449,9 @@ TEST_F(ParseCycleTest, BackCompatibilityRewriteReachesTheParserAndItsFailureIsCa
     functor.rewrite = [](std::vector<std::string>&) { throw std::runtime_error("bad functor"); };
     run(kSetA);
     ASSERT_EQ(reports().size(), 1u);
-    EXPECT_EQ(
-        asReport(reports()[0]),
-        Report("VDNInterface", "parseVDN", "Operation failed. (System exception: bad functor)", 1));
+    EXPECT_EQ(asReport(reports()[0]),
+              Report("VDNInterface", "parseVDN",
+                     "Operation failed. (System exception: bad functor)", errtype::fatal));
     EXPECT_EQ(databaseState(), "");
     m_interpreter->setBackFunctor(nullptr);
 }
@@ -501,7 +513,8 @@ TEST_F(ParseCycleTest, ForceUpdateReachesTheExecutive)
     m_facade->forceUpdate({"c", "/B:nothing"});
 
     EXPECT_EQ(calculateLog(), (std::vector<std::string>{"/C:c"}));
-    EXPECT_EQ(notifications(), (Numbers{4, 5, 4, 5}));
+    EXPECT_EQ(notifications(),
+              (Numbers{VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_MODIFY_BEGIN, VDN_MODIFY_END}));
     EXPECT_EQ(reportTexts(),
               (std::vector<std::string>{"Object '/B:nothing' does not exist. Update ignored."}));
 }

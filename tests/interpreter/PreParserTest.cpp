@@ -125,7 +125,7 @@ TEST_P(PreParserTable, GivesTheLinesOrTheError)
         EXPECT_EQ(error.getMessage(), row.errorMessage);
         EXPECT_EQ(error.className(), "VDNInterface");
         EXPECT_EQ(error.methodName(), "preParseVDN");
-        EXPECT_EQ(error.getErrorType(), 4);
+        EXPECT_EQ(error.getErrorType(), errtype::error);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "InterpreterHost.h"
 #include "InterpreterTestSupport.h"
+#include "QORVDNCore/NotifyType.h"
 
 #include "QORVDNAPI/ChangeListModifierIF.h"
 
@@ -51,12 +52,16 @@ TEST_F(UndoRedoTest, UndoNotifiesAndRedoRestoresTheValue)
 
     run("> undo");
     EXPECT_EQ(x(), "1");
-    EXPECT_EQ(notifications(), (Numbers{0, 8, 4, 5, 9, 18, 1}));
+    EXPECT_EQ(notifications(),
+              (Numbers{VDN_PARSE_BEGIN, VDN_UNDO_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                       VDN_UNDO_END, VDN_PARSE_SUCCESS, VDN_PARSE_END}));
 
     forgetHistory();
     run("> redo");
     EXPECT_EQ(x(), "2");
-    EXPECT_EQ(notifications(), (Numbers{0, 10, 4, 5, 11, 18, 1}));
+    EXPECT_EQ(notifications(),
+              (Numbers{VDN_PARSE_BEGIN, VDN_REDO_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                       VDN_REDO_END, VDN_PARSE_SUCCESS, VDN_PARSE_END}));
 }
 
 TEST_F(UndoRedoTest, TwoUndosInOneTextMakeOneRedoEntry)
@@ -84,8 +89,9 @@ TEST_F(UndoRedoTest, EmptyStacksGiveNoticesAndChangeNothing)
     run("> undo");
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
-              Report("VDNInterface", "getHistoryChanges", "Nothing to undo", 8));
-    EXPECT_EQ(notifications(), (Numbers{0, 8, 9, 18, 1}));
+              Report("VDNInterface", "getHistoryChanges", "Nothing to undo", errtype::notice));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_UNDO_BEGIN, VDN_UNDO_END,
+                                        VDN_PARSE_SUCCESS, VDN_PARSE_END}));
     EXPECT_EQ(redoSteps(), 1u);
     EXPECT_TRUE(m_interpreter->getRedoStack().isDelimited());
 
@@ -94,8 +100,9 @@ TEST_F(UndoRedoTest, EmptyStacksGiveNoticesAndChangeNothing)
     run("> redo");
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
-              Report("VDNInterface", "getHistoryChanges", "Nothing to redo", 8));
-    EXPECT_EQ(notifications(), (Numbers{0, 10, 11, 18, 1}));
+              Report("VDNInterface", "getHistoryChanges", "Nothing to redo", errtype::notice));
+    EXPECT_EQ(notifications(), (Numbers{VDN_PARSE_BEGIN, VDN_REDO_BEGIN, VDN_REDO_END,
+                                        VDN_PARSE_SUCCESS, VDN_PARSE_END}));
     EXPECT_EQ(x(), "1");
     EXPECT_EQ(undoSteps(), 1u);
 }
@@ -154,7 +161,7 @@ TEST_F(UndoRedoTest, FailedRecoveryIsReportedAsUnstable)
     run("T:t\n  p = 0\nEND");
     updateHook() = [](VDNObject&) {
         if (VDNInterface::instance()->getUndoMode() == VDNInterface::ERROR_RECOVERY)
-            throw data::invalid("TestDataObject", "update", "recovery pass failed", 4);
+            throw data::invalid("TestDataObject", "update", "recovery pass failed", errtype::error);
     };
     forgetHistory();
 
@@ -163,12 +170,12 @@ TEST_F(UndoRedoTest, FailedRecoveryIsReportedAsUnstable)
     ASSERT_EQ(reports().size(), 3u);
     EXPECT_EQ(asReport(reports()[0]), deliberateFailure());
     EXPECT_EQ(asReport(reports()[1]),
-              Report("TestDataObject", "update", "recovery pass failed", 4));
+              Report("TestDataObject", "update", "recovery pass failed", errtype::error));
     EXPECT_EQ(asReport(reports()[2]),
               Report("VDNInterface", "parseHistory",
                      "An attempt to recover from a previous error has failed.\n"
                      "The application is likely to be in an unstable state.",
-                     1));
+                     errtype::fatal));
     EXPECT_EQ(m_interpreter->getEntryCount(), 0);
     EXPECT_EQ(m_interpreter->getRecoveryStack().size(), 0u);
     EXPECT_FALSE(m_executive.inObjectUpdate());
@@ -283,13 +290,18 @@ TEST_P(FailedUndoTest, IsRecoveredFromTheRedoStackAndTheStepStays)
 
     run("> undo");
 
-    // Nothing applied: nothing to replay back, so no pass.
+    // Nothing applied: nothing to replay back, so no pass. No end of undo: it failed.
     const Numbers expected =
-        appliedBeforeFailure == 0 ? Numbers{0, 8, 9, 16, 17, 1} : Numbers{0, 8, 9, 16, 4, 5, 17, 1};
+        appliedBeforeFailure == 0
+            ? Numbers{VDN_PARSE_BEGIN, VDN_UNDO_BEGIN, VDN_UNDO_ERROR_RECOVERY_BEGIN,
+                      VDN_UNDO_ERROR_RECOVERY_END, VDN_PARSE_END}
+            : Numbers{VDN_PARSE_BEGIN,  VDN_UNDO_BEGIN, VDN_UNDO_ERROR_RECOVERY_BEGIN,
+                      VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_UNDO_ERROR_RECOVERY_END,
+                      VDN_PARSE_END};
     EXPECT_EQ(Numbers(notifications().begin(), notifications().end()), expected);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(asReport(reports()[0]),
-              Report("TestExecutive", "update", "store refused the change", 4));
+              Report("TestExecutive", "update", "store refused the change", errtype::error));
     EXPECT_EQ(m_executive.store, before);
     EXPECT_EQ(m_interpreter->getUndoStack().size(), 1u);
     EXPECT_EQ(m_interpreter->getRedoStack().size(), 0u);

@@ -63,7 +63,7 @@ TEST_F(CategoryTest, UnregisteredNameIsRefusedAndBitsStay)
             EXPECT_EQ(error.getMessage(), "Category 'Z' is not recognized.");
             EXPECT_EQ(error.className(), "Category");
             EXPECT_EQ(error.methodName(), method);
-            EXPECT_EQ(error.getErrorType(), 4);
+            EXPECT_EQ(error.getErrorType(), errtype::error);
         }
         EXPECT_TRUE(bits.isA("A"));
     }

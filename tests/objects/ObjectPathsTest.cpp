@@ -193,7 +193,7 @@ TEST_F(RelativeLookupTest, ResolvesFromTheObjectsParent)
         } catch (const data::notFound& error) {
             EXPECT_EQ(error.getMessage(), row.found.substr(1));
             EXPECT_EQ(error.className(), "VDNObject");
-            EXPECT_EQ(error.getErrorType(), 4);
+            EXPECT_EQ(error.getErrorType(), errtype::error);
         }
     }
 }
@@ -272,7 +272,7 @@ TEST_F(RelativeLookupTest, ChildrenByCategory)
 }
 
 // Switching to the older path form is one way and process-wide, so it is the last test here.
-TEST_F(RelativeLookupTest, ZZOldStylePathsAreNormalised)
+TEST_F(RelativeLookupTest, OldStylePathsAreNormalised)
 {
     VDNObject::supportOldStylePaths();
     TestObject legend("LEGEND");

@@ -58,7 +58,8 @@ public:
         ++m_setValueCalls;
         ParamDefinition* param = findParam(p_name);
         if (!param)
-            throw data::notFound("TestObject", "setValue", "no parameter " + p_name, 4);
+            throw data::notFound("TestObject", "setValue", "no parameter " + p_name,
+                                 errtype::error);
         std::string previous = param->setValue(p_value);
         if (m_removeWhenSet && p_value == m_removeValue)
             removeParameter(p_name);

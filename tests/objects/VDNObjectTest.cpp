@@ -327,6 +327,37 @@ TEST_F(VDNObjectTest, ContextParameterSwitchesTheRulesOfDependentParameters)
     EXPECT_EQ(sizeParam->getAllowedValues(), (std::set<std::string>{"9", "10"}));
 }
 
+// An add that the observer refuses drops the pair too: a parameter of that name added later
+// without rules does not take the rules of the refused one.
+TEST_F(VDNObjectTest, ContextRulesOfARefusedParameterAreDropped)
+{
+    struct RefusingNotify : RecordingNotify
+    {
+        void paramChanged(const VDNObject*, const ParamDefinition*) override
+        {
+            if (m_refuse)
+                throw data::invalid("RefusingNotify", "paramChanged", "refused", errtype::error);
+        }
+        bool m_refuse = true;
+    };
+    TestObject object("T");
+    object.setObjectRules(makeObjectRules("Mode"));
+    addParam(object, {"Mode", "plain"});
+    RefusingNotify notify;
+    object.registerObjectChangeNotify(&notify);
+    std::unique_ptr<ParamDefinition> refused = makeParam({"Size", "1"});
+    VDNObject::ContextRules rules = {{"fancy", makeRules({"Size", "9", "", {"9", "10"}})}};
+    EXPECT_THROW(object.addParameter(refused.get(), rules), data::invalid);
+    EXPECT_FALSE(object.hasParam("Size"));
+
+    notify.m_refuse = false;
+    std::unique_ptr<ParamDefinition> later = makeParam({"Size", "2"});
+    ParamDefinition* laterParam = later.get();
+    object.addParameter(later.release());
+    object.setValue("Mode", "fancy");
+    EXPECT_TRUE(laterParam->getAllowedValues().empty());
+}
+
 // --- dependents ----------------------------------------------------------------------------
 
 class RecordingUpdates : public DependentUpdates

@@ -107,7 +107,7 @@ TEST_P(MiniVDNParserErrors, ThrowsInvalidAndStops)
     } catch (const vdn::invalid& error) {
         EXPECT_EQ(GetParam().message, error.getMessage());
         EXPECT_EQ("MiniVDNParser", error.className());
-        EXPECT_EQ(4, error.getErrorType());
+        EXPECT_EQ(errtype::error, error.getErrorType());
     }
     EXPECT_EQ(GetParam().callbacksBefore, parser.trace.size());
 }

@@ -5,12 +5,15 @@
 
 #include "QORAbstractDataModels/TreeAndLeafReadModel.h"
 #include "QORException/Errors.h"
+#include "QORSystem/FaultInjectingFileSystem.h"
 #include "QORUtilities/VDNPath.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace qor
@@ -176,6 +179,37 @@ TEST_F(VDNAPILibraries, MissingFileIsAFileErrorAndReadsNothing)
     EXPECT_THROW(api.readNamedLibraries(::testing::TempDir() + "no_such_file.vdn", good),
                  file::error);
     EXPECT_EQ(0u, api.objectCount());
+}
+
+// Opening or reading a library file fails: the error names the file and the system's reason, and
+// the data read before stays as it was.
+TEST_F(VDNAPILibraries, AFailingFileSystemCallIsAFileErrorAndChangesNothing)
+{
+    using Call = sys::FaultInjectingFileSystem::Call;
+    const std::string first = write("parser_first.vdn", "A: a\n x = 1\nEND\n");
+    const std::string second = write("parser_second.vdn", "B: b\n y = 2\nEND\n");
+    for (const auto& [call, error] : {std::pair{Call::openRead, EACCES}, {Call::read, EIO}}) {
+        VDNAPI api;
+        api.readNamedLibraries(first, "");
+        const auto before = snapshot(api);
+        auto faults = std::make_unique<sys::FaultInjectingFileSystem>();
+        faults->failNth(call, 1, error);
+        sys::FaultInjectingFileSystem* installed = faults.get();
+        sys::FileSystem::install(std::move(faults));
+        try {
+            api.readNamedLibraries(second, "");
+            ADD_FAILURE() << "no error for a failed " << static_cast<int>(call);
+        } catch (const file::error& e) {
+            EXPECT_NE(std::string::npos, e.getMessage().find(second)) << e.getMessage();
+            EXPECT_NE(std::string::npos, e.getMessage().find(std::strerror(error)))
+                << e.getMessage();
+        }
+        EXPECT_TRUE(installed->fired(call));
+        sys::FileSystem::destroyInstance();
+        EXPECT_EQ(before, snapshot(api));
+        api.readNamedLibraries(second, "");
+        EXPECT_EQ(2u, api.objectCount()) << "the next read works";
+    }
 }
 
 TEST(VDNAPIPerformance, LoadsAHundredThousandObjectsQuickly)

@@ -88,7 +88,7 @@ std::vector<int> textOrder()
 {
     std::vector<int> indices(s_count);
     for (int i = 0; i < s_count; ++i)
-        indices[i] = i;
+        indices[static_cast<std::size_t>(i)] = i;
     return indices;
 }
 

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "PlatformTestSupport.h"
+#include "QORError/CurrentException.h"
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
@@ -74,11 +76,53 @@ TEST(ErrorFamilies, EachIsCaughtByItsFamilyBeforeError)
         EXPECT_EQ(caughtAs(c.raise), c.caughtBy) << c.family;
 }
 
+// The one classification of the exception being handled: the most specific kind wins, library
+// errors come with the error itself, and the text is what() or the thrown text.
+TEST(CurrentException, IsClassifiedMostSpecificFirst)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void()> raise;
+        ExceptionKind kind;
+        bool hasError;
+        const char* text;
+    };
+    const char* nullText = nullptr;
+    const std::vector<Row> rows = {
+        {"Interrupt", thrower<Interrupt>(), ExceptionKind::interrupt, true, "message"},
+        {"internal::badParam", thrower<internal::badParam>(), ExceptionKind::internalError, true,
+         "message"},
+        {"data::invalid", thrower<data::invalid>(), ExceptionKind::libraryError, true, "message"},
+        {"Error", thrower<Error>(), ExceptionKind::libraryError, true, "message"},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, ExceptionKind::outOfMemory, false,
+         std::bad_alloc().what()},
+        {"runtime_error", [] { throw std::runtime_error("disk"); }, ExceptionKind::standard, false,
+         "disk"},
+        {"string", [] { throw std::string("text"); }, ExceptionKind::string, false, "text"},
+        {"C text", [] { throw "c text"; }, ExceptionKind::cString, false, "c text"},
+        {"null C text", [nullText] { throw nullText; }, ExceptionKind::cString, false, ""},
+        {"int", [] { throw 42; }, ExceptionKind::unknown, false, ""},
+    };
+    for (const Row& row : rows) {
+        try {
+            row.raise();
+            ADD_FAILURE() << row.what << " did not throw";
+        } catch (...) {
+            const CaughtException caught = classifyCurrentException();
+            EXPECT_EQ(static_cast<int>(row.kind), static_cast<int>(caught.kind)) << row.what;
+            EXPECT_EQ(row.hasError, caught.error != nullptr) << row.what;
+            EXPECT_STREQ(row.text, caught.text) << row.what;
+        }
+    }
+}
+
 TEST(ErrorFamilies, FamiliesAreDistinctAndKeepTheirParts)
 {
     try {
         throw data::notFound("VDNObject", "getRelativeObjectInternal",
-                             SystemMsg("No object with name '%1' exists.").addArg("x"), 4);
+                             SystemMsg("No object with name '%1' exists.").addArg("x"),
+                             errtype::error);
     } catch (const internal::error&) {
         FAIL() << "a data error must not be caught as an internal one";
     } catch (const data::invalid&) {
@@ -88,23 +132,23 @@ TEST(ErrorFamilies, FamiliesAreDistinctAndKeepTheirParts)
         EXPECT_EQ(error.methodName(), "getRelativeObjectInternal");
         EXPECT_EQ(error.getMessage(), "No object with name 'x' exists.");
         EXPECT_STREQ(error.what(), "No object with name 'x' exists.");
-        EXPECT_EQ(error.getErrorType(), 4);
+        EXPECT_EQ(error.getErrorType(), errtype::error);
         EXPECT_STREQ(error.kind(), "data::notFound");
     }
 }
 
 TEST(ErrorFamilies, CopyKeepsFamilyAndParts)
 {
-    const expressions::fundvars original("Expr", "eval", "bad", 8);
+    const expressions::fundvars original("Expr", "eval", "bad", errtype::notice);
     const expressions::fundvars copy(original);
-    expressions::fundvars assigned("a", "b", "c", 1);
+    expressions::fundvars assigned("a", "b", "c", errtype::fatal);
     assigned = original;
     for (const expressions::fundvars* error :
          std::vector<const expressions::fundvars*>{&copy, &assigned}) {
         EXPECT_EQ(error->className(), "Expr");
         EXPECT_EQ(error->methodName(), "eval");
         EXPECT_EQ(error->getMessage(), "bad");
-        EXPECT_EQ(error->getErrorType(), 8);
+        EXPECT_EQ(error->getErrorType(), errtype::notice);
         EXPECT_STREQ(error->kind(), "expressions::fundvars");
     }
     EXPECT_EQ(caughtAs([&] { throw copy; }), "Error");
@@ -124,18 +168,18 @@ TEST(ErrorMsgRecord, BuiltEmptyFromAnErrorOrFromParts)
     EXPECT_EQ(empty.message(), "");
 
     const internal::badParam error("ActionExecutor", "invoke", "Input parameter p_action is empty.",
-                                   4);
-    const ErrorMsg fromError(error, 32);
+                                   errtype::error);
+    const ErrorMsg fromError(error, errtype::internal);
     EXPECT_EQ(fromError.className(), "ActionExecutor");
     EXPECT_EQ(fromError.methodName(), "invoke");
     EXPECT_EQ(fromError.message(), "Input parameter p_action is empty.");
-    EXPECT_EQ(fromError.errorType(), 32);
+    EXPECT_EQ(fromError.errorType(), errtype::internal);
     EXPECT_EQ(fromError.kind(), "internal::badParam");
 
-    const ErrorMsg fromParts("HistoryStack", "undo", "Nothing to undo", 8);
+    const ErrorMsg fromParts("HistoryStack", "undo", "Nothing to undo", errtype::notice);
     const ErrorMsg copy = fromParts;
     EXPECT_EQ(copy, fromParts);
-    EXPECT_EQ(copy.errorType(), 8);
+    EXPECT_EQ(copy.errorType(), errtype::notice);
     EXPECT_NE(copy, fromError);
 }
 
@@ -170,18 +214,18 @@ TEST_F(ErrorReporterTest, DefaultSinkWritesOneLinePerReportAndKeepsThem)
     ErrorReporter* reporter = ErrorReporter::instance();
     EXPECT_EQ(reporter, ErrorReporter::instance());
     const data::notFound error("VDNObject", "getChildObjectByNameAndType",
-                               "Object 'A:b' does not exist.", 4);
+                               "Object 'A:b' does not exist.", errtype::error);
     reporter->report(error);
-    reporter->report(error, 8);
-    reporter->report(ErrorMsg("Executive", "forceUpdate", "Bad cast.", 32));
+    reporter->report(error, errtype::notice);
+    reporter->report(ErrorMsg("Executive", "forceUpdate", "Bad cast.", errtype::internal));
     EXPECT_EQ(capture.text(), "error 4 data::notFound VDNObject::getChildObjectByNameAndType: "
                               "Object 'A:b' does not exist.\n"
                               "notice 8 data::notFound VDNObject::getChildObjectByNameAndType: "
                               "Object 'A:b' does not exist.\n"
                               "internal 32 message Executive::forceUpdate: Bad cast.\n");
     ASSERT_EQ(reporter->reports().size(), 3u);
-    EXPECT_EQ(reporter->reports()[0].errorType(), 4);
-    EXPECT_EQ(reporter->reports()[1].errorType(), 8);
+    EXPECT_EQ(reporter->reports()[0].errorType(), errtype::error);
+    EXPECT_EQ(reporter->reports()[1].errorType(), errtype::notice);
     EXPECT_EQ(reporter->reports()[2].className(), "Executive");
     reporter->clearReports();
     EXPECT_TRUE(reporter->reports().empty());
@@ -191,7 +235,7 @@ TEST_F(ErrorReporterTest, EchoCanBeSilencedWhileReportsAreStillKept)
 {
     qor::test::CerrCapture capture;
     ErrorReporter::instance()->setEchoToStderr(false);
-    ErrorReporter::instance()->report(ErrorMsg("C", "m", "quiet", 4));
+    ErrorReporter::instance()->report(ErrorMsg("C", "m", "quiet", errtype::error));
     EXPECT_EQ(capture.text(), "");
     ASSERT_EQ(ErrorReporter::instance()->reports().size(), 1u);
     EXPECT_EQ(ErrorReporter::instance()->reports()[0].message(), "quiet");
@@ -203,10 +247,12 @@ TEST_F(ErrorReporterTest, InstalledSinkReceivesEveryReportAndDefaultComesBack)
     ErrorReporter* reporter = ErrorReporter::instance();
     auto previous = reporter->setSink(std::make_unique<CapturingSink>());
     ASSERT_NE(previous, nullptr);
-    reporter->report(internal::error("VDNInterface", "parseVDN", "boom", 4), 32);
+    reporter->report(internal::error("VDNInterface", "parseVDN", "boom", errtype::error),
+                     errtype::internal);
     ASSERT_EQ(reporter->reports().size(), 1u);
     EXPECT_EQ(reporter->reports()[0],
-              ErrorMsg(internal::error("VDNInterface", "parseVDN", "boom", 4), 32));
+              ErrorMsg(internal::error("VDNInterface", "parseVDN", "boom", errtype::error),
+                       errtype::internal));
     EXPECT_EQ(capture.text(), "") << "a replaced sink must take the output over";
     reporter->setSink(nullptr);
     EXPECT_TRUE(reporter->reports().empty());
@@ -217,9 +263,9 @@ TEST_F(ErrorReporterTest, NeverThrowsEvenWhenTheSinkFails)
 {
     ErrorReporter* reporter = ErrorReporter::instance();
     reporter->setSink(std::make_unique<ThrowingSink>());
-    EXPECT_NO_THROW(reporter->report(data::invalid("C", "m", "x", 4)));
-    EXPECT_NO_THROW(reporter->report(data::invalid("C", "m", "x", 4), 1));
-    EXPECT_NO_THROW(reporter->report(ErrorMsg("C", "m", "x", 4)));
+    EXPECT_NO_THROW(reporter->report(data::invalid("C", "m", "x", errtype::error)));
+    EXPECT_NO_THROW(reporter->report(data::invalid("C", "m", "x", errtype::error), errtype::fatal));
+    EXPECT_NO_THROW(reporter->report(ErrorMsg("C", "m", "x", errtype::error)));
 }
 
 TEST_F(ErrorReporterTest, DefaultSinkKeepsOnlyTheMostRecentReports)
@@ -228,7 +274,7 @@ TEST_F(ErrorReporterTest, DefaultSinkKeepsOnlyTheMostRecentReports)
     reporter->setEchoToStderr(false);
     const std::size_t total = DefaultErrorReportSink::s_keptReports + 5;
     for (std::size_t i = 0; i < total; ++i)
-        reporter->report(ErrorMsg("C", "m", std::to_string(i), 4));
+        reporter->report(ErrorMsg("C", "m", std::to_string(i), errtype::error));
     ASSERT_EQ(reporter->reports().size(), DefaultErrorReportSink::s_keptReports);
     EXPECT_EQ(reporter->reports().front().message(), "5");
     EXPECT_EQ(reporter->reports().back().message(), std::to_string(total - 1));

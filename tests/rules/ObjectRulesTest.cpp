@@ -68,7 +68,7 @@ TEST(ObjectRulesDef, EssentialListsAreGivenOnceOptionalListsAddUp)
             EXPECT_EQ(row.message, e.getMessage());
             EXPECT_EQ("ObjectRulesDef", e.className());
             EXPECT_EQ("addEssentialParams", e.methodName());
-            EXPECT_EQ(4, e.getErrorType());
+            EXPECT_EQ(errtype::error, e.getErrorType());
         }
     }
     // A refused list changes nothing.

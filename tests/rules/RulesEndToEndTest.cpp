@@ -2,6 +2,7 @@
 // each object carries what its type's definition says.
 
 #include "RulesTestSupport.h"
+#include "TestHost.h"
 
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/Executive.h"
@@ -50,7 +51,7 @@ SESSION:
   Recording = On
 END)";
 
-class RulesEndToEnd : public RulesTest
+class RulesEndToEnd : public RulesTest, public test::HostQueries
 {
 protected:
     void SetUp() override
@@ -71,13 +72,7 @@ protected:
         m_registry.reset();
     }
 
-    static VDNObject* object(const std::string& p_path)
-    {
-        VDNObject* found = ObjectDB::instance()->getObjectByPath(p_path);
-        if (!found)
-            ADD_FAILURE() << "no object " << p_path;
-        return found;
-    }
+    static VDNObject* object(const std::string& p_path) { return existingObject(p_path); }
 
     static Strings reportTexts()
     {

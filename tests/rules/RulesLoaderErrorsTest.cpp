@@ -248,7 +248,7 @@ TEST_P(RulesLoaderErrors, StopsAtTheFirstErrorAndKeepsWhatWasRegistered)
         EXPECT_EQ(row.className, e.className());
         EXPECT_EQ(row.method, e.methodName());
         EXPECT_EQ(row.message, e.getMessage());
-        EXPECT_EQ(4, e.getErrorType());
+        EXPECT_EQ(errtype::error, e.getErrorType());
     }
     EXPECT_EQ(row.typesLeft, factory()->getObjectTypes());
     EXPECT_EQ(row.globalsLeft, globalParams());
@@ -317,7 +317,7 @@ TEST_F(RulesTest, AnEmptyModelIsRefused)
         EXPECT_EQ("Null pointer to refcnt_ptr<TreeAndLeafReadModel>.", e.getMessage());
         EXPECT_EQ("VDNRules", e.className());
         EXPECT_EQ("process", e.methodName());
-        EXPECT_EQ(4, e.getErrorType());
+        EXPECT_EQ(errtype::error, e.getErrorType());
     }
 }
 } // namespace

@@ -4,6 +4,7 @@
 // registered as base types, and helpers that load RULES from a fixture file (through the
 // interpreter, as a host does) or from text (through a loader of the test's own).
 
+#include "LibraryState.h"
 #include "QORVDNCore/AdditionalRules.h"
 #include "QORVDNCore/Category.h"
 #include "QORVDNCore/DataVDNObject.h"
@@ -67,12 +68,7 @@ public:
 
 inline void destroySingletons()
 {
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    SharedLibrary::destroyInstance();
-    Category::resetCategories();
+    test::resetLibraryState();
 }
 
 inline std::string fixture(const std::string& p_name)

@@ -122,7 +122,7 @@ TEST_F(CalcLibraryTest, AFailingLibraryFunctionIsReportedUnderTheCatchFlagAndThe
     ASSERT_EQ(1u, reports().size());
     EXPECT_EQ("Operation 'failing' failed (system exception: test calculation failed).",
               reports()[0].message());
-    EXPECT_EQ(1, reports()[0].errorType());
+    EXPECT_EQ(errtype::fatal, reports()[0].errorType());
     EXPECT_EQ("1", adder->getValue("Sum"));
 }
 
@@ -212,7 +212,7 @@ TEST_F(DependentChainTest, ADeletedReferenceIsForgottenByTheObjectItNamed)
     EXPECT_EQ("Object(s) '/LINK:nothing' referenced in object 'o1/Source' either do not exist or "
               "have a scheduler type.",
               reports()[0].message());
-    EXPECT_EQ(8, reports()[0].errorType());
+    EXPECT_EQ(errtype::notice, reports()[0].errorType());
 }
 
 TEST_F(DependentChainTest, DeletingAReferringObjectRemovesItsDependentRecordAndItsLinks)

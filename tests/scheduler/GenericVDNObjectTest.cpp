@@ -242,6 +242,63 @@ TEST_F(GenericVDNObjectTest, SuspendingChildrenSuspendsDependentObjectsButNotIts
     EXPECT_EQ(4u, calcLog().size());
 }
 
+// Resuming a parent that suspended its children lifts what its suspension imposed, down a chain
+// and through a diamond, and leaves what another still-suspended parent imposes.
+TEST_F(GenericVDNObjectTest, ResumingAParentResumesItsDependentsUnlessAnotherParentHoldsThem)
+{
+    auto modes = [](const std::vector<TestObject*>& p_objects) {
+        std::string text;
+        for (TestObject* object : p_objects)
+            text += std::to_string(object->sched()->getUpdateMode());
+        return text;
+    };
+    // chain: p -> c -> d
+    auto p = makeObject("p");
+    auto c = makeObject("c");
+    auto d = makeObject("d");
+    p->sched()->addChild(c->sched(), true);
+    c->sched()->addChild(d->sched(), true);
+    p->setUpdateMode(SchedulerObject::UPDATE_SUSPEND_CHILDREN);
+    EXPECT_EQ("241", modes({p.get(), c.get(), d.get()}));
+    p->setUpdateMode(SchedulerObject::UPDATE_NORMAL);
+    EXPECT_EQ("000", modes({p.get(), c.get(), d.get()}));
+    p->update();
+    EXPECT_EQ((std::vector<std::string>{"p:top", "c:top", "d:top"}), calcLog())
+        << "recalculated again";
+
+    // diamond: top -> left, top -> right, left -> bottom, right -> bottom
+    auto top = makeObject("top");
+    auto left = makeObject("left");
+    auto right = makeObject("right");
+    auto bottom = makeObject("bottom");
+    top->sched()->addChild(left->sched(), true);
+    top->sched()->addChild(right->sched(), true);
+    left->sched()->addChild(bottom->sched(), true);
+    right->sched()->addChild(bottom->sched(), true);
+    const std::vector<TestObject*> diamond = {top.get(), left.get(), right.get(), bottom.get()};
+    top->setUpdateMode(SchedulerObject::UPDATE_SUSPEND_CHILDREN);
+    EXPECT_EQ("2441", modes(diamond));
+    top->setUpdateMode(SchedulerObject::UPDATE_NORMAL);
+    EXPECT_EQ("0000", modes(diamond));
+
+    // Two suspending parents of one dependent: it resumes when the last of them does.
+    auto first = makeObject("first");
+    auto second = makeObject("second");
+    auto shared = makeObject("shared");
+    auto below = makeObject("below");
+    first->sched()->addChild(shared->sched(), true);
+    second->sched()->addChild(shared->sched(), true);
+    shared->sched()->addChild(below->sched(), true);
+    const std::vector<TestObject*> pair = {first.get(), second.get(), shared.get(), below.get()};
+    first->setUpdateMode(SchedulerObject::UPDATE_SUSPEND_CHILDREN);
+    second->setUpdateMode(SchedulerObject::UPDATE_SUSPEND_CHILDREN);
+    EXPECT_EQ("2241", modes(pair));
+    first->setUpdateMode(SchedulerObject::UPDATE_NORMAL);
+    EXPECT_EQ("0241", modes(pair)) << "the second parent still holds them";
+    second->setUpdateMode(SchedulerObject::UPDATE_NORMAL);
+    EXPECT_EQ("0000", modes(pair));
+}
+
 TEST_F(GenericVDNObjectTest, TheDebugDumpWritesTheFourTables)
 {
     auto prototype = makePrototype();

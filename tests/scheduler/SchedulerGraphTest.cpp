@@ -105,8 +105,8 @@ TEST_P(SchedulerBadLinkTest, IsRefusedWithItsMessageAndChangesNothing)
         objects.push_back(makeObject(name));
     objects[0]->sched()->addChild(objects[1]->sched(), true);
     objects[1]->sched()->addChild(objects[2]->sched(), true);
-    SchedulerObject* from = objects[row.from]->sched();
-    SchedulerObject* to = row.to < 0 ? nullptr : objects[row.to]->sched();
+    SchedulerObject* from = objects[static_cast<std::size_t>(row.from)]->sched();
+    SchedulerObject* to = row.to < 0 ? nullptr : objects[static_cast<std::size_t>(row.to)]->sched();
     const auto childrenBefore = from->getChildren();
     try {
         from->addChild(to, row.checkCycle);
@@ -116,7 +116,7 @@ TEST_P(SchedulerBadLinkTest, IsRefusedWithItsMessageAndChangesNothing)
         EXPECT_EQ(row.message, e.getMessage());
         EXPECT_EQ("SchedulerObject", e.className());
         EXPECT_EQ("addChild", e.methodName());
-        EXPECT_EQ(4, e.getErrorType());
+        EXPECT_EQ(errtype::error, e.getErrorType());
     }
     EXPECT_EQ(childrenBefore, from->getChildren());
     if (to != nullptr) {
@@ -306,11 +306,12 @@ INSTANTIATE_TEST_SUITE_P(
         CaughtFailure{"StandardException", [] { throw std::runtime_error("disk gone"); },
                       "internal::error", "o0", "top",
                       "Operation 'o0' failed (system exception: disk gone).", 1},
-        CaughtFailure{"LibraryError", [] { throw data::invalid("Calc", "run", "Bad input.", 4); },
+        CaughtFailure{"LibraryError",
+                      [] { throw data::invalid("Calc", "run", "Bad input.", errtype::error); },
                       "data::invalid", "Calc", "run", "Bad input.", 4},
         CaughtFailure{"NoticeReportedAsError",
-                      [] { throw data::notFound("Calc", "run", "Missing.", 8); }, "data::notFound",
-                      "Calc", "run", "Missing.", 4},
+                      [] { throw data::notFound("Calc", "run", "Missing.", errtype::notice); },
+                      "data::notFound", "Calc", "run", "Missing.", 4},
         CaughtFailure{"Unrecognized", [] { throw 42; }, "internal::error", "o0", "top",
                       "Operation 'o0' failed with unrecognized exception.", 1}),
     [](const ::testing::TestParamInfo<CaughtFailure>& p_info) {
@@ -321,7 +322,7 @@ TEST_F(SchedulerGraphTest, AnInterruptPassesThroughTheCatchFlag)
 {
     Objects chain = makeChain(2);
     chain[0]->m_onCalculate = [](const std::string&) {
-        throw Interrupt("Calc", "run", "Stopped.", 4);
+        throw Interrupt("Calc", "run", "Stopped.", errtype::error);
     };
     SchedulerObject::setCatchExceptions(true);
     EXPECT_THROW(chain[0]->update(), Interrupt);
@@ -441,7 +442,8 @@ TEST_F(SchedulerGraphTest, ADiamondGraphOfDepthThirtyIsWalkedOncePerScheduler)
             if (level == 0)
                 continue;
             for (int parent = 0; parent < 2; ++parent)
-                layers[2 * (level - 1) + parent]->sched()->addChild(layers.back()->sched(), true);
+                layers[static_cast<std::size_t>(2 * (level - 1) + parent)]->sched()->addChild(
+                    layers.back()->sched(), true);
         }
     }
     TestObject* top = layers[0].get();

@@ -5,6 +5,8 @@
 // classes it names) or types registered with the factory directly. A host can be torn down and
 // built again, which gives a database that lacks every object of the one before.
 
+#include "LibraryState.h"
+#include "TestHost.h"
 #include "TestTypes.h"
 
 // The host classes and loader switches of the viewer's RULES, shared with the rules tests.
@@ -42,13 +44,7 @@ namespace statetest
 
 inline void destroySingletons()
 {
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    SharedLibrary::destroyInstance();
-    EngineUnitSystemHandler::destroyInstance();
-    Category::resetCategories();
+    test::resetLibraryState();
 }
 
 // One object's parameters as a comparable record: name to value. (Whether a parameter has been
@@ -56,7 +52,7 @@ inline void destroySingletons()
 // back sets it.)
 using ParamRecord = std::map<std::string, std::string>;
 
-class StateHost : public ::testing::Test
+class StateHost : public ::testing::Test, public test::HostQueries
 {
 protected:
     enum class Types
@@ -109,23 +105,7 @@ protected:
     virtual void registerMoreExecutors(ActionRegistry&) {}
     virtual void registerTypes() {}
 
-    static void run(const std::string& p_text) { VDNCoreAPI::instance()->processVDN(p_text, 1); }
-
-    static VDNObject* object(const std::string& p_path)
-    {
-        VDNObject* found = ObjectDB::instance()->getObjectByPath(p_path);
-        if (!found)
-            ADD_FAILURE() << "no object " << p_path;
-        return found;
-    }
-
-    static std::vector<std::string> reportTexts()
-    {
-        std::vector<std::string> texts;
-        for (const ErrorMsg& report : ErrorReporter::instance()->reports())
-            texts.push_back(report.message());
-        return texts;
-    }
+    static VDNObject* object(const std::string& p_path) { return existingObject(p_path); }
 
     // The parameters of an object that the state text writes (filter 1), with their values.
     static ParamRecord stateParams(const VDNObject& p_object)

@@ -54,7 +54,8 @@ TEST_F(ManySteps, TenThousandStepsUndoneAndRedoneExactly)
 
     for (int step = s_steps; step > 0; --step) {
         run("> undo");
-        ASSERT_EQ(stateHash(), hashes[step - 1]) << "after undoing step " << step - 1;
+        ASSERT_EQ(stateHash(), hashes[static_cast<std::size_t>(step - 1)])
+            << "after undoing step " << step - 1;
     }
     EXPECT_EQ(fullState(), initial);
     EXPECT_EQ(undoSteps(), 0u);
@@ -62,7 +63,8 @@ TEST_F(ManySteps, TenThousandStepsUndoneAndRedoneExactly)
 
     for (int step = 1; step <= s_steps; ++step) {
         run("> redo");
-        ASSERT_EQ(stateHash(), hashes[step]) << "after redoing step " << step - 1;
+        ASSERT_EQ(stateHash(), hashes[static_cast<std::size_t>(step)])
+            << "after redoing step " << step - 1;
     }
     EXPECT_EQ(fullState(), final);
     EXPECT_EQ(redoSteps(), 0u);

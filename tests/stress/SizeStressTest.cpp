@@ -40,7 +40,7 @@ std::string longValue(std::size_t p_length, char p_first)
     std::string value;
     value.reserve(p_length);
     for (std::size_t index = 0; index < p_length; ++index) {
-        value += static_cast<char>(p_first + index % 26);
+        value += static_cast<char>(static_cast<std::size_t>(p_first) + index % 26);
     }
     return value;
 }

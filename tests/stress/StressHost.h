@@ -8,8 +8,6 @@
 
 #include "TestTypes.h"
 
-#include "HostState.h"
-#include "LibraryCommands.h"
 #include "QORVDNCore/ActionExecutor.h"
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/Category.h"
@@ -21,6 +19,7 @@
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
 #include "QORVDNCore/VDNObject.h"
+#include "TestHost.h"
 
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
@@ -51,7 +50,7 @@ public:
         const int level = std::stoi(p_words.at(1));
         deepestDepth = std::max(deepestDepth, VDNCoreAPI::instance()->getParseDepth());
         if (level == failAtLevel) {
-            throw data::invalid("NestingExecutor", "invoke", "deliberate failure", 4);
+            throw data::invalid("NestingExecutor", "invoke", "deliberate failure", errtype::error);
         }
         std::string text =
             "T:d" + std::to_string(level) + "\np = " + std::to_string(level) + "\nEND\n";
@@ -83,32 +82,20 @@ public:
     std::vector<std::string> mismatches;
 };
 
-class StressHost : public ::testing::Test
+class StressHost : public ::testing::Test, public TestHost
 {
 protected:
     void SetUp() override
     {
-        destroyLibrarySingletons();
-        ErrorReporter::instance()->setEchoToStderr(false);
-        ErrorReporter::instance()->clearReports();
         updateLog().clear();
         updateHook() = nullptr;
-
-        m_facade = VDNCoreAPI::instance();
-        m_interpreter = VDNInterface::instance();
-        // No RULES here: the parser records from the start.
-        m_interpreter->getVDNAPI()->recordChanges();
-
-        m_registry = std::make_unique<ActionRegistry>();
-        registerLibraryCommands(*m_registry, m_executive);
+        startHost(); // no RULES here: the parser records from the start
         auto nesting = std::make_unique<NestingExecutor>();
         m_nesting = nesting.get();
-        m_registry->registerExecutor("nest", std::move(nesting));
+        addCommand("nest", std::move(nesting));
         auto probe = std::make_unique<ProbeExecutor>();
         m_probe = probe.get();
-        m_registry->registerExecutor("probe", std::move(probe));
-        m_executive.setActionRegistry(m_registry.get());
-        m_interpreter->setExecutive(&m_executive);
+        addCommand("probe", std::move(probe));
 
         registerDataType("T", {{"p", ""}, {"q", "dflt"}});
     }
@@ -116,50 +103,13 @@ protected:
     void TearDown() override
     {
         updateHook() = nullptr;
-        destroyLibrarySingletons();
-        m_registry.reset();
-        ErrorReporter::instance()->clearReports();
-    }
-
-    void run(const std::string& p_text, vdnUpdateMode p_mode = 1)
-    {
-        m_facade->processVDN(p_text, p_mode);
-    }
-
-    static VDNObject* object(const std::string& p_path)
-    {
-        return ObjectDB::instance()->getObjectByPath(p_path);
-    }
-
-    static std::string value(const std::string& p_path, const std::string& p_name)
-    {
-        const VDNObject* found = object(p_path);
-        return found == nullptr ? std::string("<no object>") : found->getValue(p_name);
-    }
-
-    // Reports other than notices (type 8) and warnings (16).
-    static std::vector<std::string> errorReports()
-    {
-        std::vector<std::string> texts;
-        for (const ErrorMsg& report : ErrorReporter::instance()->reports()) {
-            if (report.errorType() != 8 && report.errorType() != 16) {
-                texts.push_back(report.message());
-            }
-        }
-        return texts;
+        stopHost();
     }
 
     // Every object with every parameter (value and set flag), in path order, then the parser's
     // own data: what a failed, or undone, text must leave exactly as it was.
     std::string fullState() const { return databaseState() + "-- parser\n" + parserState(); }
 
-    std::size_t undoSteps() const { return m_interpreter->getUndoStack().size(); }
-    std::size_t redoSteps() const { return m_interpreter->getRedoStack().size(); }
-
-    VDNCoreAPI* m_facade = nullptr;
-    VDNInterface* m_interpreter = nullptr;
-    Executive m_executive;
-    std::unique_ptr<ActionRegistry> m_registry;
     NestingExecutor* m_nesting = nullptr;
     ProbeExecutor* m_probe = nullptr;
 };

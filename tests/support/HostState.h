@@ -4,6 +4,8 @@
 // library's singletons down, and the database and the parser's data as text, which a failed or
 // undone text must leave exactly as they were.
 
+#include "LibraryState.h"
+
 #include "QORVDNCore/ActionExecutor.h"
 #include "QORVDNCore/Category.h"
 #include "QORVDNCore/ObjectDB.h"
@@ -24,13 +26,11 @@ namespace qor
 namespace test
 {
 
+// The one reset, except for the error reporter: its callers (the command fuzzer, the benchmark
+// host) hold the reporter's sink across hosts.
 inline void destroyLibrarySingletons()
 {
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    Category::resetCategories();
+    resetLibraryState(ReporterReset::keep);
 }
 
 // Every object of the database with every parameter (value and whether it was set), in path

@@ -2,6 +2,8 @@
 // conversions of variables' values, the preferred units of parameters in the parameter maps,
 // and the commands a units object runs when the unit system changes.
 
+#include "LibraryState.h"
+#include "TestHost.h"
 #include "TestTypes.h"
 
 #include "QORVDNCore/ActionExecutor.h"
@@ -37,12 +39,7 @@ using ::testing::ElementsAre;
 
 void destroySingletons()
 {
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    EngineUnitSystemHandler::destroyInstance();
-    Category::resetCategories();
+    test::resetLibraryState();
 }
 
 // A data type in the category "variable", as the viewer's variables are.
@@ -80,7 +77,7 @@ const std::vector<TestParam> s_variableParams = {{"Base Units", ""},
                                                  {"Is Temperature Difference", "false"},
                                                  {"Variable Dimensions", ""}};
 
-class EngineUnits : public ::testing::Test
+class EngineUnits : public ::testing::Test, public test::HostQueries
 {
 protected:
     void SetUp() override
@@ -124,21 +121,7 @@ protected:
         ErrorReporter::instance()->clearReports();
     }
 
-    static void run(const std::string& p_text) { VDNCoreAPI::instance()->processVDN(p_text, 1); }
     static EngineUnitSystemHandler* handler() { return EngineUnitSystemHandler::instance(); }
-    static VDNObject* object(const std::string& p_path)
-    {
-        return ObjectDB::instance()->getObjectByPath(p_path);
-    }
-
-    static std::vector<std::string> reportTexts()
-    {
-        std::vector<std::string> texts;
-        for (const ErrorMsg& report : ErrorReporter::instance()->reports())
-            texts.push_back(report.message());
-        return texts;
-    }
-
     // "SYSTEM" alone, or "Custom" with its setting.
     static void useSystem(const std::string& p_system, const std::string& p_custom = "")
     {
@@ -254,7 +237,7 @@ TEST_F(EngineUnits, BaseUnitsOfVariables)
             EXPECT_EQ(std::string(error.what()), failure.message);
             EXPECT_EQ(error.className(), "EngineUnitSystemHandler") << failure.name;
             EXPECT_EQ(error.methodName(), "getBaseUnitsForVariable") << failure.name;
-            EXPECT_EQ(error.getErrorType(), 4) << failure.name;
+            EXPECT_EQ(error.getErrorType(), errtype::error) << failure.name;
             bool expectedFamily = std::string(failure.name) == "Broken"
                                       ? dynamic_cast<const internal::error*>(&error) != nullptr
                                       : dynamic_cast<const data::notFound*>(&error) != nullptr;

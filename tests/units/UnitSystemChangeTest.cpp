@@ -3,6 +3,7 @@
 // changes the system runs the follow-up commands (legends rebuilt, user units emptied, the
 // viewport's length units set to the new system's).
 
+#include "LibraryState.h"
 #include "QORVDNCore/ActionExecutor.h"
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/Category.h"
@@ -15,6 +16,7 @@
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
 #include "QORVDNCore/VDNObject.h"
+#include "TestHost.h"
 
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
@@ -85,15 +87,10 @@ private:
 
 void destroySingletons()
 {
-    VDNCoreAPI::destroyInstance();
-    VDNInterface::destroyInstance();
-    ObjectDB::destroyInstance();
-    ObjectFactory::destroyInstance();
-    EngineUnitSystemHandler::destroyInstance();
-    Category::resetCategories();
+    test::resetLibraryState();
 }
 
-class UnitSystemChange : public ::testing::Test
+class UnitSystemChange : public ::testing::Test, public test::HostQueries
 {
 protected:
     void SetUp() override
@@ -122,21 +119,7 @@ protected:
         ErrorReporter::instance()->clearReports();
     }
 
-    static void run(const std::string& p_text) { VDNCoreAPI::instance()->processVDN(p_text, 1); }
-    static VDNObject* object(const std::string& p_path)
-    {
-        VDNObject* found = ObjectDB::instance()->getObjectByPath(p_path);
-        if (!found)
-            ADD_FAILURE() << "no object " << p_path;
-        return found;
-    }
-    static std::vector<std::string> reportTexts()
-    {
-        std::vector<std::string> texts;
-        for (const ErrorMsg& report : ErrorReporter::instance()->reports())
-            texts.push_back(report.message());
-        return texts;
-    }
+    static VDNObject* object(const std::string& p_path) { return existingObject(p_path); }
 
     Executive m_executive;
     std::unique_ptr<ActionRegistry> m_registry;

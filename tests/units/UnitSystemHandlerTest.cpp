@@ -5,11 +5,15 @@
 #include "QORUnits/IFileFinder.h"
 
 #include "QORException/Errors.h"
+#include "QORSystem/FaultInjectingFileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace qor
@@ -170,6 +174,27 @@ TEST_F(UnitDefinitionsFile, SystemsAreAddedOrReplaced)
     EXPECT_EQ(handler.getUnitsFor("US", "Length"), "in");
     EXPECT_EQ(handler.getUnitSystemNames(),
               (std::vector<std::string>{"SI", "Metric", "US", "Workshop", "Custom"}));
+}
+
+// A definitions file that cannot be read is an error that names it and the system's reason.
+TEST_F(UnitDefinitionsFile, AFailedReadIsAFileError)
+{
+    write("SYSTEM: Workshop\n  Length = in\nEND\n");
+    using Call = sys::FaultInjectingFileSystem::Call;
+    for (const auto& [call, error] : {std::pair{Call::openRead, EACCES}, {Call::read, EIO}}) {
+        auto faults = std::make_unique<sys::FaultInjectingFileSystem>();
+        faults->failNth(call, 1, error);
+        sys::FileSystem::install(std::move(faults));
+        try {
+            UnitSystemHandler handler{OneFileFinder(m_path)};
+            ADD_FAILURE() << "no error for a failed read";
+        } catch (const file::error& e) {
+            EXPECT_NE(std::string::npos, e.getMessage().find(m_path)) << e.getMessage();
+            EXPECT_NE(std::string::npos, e.getMessage().find(std::strerror(error)))
+                << e.getMessage();
+        }
+        sys::FileSystem::destroyInstance();
+    }
 }
 
 TEST_F(UnitDefinitionsFile, NotFoundLeavesTheBuiltInSystems)

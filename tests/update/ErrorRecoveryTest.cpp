@@ -83,7 +83,7 @@ protected:
     {
         updateHook() = [](VDNObject&) {
             updateHook() = nullptr;
-            throw data::invalid("TestDataObject", "update", "update failed", 4);
+            throw data::invalid("TestDataObject", "update", "update failed", errtype::error);
         };
     }
 

@@ -1,6 +1,7 @@
 // The executive on its own: applying lists, the changed-object queue, passes held back and
 // nested, forced updates, and what a failure leaves behind.
 
+#include "QORVDNCore/NotifyType.h"
 #include "UpdateTestHost.h"
 
 #include "QORException/QORAssert.h"
@@ -58,7 +59,7 @@ TEST_F(ExecutiveDirect, PassRunsEveryTouchedObjectOnceBetweenFourAndFive)
     list.changeParam("/T:b", "q", "x", "");
     list.changeParam("/T:a", "p", "3", "1");
     update(list);
-    EXPECT_THAT(m_notes.types, ElementsAre(4, 5));
+    EXPECT_THAT(m_notes.types, ElementsAre(VDN_MODIFY_BEGIN, VDN_MODIFY_END));
     EXPECT_THAT(updateLog(), ElementsAre("/T:a", "/T:b"));
     EXPECT_EQ("2", value("/T:b", "p"));
     EXPECT_EQ(3u, m_out.size());
@@ -75,7 +76,7 @@ TEST_F(ExecutiveDirect, HeldBackChangesAreAppliedAndRunWhenTheCounterIsLowered)
     EXPECT_TRUE(m_executive.inObjectUpdate());
 
     m_executive.clearReentrantObjectUpdateMode();
-    EXPECT_THAT(m_notes.types, ElementsAre(4, 5));
+    EXPECT_THAT(m_notes.types, ElementsAre(VDN_MODIFY_BEGIN, VDN_MODIFY_END));
     EXPECT_THAT(updateLog(), ElementsAre("/T:a", "/T:a")) << "once per queued occurrence";
     EXPECT_FALSE(m_executive.inObjectUpdate());
 }
@@ -90,7 +91,7 @@ TEST_F(ExecutiveDirect, QueuedObjectDeletedBeforeThePassIsSkipped)
     m_executive.clearReentrantObjectUpdateMode();
     EXPECT_FALSE(has("/T:a"));
     EXPECT_THAT(updateLog(), IsEmpty());
-    EXPECT_THAT(m_notes.types, ElementsAre(4, 5));
+    EXPECT_THAT(m_notes.types, ElementsAre(VDN_MODIFY_BEGIN, VDN_MODIFY_END));
 }
 
 TEST_F(ExecutiveDirect, NestedUpdateDuringAPassJoinsThatPass)
@@ -103,7 +104,7 @@ TEST_F(ExecutiveDirect, NestedUpdateDuringAPassJoinsThatPass)
         }
     };
     update(setP("/T:a", "2"));
-    EXPECT_THAT(m_notes.types, ElementsAre(4, 5));
+    EXPECT_THAT(m_notes.types, ElementsAre(VDN_MODIFY_BEGIN, VDN_MODIFY_END));
     EXPECT_THAT(updateLog(), ElementsAre("/T:a", "/T:n"));
     EXPECT_EQ("7", value("/T:n", "p"));
     // The outer change's inverse, then the nested creation's and its parameter's.
@@ -129,13 +130,14 @@ TEST_F(ExecutiveDirect, NestedUpdateWithAnotherRecordIsRefusedAndNothingIsLeftQu
         EXPECT_EQ("update", e.methodName());
     }
     EXPECT_FALSE(has("/T:n"));
-    EXPECT_THAT(m_notes.types, ElementsAre(4, 5)) << "the failed pass still ends";
+    EXPECT_THAT(m_notes.types, ElementsAre(VDN_MODIFY_BEGIN, VDN_MODIFY_END))
+        << "the failed pass still ends";
     EXPECT_FALSE(m_executive.inObjectUpdate());
 
     updateHook() = nullptr;
     m_notes.types.clear();
     update(setP("/T:b", "5"));
-    EXPECT_THAT(m_notes.types, ElementsAre(4, 5)) << "passes run again";
+    EXPECT_THAT(m_notes.types, ElementsAre(VDN_MODIFY_BEGIN, VDN_MODIFY_END)) << "passes run again";
 }
 
 TEST_F(ExecutiveDirect, FailureWhileApplyingResetsTheQueueAndKeepsThePartialRecord)
@@ -161,11 +163,12 @@ TEST_F(ExecutiveDirect, FailingPassAfterLoweringIsReportedAndLeavesNothingQueued
             changes.changeParam("/T:b", "p", "5", "1");
             m_executive.update(&changes, &m_out, parser());
         } else if (p_object.getPath() == "/T:a") {
-            throw data::invalid("Test", "update", "update failed", 4);
+            throw data::invalid("Test", "update", "update failed", errtype::error);
         }
     };
     EXPECT_NO_THROW(m_executive.forceUpdate({"/C:c1"}));
-    EXPECT_THAT(m_notes.types, ElementsAre(4, 5, 4, 5));
+    EXPECT_THAT(m_notes.types,
+                ElementsAre(VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_MODIFY_BEGIN, VDN_MODIFY_END));
     EXPECT_EQ(std::vector<std::string>{"update failed"}, reportTexts());
     EXPECT_FALSE(m_executive.inObjectUpdate()) << "the rest of the failed pass was dropped";
 
@@ -173,21 +176,25 @@ TEST_F(ExecutiveDirect, FailingPassAfterLoweringIsReportedAndLeavesNothingQueued
     updateLog().clear();
     m_notes.types.clear();
     update(setP("/T:b", "6"));
-    EXPECT_THAT(m_notes.types, ElementsAre(4, 5));
+    EXPECT_THAT(m_notes.types, ElementsAre(VDN_MODIFY_BEGIN, VDN_MODIFY_END));
     EXPECT_THAT(updateLog(), ElementsAre("/T:b"));
 }
 
 TEST_F(ExecutiveDirect, ForceUpdateOfNothingStillSendsBothPairs)
 {
     m_executive.forceUpdate({});
-    EXPECT_THAT(m_notes.types, ElementsAre(4, 5, 4, 5));
+    EXPECT_THAT(m_notes.types,
+                ElementsAre(VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_MODIFY_BEGIN, VDN_MODIFY_END));
 }
 
 TEST_F(ExecutiveDirect, ForceUpdateFailureEndsBothPairsAndPropagates)
 {
-    updateHook() = [](VDNObject&) { throw data::invalid("Test", "update", "boom", 4); };
+    updateHook() = [](VDNObject&) {
+        throw data::invalid("Test", "update", "boom", errtype::error);
+    };
     EXPECT_THROW(m_executive.forceUpdate({"/C:c1"}), data::invalid);
-    EXPECT_THAT(m_notes.types, ElementsAre(4, 4, 5, 5));
+    EXPECT_THAT(m_notes.types,
+                ElementsAre(VDN_MODIFY_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_MODIFY_END));
     EXPECT_FALSE(m_executive.inObjectUpdate());
 }
 

@@ -29,7 +29,7 @@ TEST_F(FuzzRegression, HeaderWithoutNameOfANonSingletonTypeIsRefused)
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].message(),
               "Object '/T' cannot be created: the database would name it '/T:T'.");
-    EXPECT_EQ(reports()[0].errorType(), 4);
+    EXPECT_EQ(reports()[0].errorType(), errtype::error);
     EXPECT_EQ(databaseState(), before);
     EXPECT_EQ(parserState(), parserBefore);
     EXPECT_EQ(undoSteps(), 1u);

@@ -4,6 +4,8 @@
 
 #include "UpdateTestHost.h"
 
+#include "QORVDNCore/NotifyType.h"
+
 #include <gmock/gmock.h>
 
 namespace qor
@@ -115,7 +117,7 @@ TEST_F(HistoryEndToEnd, NothingToUndoAndNothingToRedoAreNotices)
         const std::vector<int> notes = notesOf(text);
         ASSERT_EQ(1u, reports().size()) << text;
         EXPECT_EQ(notice, reports()[0].message());
-        EXPECT_EQ(8, reports()[0].errorType());
+        EXPECT_EQ(errtype::notice, reports()[0].errorType());
         const int begin = text == "> undo" ? 8 : 10;
         EXPECT_THAT(notes, ElementsAre(0, begin, begin + 1, 18, 1)) << text;
         EXPECT_EQ(0u, undoSteps());
@@ -134,10 +136,12 @@ TEST_F(HistoryEndToEnd, UndoIsRefusedWhileASessionFileIsReplayed)
     const std::vector<int> notes = notesOf("> undo");
     ASSERT_FALSE(reports().empty());
     EXPECT_THAT(reports()[0].message(), HasSubstr("Undo is not supported in a session file.\n"));
-    EXPECT_EQ(4, reports()[0].errorType());
+    EXPECT_EQ(errtype::error, reports()[0].errorType());
     expectState(before, "after the refused undo");
     EXPECT_EQ(steps, undoSteps());
-    EXPECT_THAT(notes, ElementsAre(0, 14, 15, 1)) << "no undo notifications, recovery only";
+    EXPECT_THAT(notes, ElementsAre(VDN_PARSE_BEGIN, VDN_ERROR_RECOVERY_BEGIN,
+                                   VDN_ERROR_RECOVERY_END, VDN_PARSE_END))
+        << "no undo notifications, recovery only";
 
     clearReports();
     run("> redo");
@@ -164,18 +168,23 @@ void failNextUpdate()
 {
     updateHook() = [](VDNObject&) {
         updateHook() = nullptr;
-        throw data::invalid("TestDataObject", "update", "update failed", 4);
+        throw data::invalid("TestDataObject", "update", "update failed", errtype::error);
     };
 }
 
-TEST_F(HistoryEndToEnd, UndoAndRedoNotificationsArePairedAlsoWhenTheReplayFails)
+// A failed undo or redo does not send its end notification (a host reads it as "done"); the
+// recovery's notifications close it for observers.
+TEST_F(HistoryEndToEnd, AFailedUndoOrRedoSendsNoEndNotification)
 {
     run("T:a\n p = 1\nEND");
     run("T:a\n p = 2\nEND");
     const Snapshot two = snapshot();
 
     failNextUpdate();
-    EXPECT_THAT(notesOf("> undo"), ElementsAre(0, 8, 4, 5, 9, 16, 4, 5, 17, 1));
+    EXPECT_THAT(notesOf("> undo"),
+                ElementsAre(VDN_PARSE_BEGIN, VDN_UNDO_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                            VDN_UNDO_ERROR_RECOVERY_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                            VDN_UNDO_ERROR_RECOVERY_END, VDN_PARSE_END));
     EXPECT_EQ(std::vector<std::string>{"update failed"}, reportTexts());
     expectState(two, "the failed undo is recovered");
     EXPECT_EQ(2u, undoSteps()) << "the step the failed undo took is back";
@@ -186,7 +195,10 @@ TEST_F(HistoryEndToEnd, UndoAndRedoNotificationsArePairedAlsoWhenTheReplayFails)
     const Snapshot one = snapshot();
     clearReports();
     failNextUpdate();
-    EXPECT_THAT(notesOf("> redo"), ElementsAre(0, 10, 4, 5, 11, 14, 4, 5, 15, 1));
+    EXPECT_THAT(notesOf("> redo"),
+                ElementsAre(VDN_PARSE_BEGIN, VDN_REDO_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                            VDN_ERROR_RECOVERY_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+                            VDN_ERROR_RECOVERY_END, VDN_PARSE_END));
     EXPECT_EQ(std::vector<std::string>{"update failed"}, reportTexts());
     expectState(one, "the failed redo is recovered");
     EXPECT_EQ(1u, redoSteps()) << "the step the failed redo took is back";

@@ -1,6 +1,7 @@
 // The update, force-update and update-mode commands, the facade's update modes, and the
 // rewriting of references to deleted objects, all through VDNCoreAPI::processVDN.
 
+#include "QORVDNCore/NotifyType.h"
 #include "UpdateTestHost.h"
 
 #include "QORVDNCore/ParamDefinition.h"
@@ -88,11 +89,18 @@ TEST_F(UpdateCommands, FacadeUpdateModesCloseTheTextAsTheyShould)
     };
     const std::vector<Row> rows = {
         // Mode 1 updates after every top-level block; mode 0 once at the end.
-        {"T:a\n p = 1\nEND\nT:b\n p = 1\nEND", 1, {0, 4, 5, 4, 5, 18, 1}},
-        {"T:c\n p = 1\nEND\nT:d\n p = 1\nEND", 0, {0, 4, 5, 18, 1}},
+        {"T:a\n p = 1\nEND\nT:b\n p = 1\nEND",
+         1,
+         {VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_MODIFY_BEGIN, VDN_MODIFY_END,
+          VDN_PARSE_SUCCESS, VDN_PARSE_END}},
+        {"T:c\n p = 1\nEND\nT:d\n p = 1\nEND",
+         0,
+         {VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_PARSE_SUCCESS, VDN_PARSE_END}},
         // Mode 2 sets values of existing objects without a pass.
-        {"T:a\n p = 2\nEND", 2, {0, 18, 1}},
-        {"T:a\n q = 3\n> update noaction\nEND", 1, {0, 18, 1}},
+        {"T:a\n p = 2\nEND", 2, {VDN_PARSE_BEGIN, VDN_PARSE_SUCCESS, VDN_PARSE_END}},
+        {"T:a\n q = 3\n> update noaction\nEND",
+         1,
+         {VDN_PARSE_BEGIN, VDN_PARSE_SUCCESS, VDN_PARSE_END}},
     };
     for (const Row& row : rows) {
         updateLog().clear();
@@ -120,7 +128,8 @@ TEST_F(UpdateCommands, NoActionCreatesNothingButRecordsTheStep)
 
 TEST_F(UpdateCommands, UpdateWithNothingCollectedTouchesNothing)
 {
-    EXPECT_THAT(notesOf("> update"), ElementsAre(0, 18, 1));
+    EXPECT_THAT(notesOf("> update"),
+                ElementsAre(VDN_PARSE_BEGIN, VDN_PARSE_SUCCESS, VDN_PARSE_END));
     EXPECT_EQ(0u, undoSteps());
     EXPECT_TRUE(m_interpreter->getUndoStack().isDelimited());
 }
@@ -172,7 +181,9 @@ TEST_F(UpdateCommands, ForceUpdateRecalculatesBetweenTwoPairsOfPassNotifications
 {
     run("C:c1\n x = 1\nEND\nN:n1\n x = 1\nEND");
     updateLog().clear();
-    EXPECT_THAT(notesOf("> forceupdate /C:c1"), ElementsAre(0, 4, 5, 4, 5, 18, 1));
+    EXPECT_THAT(notesOf("> forceupdate /C:c1"),
+                ElementsAre(VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_MODIFY_BEGIN,
+                            VDN_MODIFY_END, VDN_PARSE_SUCCESS, VDN_PARSE_END));
     EXPECT_THAT(updateLog(), ElementsAre("/C:c1"));
 
     // A recalculation that changes another object: that object is updated in the second pair.
@@ -185,7 +196,9 @@ TEST_F(UpdateCommands, ForceUpdateRecalculatesBetweenTwoPairsOfPassNotifications
     m_notes.types.clear();
     run("> fu c1");
     EXPECT_THAT(updateLog(), ElementsAre("/C:c1", "/N:n1"));
-    EXPECT_THAT(m_notes.types, ElementsAre(0, 4, 0, 1, 5, 4, 5, 18, 1));
+    EXPECT_THAT(m_notes.types, ElementsAre(VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_PARSE_BEGIN,
+                                           VDN_PARSE_END, VDN_MODIFY_END, VDN_MODIFY_BEGIN,
+                                           VDN_MODIFY_END, VDN_PARSE_SUCCESS, VDN_PARSE_END));
     EXPECT_EQ("2", value("/N:n1", "x"));
     EXPECT_TRUE(reports().empty());
 }
@@ -195,13 +208,16 @@ TEST_F(UpdateCommands, ForceUpdateReportsNamesItCannotUseAndGoesOn)
     run("C:c1\n x = 1\nEND\nT:a\n p = 1\nEND");
     updateLog().clear();
     const std::vector<int> notes = notesOf("> fu nosuch, /T:a, /C:c1");
-    EXPECT_THAT(notes, ElementsAre(0, 4, 5, 4, 5, 18, 1)) << "reports are not failures";
+    EXPECT_THAT(notes,
+                ElementsAre(VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_MODIFY_BEGIN,
+                            VDN_MODIFY_END, VDN_PARSE_SUCCESS, VDN_PARSE_END))
+        << "reports are not failures";
     EXPECT_THAT(updateLog(), ElementsAre("/C:c1"));
     ASSERT_EQ(2u, reports().size());
     EXPECT_EQ("Object 'nosuch' does not exist. Update ignored.", reports()[0].message());
-    EXPECT_EQ(8, reports()[0].errorType());
+    EXPECT_EQ(errtype::notice, reports()[0].errorType());
     EXPECT_EQ("Bad cast of VDNObject '/T:a' to GenericVDNObject.", reports()[1].message());
-    EXPECT_EQ(32, reports()[1].errorType());
+    EXPECT_EQ(errtype::internal, reports()[1].errorType());
 
     // Paths that the database normalises to the root name no object: a typo gets the notice of
     // an unknown name, not the internal error of a bad cast.
@@ -269,8 +285,9 @@ TEST_F(UpdateCommands, UpdateModeSuspendsAndResumes)
         const std::vector<int> notes = notesOf(text);
         EXPECT_EQ(std::vector<std::string>{message}, reportTexts()) << text;
         ASSERT_FALSE(reports().empty());
-        EXPECT_EQ(8, reports()[0].errorType()) << text;
-        EXPECT_EQ(18, notes[notes.size() - 2]) << text << ": a notice does not fail the text";
+        EXPECT_EQ(errtype::notice, reports()[0].errorType()) << text;
+        EXPECT_EQ(VDN_PARSE_SUCCESS, notes[notes.size() - 2])
+            << text << ": a notice does not fail the text";
     }
     EXPECT_EQ(0, modeOf("/N:n1"));
 }
@@ -291,7 +308,7 @@ TEST_F(UpdateCommands, UpdateModeLeavesAnObjectItsRecalculationDeletedAlone)
     EXPECT_FALSE(SelfDeletingCalcObject::armed()) << "the recalculation ran";
     EXPECT_TRUE(reports().empty());
     EXPECT_FALSE(has("/D:d"));
-    EXPECT_EQ(18, notes[notes.size() - 2]) << "the text succeeded";
+    EXPECT_EQ(VDN_PARSE_SUCCESS, notes[notes.size() - 2]) << "the text succeeded";
     EXPECT_FALSE(m_executive.inObjectUpdate());
 
     run("> undo");
@@ -333,7 +350,7 @@ TEST_F(UpdateCommands, FailedPassAfterRecalculationIsRecoveredAndLeavesPassesWor
     updateHook() = [](VDNObject& p_object) {
         if (p_object.getPath() == "/T:a") {
             updateHook() = nullptr;
-            throw data::invalid("Test", "update", "update failed", 4);
+            throw data::invalid("Test", "update", "update failed", errtype::error);
         }
     };
     run("> um object=/C:c1, mode=normal");
@@ -344,7 +361,9 @@ TEST_F(UpdateCommands, FailedPassAfterRecalculationIsRecoveredAndLeavesPassesWor
 
     clearReports();
     updateLog().clear();
-    EXPECT_THAT(notesOf("T:a\n p = 2\nEND"), ElementsAre(0, 4, 5, 18, 1));
+    EXPECT_THAT(notesOf("T:a\n p = 2\nEND"),
+                ElementsAre(VDN_PARSE_BEGIN, VDN_MODIFY_BEGIN, VDN_MODIFY_END, VDN_PARSE_SUCCESS,
+                            VDN_PARSE_END));
     EXPECT_THAT(updateLog(), ElementsAre("/T:a"));
 }
 

@@ -216,7 +216,7 @@ TEST(UpdateProcessor, AFailingOperationLeavesTheEarlierInversesRecorded)
         void setParam(const std::string&, const std::string& p_name, const std::string&) override
         {
             if (p_name == "bad") {
-                throw data::invalid("Test", "setParam", "refused", 4);
+                throw data::invalid("Test", "setParam", "refused", errtype::error);
             }
         }
         void unsetParam(const std::string&, const std::string&) override {}

@@ -7,8 +7,6 @@
 
 #include "TestTypes.h"
 
-#include "HostState.h"
-#include "LibraryCommands.h"
 #include "QORVDNCore/ActionExecutor.h"
 #include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/Category.h"
@@ -20,6 +18,7 @@
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
 #include "QORVDNCore/VDNObject.h"
+#include "TestHost.h"
 
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
@@ -51,7 +50,7 @@ class FailingExecutor : public ActionExecutor
 public:
     void invoke(const std::vector<std::string>&) override
     {
-        throw data::invalid("FailingExecutor", "invoke", "deliberate failure", 4);
+        throw data::invalid("FailingExecutor", "invoke", "deliberate failure", errtype::error);
     }
 };
 
@@ -62,29 +61,20 @@ public:
     std::vector<bool> calls;
 };
 
-class UpdateTestHost : public ::testing::Test
+class UpdateTestHost : public ::testing::Test, public TestHost
 {
 protected:
     void SetUp() override
     {
-        destroyLibrarySingletons();
-        ErrorReporter::instance()->setEchoToStderr(false);
-        ErrorReporter::instance()->clearReports();
         updateLog().clear();
         updateHook() = nullptr;
         calculateLog().clear();
         calculateHook() = nullptr;
 
-        m_facade = VDNCoreAPI::instance();
-        m_interpreter = VDNInterface::instance();
-        // The parser records changes from the end of the rules on; these tests have no rules.
-        m_interpreter->getVDNAPI()->recordChanges();
-
-        m_registry = std::make_unique<ActionRegistry>();
-        registerLibraryCommands(*m_registry, m_executive, &m_verbose);
-        m_registry->registerExecutor("fail", std::make_unique<FailingExecutor>());
-        m_executive.setActionRegistry(m_registry.get());
-        m_interpreter->setExecutive(&m_executive);
+        HostOptions options;
+        options.reportMode = &m_verbose;
+        startHost(options);
+        addCommand("fail", std::make_unique<FailingExecutor>());
 
         registerDataType("T", {{"p", ""}, {"q", ""}, {"limited", "a", false, {"a", "b"}}});
         registerDataType("R", {{"Refs", ""}, {"Hidden", "", true}});
@@ -100,9 +90,7 @@ protected:
         m_facade->detach(&m_notes);
         updateHook() = nullptr;
         calculateHook() = nullptr;
-        destroyLibrarySingletons();
-        m_registry.reset();
-        ErrorReporter::instance()->clearReports();
+        stopHost();
     }
 
     static std::set<NotifyType> allNotifyTypes()
@@ -114,11 +102,6 @@ protected:
         return types;
     }
 
-    void run(const std::string& p_text, vdnUpdateMode p_mode = 1)
-    {
-        m_facade->processVDN(p_text, p_mode);
-    }
-
     // Runs a text and returns the notifications it sent.
     std::vector<int> notesOf(const std::string& p_text, vdnUpdateMode p_mode = 1)
     {
@@ -127,41 +110,6 @@ protected:
         return m_notes.types;
     }
 
-    static VDNObject* object(const std::string& p_path)
-    {
-        return ObjectDB::instance()->getObjectByPath(p_path);
-    }
-
-    static bool has(const std::string& p_path) { return object(p_path) != nullptr; }
-
-    static std::string value(const std::string& p_path, const std::string& p_name)
-    {
-        VDNObject* found = object(p_path);
-        return found == nullptr ? std::string("<no object>") : found->getValue(p_name);
-    }
-
-    static const std::vector<ErrorMsg>& reports() { return ErrorReporter::instance()->reports(); }
-
-    static std::vector<std::string> reportTexts()
-    {
-        std::vector<std::string> texts;
-        for (const ErrorMsg& report : reports()) {
-            texts.push_back(report.message());
-        }
-        return texts;
-    }
-
-    static void clearReports() { ErrorReporter::instance()->clearReports(); }
-
-    std::size_t undoSteps() const { return m_interpreter->getUndoStack().size(); }
-    std::size_t redoSteps() const { return m_interpreter->getRedoStack().size(); }
-
-    VDNAPI* parser() const { return m_interpreter->getVDNAPI(); }
-
-    VDNCoreAPI* m_facade = nullptr;
-    VDNInterface* m_interpreter = nullptr;
-    Executive m_executive;
-    std::unique_ptr<ActionRegistry> m_registry;
     VerboseSwitch m_verbose;
     NotificationLog m_notes;
 };

@@ -17,7 +17,7 @@ const char* const s_className = "LegendLevelsCalc";
 
 [[noreturn]] void refuse(const std::string& p_message)
 {
-    throw qor::data::invalid(s_className, "calculate", p_message, 4);
+    throw qor::data::invalid(s_className, "calculate", p_message, qor::errtype::error);
 }
 
 // The whole text must be one number; blanks around it are allowed.

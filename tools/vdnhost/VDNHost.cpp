@@ -350,9 +350,10 @@ void VDNHost::send(const std::string& p_text)
     } catch (const std::bad_alloc&) {
         reportOutOfMemory("send");
     } catch (const std::exception& error) {
-        qor::ErrorReporter::instance()->report(qor::ErrorMsg(
-            "vdnhost", "send",
-            std::string("Operation failed. (System exception: ") + error.what() + ")", 1));
+        qor::ErrorReporter::instance()->report(
+            qor::ErrorMsg("vdnhost", "send",
+                          std::string("Operation failed. (System exception: ") + error.what() + ")",
+                          qor::errtype::fatal));
     }
     printChanges();
     m_out.flush();

@@ -33,6 +33,7 @@ public:
     // The finder says where the unit definitions are; an existing instance is returned as it is.
     static EngineUnitSystemHandler* instance(const IFileFinder& p_finder);
     static void destroyInstance();
+    static bool hasInstance() { return m_instance != nullptr; }
 
     ~EngineUnitSystemHandler() override;
 
@@ -48,7 +49,7 @@ public:
     // leaves value and units unchanged.
     void convertToPreferredUnits(const std::string& p_name, float& p_value, std::string& p_units);
     // The units convertToPreferredUnits gives the variable; "" when it has none.
-    std::string getPreferredUnitsForVariable(const std::string& p_name);
+    std::string getPreferredUnitsForVariable(const std::string& p_name) override;
     // The base units of a variable: from its "Variable Dimensions" (ten exponents) for the
     // results' variables, from "Base Units" for the user's. Throws data::notFound for a name that
     // is no object or no variable, internal::error for dimensions that are not ten numbers.

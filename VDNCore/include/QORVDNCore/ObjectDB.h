@@ -76,6 +76,13 @@ public:
 //   first, so object destructors never meet a deleted object through the database.
 // - A listener's error in objectAdded, or in objectDeleteEnd, is reported, not thrown: the change
 //   is complete by then (and the added object belongs to the database).
+namespace testsupport
+{
+// The test suites' way back from supportOldStylePaths() of objects and database (not exported).
+void restoreNewStylePaths();
+void restoreNewStyleObjectPaths();
+} // namespace testsupport
+
 class VDNCORE_EXPORT ObjectDB : private NonCopyable
 {
 public:
@@ -94,6 +101,7 @@ public:
 
     // Makes lookups understand paths written in the older form; there is no way back.
     static void supportOldStylePaths();
+    friend void testsupport::restoreNewStylePaths();
     static void registerSearchIF(ObjectSearchIF* p_search);
     static bool hasSearchIF();
     static ObjectSearchIF* getSearchIF();

@@ -47,6 +47,7 @@ public:
     // "GenericVDNObject".
     static ObjectFactory* instance();
     static void destroyInstance();
+    static bool hasInstance() { return m_instance != nullptr; }
     virtual ~ObjectFactory();
 
     // Registration.

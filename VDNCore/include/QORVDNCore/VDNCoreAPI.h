@@ -108,8 +108,10 @@ public:
                                                const std::string& p_category) const;
     NameList getTopObjectTypeNamesByCategory(const std::string& p_category) const;
 
-    // True when an object has the path; otherwise, when a top-level object has that name, the
-    // text is replaced by its full path and the result is true. An empty text gives false.
+    // A text beginning with "/" is a path: true when an object has it. Any other text is the name
+    // of a top-level object: when one has it, the text is replaced by its full path and the
+    // result is true; a name that several top-level objects share throws data::invalid. An empty
+    // text gives false.
     bool toValidatedPath(std::string& p_text) const;
     std::string getState(const std::vector<std::string>& p_paths) const;
     // One text of comma-separated paths.

@@ -81,6 +81,7 @@ public:
 
     static VDNInterface* instance();
     static void destroyInstance();
+    static bool hasInstance() { return m_instance != nullptr; }
     ~VDNInterface();
     VDNInterface(const VDNInterface&) = delete;
     VDNInterface& operator=(const VDNInterface&) = delete;

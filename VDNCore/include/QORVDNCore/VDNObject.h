@@ -40,6 +40,13 @@ class VDNStateLogger;
 // type); the root has the empty path. Relative paths are read from the object's parent: "" and "."
 // name the parent, "TYPE:name" a sibling, ".." the grandparent; a bare name must be unique among
 // the children searched.
+namespace testsupport
+{
+// The test suites' way back from supportOldStylePaths() of objects and database (not exported).
+void restoreNewStylePaths();
+void restoreNewStyleObjectPaths();
+} // namespace testsupport
+
 class VDNCORE_EXPORT VDNObject : public ParamChangeObserver
 {
 public:
@@ -138,6 +145,7 @@ public:
     // From now on parent paths and looked-up paths in the older form are normalised; one way.
     static void supportOldStylePaths();
     static PathNormaliseFun getPathNormaliser() { return m_pathNormaliseFun; }
+    friend void testsupport::restoreNewStyleObjectPaths();
     void setSearchUpForRelativeObjects(bool p_searchUp) { m_searchUp = p_searchUp; }
 
     // Parameters.
@@ -217,7 +225,9 @@ protected:
     // Takes the parameter; a duplicate name is refused with data::duplicate and the parameter
     // stays the caller's.
     void addParameter(ParamDefinition* p_param);
-    // Records the per-context rules of the parameter (kept even when the add throws), then adds.
+    // Records the per-context rules of the parameter and adds it. When the add throws (a
+    // duplicate name, a refusing observer) the pair is dropped again: rules kept for a refused
+    // parameter would later switch the rules of another parameter of that name.
     void addParameter(ParamDefinition* p_param, const ContextRules& p_rulesByContext);
     void removeParameter(const std::string& p_name);
 

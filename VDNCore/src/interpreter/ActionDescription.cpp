@@ -5,6 +5,8 @@
 
 #include "QORUtilities/RawAction.h"
 
+#include <utility>
+
 namespace qor
 {
 ActionArgument::ActionArgument(const std::string& p_name, const std::string& p_value)
@@ -45,7 +47,7 @@ IActionValidator::~IActionValidator() = default;
 ActionDescription::ActionDescription() : m_validator(new ActionValidator()) {}
 
 ActionDescription::ActionDescription(refcnt_ptr<const IActionValidator> p_validator)
-    : m_validator(p_validator)
+    : m_validator(std::move(p_validator))
 {
 }
 

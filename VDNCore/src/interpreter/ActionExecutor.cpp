@@ -13,7 +13,6 @@ namespace qor
 {
 namespace
 {
-const errorType s_errorType = 4;
 
 void checkNotEmpty(const std::vector<std::string>& p_words, const std::string& p_className,
                    const ActionWordCheck& p_check)
@@ -22,10 +21,9 @@ void checkNotEmpty(const std::vector<std::string>& p_words, const std::string& p
         return;
     if (p_check.emptyMessage == ActionWordCheck::EmptyMessage::bare)
         throw internal::badParam(p_className, "invoke", SystemMsg("Input parameter is empty."),
-                                 s_errorType);
-    SystemMsg msg("Input parameter %1 is empty.");
-    msg.addArg("p_action");
-    throw internal::badParam(p_className, "invoke", msg, s_errorType);
+                                 errtype::error);
+    const SystemMsg msg = emptyInputMessage("p_action");
+    throw internal::badParam(p_className, "invoke", msg, errtype::error);
 }
 
 bool isOwnWord(const std::string& p_word, const std::vector<std::string>& p_actionWords,
@@ -45,8 +43,8 @@ void checkOwnWord(const std::vector<std::string>& p_words, const std::string& p_
     SystemMsg msg("Action '%1' cannot be handled by %2.");
     msg.addArg(p_words.front()).addArg(p_className);
     if (p_check.wrongWordError == ActionWordCheck::WrongWordError::vdnInvalid)
-        throw vdn::invalid(p_className, "invoke", msg, s_errorType);
-    throw internal::badParam(p_className, "invoke", msg, s_errorType);
+        throw vdn::invalid(p_className, "invoke", msg, errtype::error);
+    throw internal::badParam(p_className, "invoke", msg, errtype::error);
 }
 } // namespace
 

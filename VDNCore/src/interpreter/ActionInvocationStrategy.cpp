@@ -39,7 +39,7 @@ void ActionInvocationStrategy::applyItem(const InvocableActionItem& p_item)
         return;
     SystemMsg msg("Input parameter %1 is not an action item of a known kind.");
     msg.addArg("p_item");
-    throw internal::badParam("ActionInvocationStrategy", "applyItem", msg, 4);
+    throw internal::badParam("ActionInvocationStrategy", "applyItem", msg, errtype::error);
 }
 
 NullActionInvocationStrategy::~NullActionInvocationStrategy() = default;

@@ -12,20 +12,18 @@ namespace qor
 namespace
 {
 const char* const s_className = "ActionRegistry";
-const errorType s_errorType = 4;
 
 [[noreturn]] void throwEmptyAction(const char* p_method)
 {
-    SystemMsg msg("Input parameter %1 is empty.");
-    msg.addArg("p_action");
-    throw internal::badParam(s_className, p_method, msg, s_errorType);
+    const SystemMsg msg = emptyInputMessage("p_action");
+    throw internal::badParam(s_className, p_method, msg, errtype::error);
 }
 
 [[noreturn]] void throwDuplicate(const std::string& p_name)
 {
     SystemMsg msg("Duplicate data: Action '%1' already exists.");
     msg.addArg(p_name);
-    throw internal::error(s_className, "registerExecutor", msg, s_errorType);
+    throw internal::error(s_className, "registerExecutor", msg, errtype::error);
 }
 } // namespace
 
@@ -44,9 +42,8 @@ void ActionRegistry::checkRegistration(const std::vector<std::string>& p_names,
                                        const IActionExecutor* p_executor) const
 {
     if (p_executor == nullptr) {
-        SystemMsg msg("Input parameter %1 is a null pointer.");
-        msg.addArg("p_executor");
-        throw internal::nullPointer(s_className, "registerExecutor", msg, s_errorType);
+        const SystemMsg msg = nullInputMessage("p_executor");
+        throw internal::nullPointer(s_className, "registerExecutor", msg, errtype::error);
     }
     if (p_names.empty())
         throwEmptyAction("registerExecutor");
@@ -133,6 +130,6 @@ IActionExecutor* ActionRegistry::findExecutor(const std::string& p_name) const
         return found->second;
     SystemMsg msg("Action %1 is not recognized.");
     msg.addArg(p_name);
-    throw internal::error(s_className, "getExecutor", msg, s_errorType);
+    throw internal::error(s_className, "getExecutor", msg, errtype::error);
 }
 } // namespace qor

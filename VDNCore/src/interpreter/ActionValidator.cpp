@@ -15,7 +15,6 @@ namespace qor
 namespace
 {
 const char* const s_className = "ActionValidator";
-const errorType s_errorType = 4;
 
 using ParamList = std::vector<ActionParamDescription>;
 
@@ -28,7 +27,7 @@ void checkActionName(const RawAction& p_raw, const ParseableActionDescription& p
         return;
     UserMsg msg("Action '%1' cannot be handled as a %2.");
     msg.addArg(p_raw.getName()).addArg(p_description.getName());
-    throw internal::badParam(s_className, "validateActionName", msg.str(), s_errorType);
+    throw internal::badParam(s_className, "validateActionName", msg.str(), errtype::error);
 }
 
 // The optional parameters, then those of each essential group in stored order.
@@ -53,7 +52,7 @@ ActionArgument splitArgument(const std::string& p_argument, bool p_anonymousAllo
     if (equals == 0 || (equals == std::string::npos && !p_anonymousAllowed)) {
         UserMsg msg("Syntax error: %1 parameters should have the format: %2");
         msg.addArg(p_description.getName()).addArg("param=value");
-        throw vdn::invalid(s_className, "validateArgumentFormat", msg.str(), s_errorType);
+        throw vdn::invalid(s_className, "validateArgumentFormat", msg.str(), errtype::error);
     }
     if (equals == std::string::npos)
         return ActionArgument("", p_argument);
@@ -78,7 +77,7 @@ void checkArgumentValue(const ActionArgument& p_argument, const ActionParamDescr
         return;
     UserMsg msg("Invalid parameter in %1: '%2'.");
     msg.addArg(p_description.getName()).addArg(p_param.getName());
-    throw vdn::invalid(s_className, "validateArgumentValue", msg.str(), s_errorType);
+    throw vdn::invalid(s_className, "validateArgumentValue", msg.str(), errtype::error);
 }
 
 std::vector<ActionArgument> parseArguments(const RawAction& p_raw,
@@ -115,7 +114,7 @@ void checkEssentialGroup(const EssentialActionParamGroup& p_group,
     if (!anyGiven) {
         UserMsg msg("Essential parameter(s) from %1 missing in '%2'.");
         msg.addArg(StringUtilities::setToString(names, ',')).addArg(p_description.getName());
-        throw vdn::invalid(s_className, "validateEssentialParameters", msg.str(), s_errorType);
+        throw vdn::invalid(s_className, "validateEssentialParameters", msg.str(), errtype::error);
     }
     if (!p_group.isFixedPos())
         return;
@@ -126,7 +125,7 @@ void checkEssentialGroup(const EssentialActionParamGroup& p_group,
     msg.addArg(StringUtilities::setToString(names, ','))
         .addArg(position)
         .addArg(p_description.getName());
-    throw vdn::invalid(s_className, "validateEssentialParameters", msg.str(), s_errorType);
+    throw vdn::invalid(s_className, "validateEssentialParameters", msg.str(), errtype::error);
 }
 
 void checkEssentialParameters(const std::vector<ActionArgument>& p_arguments,

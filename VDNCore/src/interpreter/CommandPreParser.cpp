@@ -22,7 +22,7 @@ bool endsWithBackslash(const std::string& p_line)
 
 [[noreturn]] void throwBalanceError(const char* p_text)
 {
-    throw data::error("VDNInterface", "preParseVDN", UserMsg(p_text, nullptr), 4);
+    throw data::error("VDNInterface", "preParseVDN", UserMsg(p_text, nullptr), errtype::error);
 }
 } // namespace
 

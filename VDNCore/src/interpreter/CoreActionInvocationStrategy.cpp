@@ -14,8 +14,8 @@
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
+#include "QORSystem/FileSystem.h"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -23,19 +23,24 @@ namespace qor
 {
 namespace
 {
+// A failure is reported rather than lost: the host asked for the text to be kept. The file is
+// closed at once, as the item promises; a write the device refuses shows at the flush or close.
 void appendToFile(const std::string& p_fileName, const std::string& p_text)
 {
-    std::ofstream file(p_fileName, std::ios::out | std::ios::app | std::ios::binary);
-    if (file)
-        file << p_text;
-    // A write the device refuses shows only when the buffer goes out at the close.
-    if (file)
-        file.close();
-    if (file)
-        return;
-    UserMsg msg("Unable to write the output to the file '%1'.");
-    msg.addArg(p_fileName);
-    throw file::error("CoreActionInvocationStrategy", "apply", msg.str(), 4);
+    try {
+        std::unique_ptr<sys::WriteFile> file =
+            sys::FileSystem::instance().openWrite(p_fileName, sys::WriteMode::append);
+        file->write(p_text);
+        file->flush();
+        file->close();
+    } catch (const file::error& error) {
+        throw file::error("CoreActionInvocationStrategy", "apply",
+                          UserMsg("Unable to write the output to the file '%1'.\n%2")
+                              .addArg(p_fileName)
+                              .addArg(error.getMessage())
+                              .str(),
+                          errtype::error);
+    }
 }
 } // namespace
 

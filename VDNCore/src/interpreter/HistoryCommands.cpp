@@ -24,7 +24,7 @@ void requireExecutive(const Executive* p_executive, const char* p_className)
 {
     if (p_executive == nullptr) {
         throw internal::error(p_className, "constructor",
-                              SystemMsg("Pointer to Executive not set."), 4);
+                              SystemMsg("Pointer to Executive not set."), errtype::error);
     }
 }
 
@@ -37,18 +37,14 @@ bool isSessionFileReplaying()
            processing->getValue("Processing Mode") == "Session";
 }
 
-// Observers pair the begin and end notifications, so the end is sent also when the replay
-// fails; the replay's error then goes on to the interpreter.
+// The end notification means the replay is done, so a failed replay does not send it: a host
+// would act on a step that the recovery takes back. Observers see such a replay closed by the
+// failed text's own recovery notifications instead.
 template <class Replay> void replayBetween(NotifyType p_begin, NotifyType p_end, Replay p_replay)
 {
     VDNCoreAPI* facade = VDNCoreAPI::instance();
     facade->notify(p_begin);
-    try {
-        p_replay();
-    } catch (...) {
-        facade->notify(p_end);
-        throw;
-    }
+    p_replay();
     facade->notify(p_end);
 }
 } // namespace
@@ -68,7 +64,7 @@ void UndoExecutor::invoke(const std::vector<std::string>& p_words)
                          UserMsg("Undo is not supported in a session file.\nIt is recommended "
                                  "that you restart the application\nas the current state is "
                                  "unknown."),
-                         4);
+                         errtype::error);
     }
     replayBetween(VDN_UNDO_BEGIN, VDN_UNDO_END, [] { VDNInterface::instance()->undo(); });
 }
@@ -102,9 +98,8 @@ void ClearUndoStacksExecutor::invoke(const std::vector<std::string>& p_words)
 DebugExecutor::DebugExecutor(ReportModeControl* p_control) : m_control(p_control)
 {
     if (p_control == nullptr) {
-        throw internal::nullPointer(
-            "DebugExecutor", "constructor",
-            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_control"), 4);
+        throw internal::nullPointer("DebugExecutor", "constructor", nullInputMessage("p_control"),
+                                    errtype::error);
     }
 }
 
@@ -121,7 +116,7 @@ void DebugExecutor::invoke(const std::vector<std::string>& p_words)
                 .addArg("debug")
                 .addArg(1)
                 .addArg(p_words.size() - 1),
-            4);
+            errtype::error);
     }
     const std::string& option = p_words[1];
     if (option != "verbose_on" && option != "verbose_off") {
@@ -129,7 +124,7 @@ void DebugExecutor::invoke(const std::vector<std::string>& p_words)
                            SystemMsg("Option '%1' in action '%2' is not recognized.")
                                .addArg(option)
                                .addArg("debug"),
-                           4);
+                           errtype::error);
     }
     m_control->setVerboseMode(option == "verbose_on");
 }

@@ -1,52 +1,48 @@
 #include "InterpreterCatchLadder.h"
 
+#include "QORError/CurrentException.h"
 #include "QORError/Messages.h"
-#include "QORException/Errors.h"
-
-#include <new>
-#include <string>
 
 namespace qor
 {
 
 namespace
 {
-const char* const LADDER_CLASS = "VDNInterface";
-const errorType FATAL_ERROR_TYPE = 1;
-const errorType LIBRARY_ERROR_TYPE = 4;
-const errorType INTERNAL_ERROR_TYPE = 32;
+const char* const s_className = "VDNInterface";
 
-ErrorMsg systemFailure(const char* p_method, const char* p_template, const std::string* p_text)
+// The message template of an exception that is not the library's own.
+const char* systemTemplate(ExceptionKind p_kind)
 {
-    UserMsg message(p_template, nullptr);
-    if (p_text)
-        message.addArg(*p_text);
-    return ErrorMsg(LADDER_CLASS, p_method, message.str(), FATAL_ERROR_TYPE);
+    switch (p_kind) {
+    case ExceptionKind::outOfMemory:
+        return "Operation failed. Insufficient memory.";
+    case ExceptionKind::standard:
+        return "Operation failed. (System exception: %1)";
+    case ExceptionKind::string:
+        return "Operation failed. (System exception string: %1)";
+    case ExceptionKind::cString:
+        return "Operation failed. (System exception message: %1)";
+    default:
+        return "Operation failed with unrecognized system exception.";
+    }
 }
 
-ErrorMsg classifyCurrentException(const char* p_method)
+ErrorMsg messageOfCurrentException(const char* p_method)
 {
     try {
         throw;
     } catch (const AbortException& abort) {
         return abort.errorMsg();
-    } catch (const internal::error& error) {
-        return ErrorMsg(error, INTERNAL_ERROR_TYPE);
-    } catch (const Error& error) {
-        return ErrorMsg(error, LIBRARY_ERROR_TYPE);
-    } catch (const std::bad_alloc&) {
-        return systemFailure(p_method, "Operation failed. Insufficient memory.", nullptr);
-    } catch (const std::exception& exception) {
-        const std::string text = exception.what();
-        return systemFailure(p_method, "Operation failed. (System exception: %1)", &text);
-    } catch (const std::string& thrown) {
-        return systemFailure(p_method, "Operation failed. (System exception string: %1)", &thrown);
-    } catch (const char* thrown) {
-        const std::string text = thrown ? thrown : "";
-        return systemFailure(p_method, "Operation failed. (System exception message: %1)", &text);
     } catch (...) {
-        return systemFailure(p_method, "Operation failed with unrecognized system exception.",
-                             nullptr);
+        const CaughtException caught = classifyCurrentException();
+        if (caught.kind == ExceptionKind::internalError)
+            return ErrorMsg(*caught.error, errtype::internal);
+        if (caught.error != nullptr)
+            return ErrorMsg(*caught.error, errtype::error);
+        UserMsg message(systemTemplate(caught.kind), nullptr);
+        if (caught.kind != ExceptionKind::outOfMemory && caught.kind != ExceptionKind::unknown)
+            message.addArg(caught.text);
+        return ErrorMsg(s_className, p_method, message.str(), errtype::fatal);
     }
 }
 } // namespace
@@ -63,7 +59,7 @@ const ErrorMsg& AbortException::errorMsg() const
 ErrorMsg errorMsgOfCurrentException(const char* p_methodName) noexcept
 {
     try {
-        return classifyCurrentException(p_methodName);
+        return messageOfCurrentException(p_methodName);
     } catch (...) {
         // Building the message itself failed (memory is short): keep a message that needs none.
         return ErrorMsg();

@@ -10,6 +10,8 @@
 
 #include "QORVDNCore/ActionInvocationInterface.h"
 
+#include <utility>
+
 namespace qor
 {
 InvocableActionItem::~InvocableActionItem() = default;
@@ -69,13 +71,13 @@ void NewDataObjectActionItem::invoke(ActionInvocationInterface& p_interface)
 
 OutputStreamActionItem::OutputStreamActionItem(refcnt_ptr<const GenericDataProvider> p_provider,
                                                GlobalOstream p_stream)
-    : m_provider(p_provider), m_stream(p_stream)
+    : m_provider(std::move(p_provider)), m_stream(p_stream)
 {
 }
 
 OutputStreamActionItem::OutputStreamActionItem(refcnt_ptr<const GenericDataProvider> p_provider,
                                                const std::string& p_fileName)
-    : m_provider(p_provider), m_stream(GLOBAL_OSTREAM_FILE), m_fileName(p_fileName)
+    : m_provider(std::move(p_provider)), m_stream(GLOBAL_OSTREAM_FILE), m_fileName(p_fileName)
 {
 }
 
@@ -97,7 +99,7 @@ std::string OutputStreamActionItem::data(const IGenericDataProviderContext& p_co
 }
 
 StateUpdateActionItem::StateUpdateActionItem(refcnt_ptr<const GenericDataProvider> p_provider)
-    : m_provider(p_provider)
+    : m_provider(std::move(p_provider))
 {
 }
 

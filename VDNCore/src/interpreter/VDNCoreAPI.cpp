@@ -61,9 +61,8 @@ void VDNCoreAPI::processVDN(const std::string& p_VDNStr, vdnUpdateMode p_mode)
     if (m_record->parseDepth == 0 && m_record->recorder)
         resetUpdateRecorder(*m_record->recorder);
     if (p_VDNStr.empty())
-        throw internal::badParam("VDNCoreAPI", "processVDN",
-                                 SystemMsg("Input parameter %1 is empty.").addArg("p_VDNStr").str(),
-                                 4);
+        throw internal::badParam("VDNCoreAPI", "processVDN", emptyInputMessage("p_VDNStr").str(),
+                                 errtype::error);
     try {
         beginParseVDN();
         VDNInterface::instance()->parseVDN(p_VDNStr, p_mode);

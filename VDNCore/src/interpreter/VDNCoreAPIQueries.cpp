@@ -21,8 +21,8 @@ const char* const TOP_LEVEL = "";
 void requireArgument(const std::string& p_value, const char* p_method, const char* p_name)
 {
     if (p_value.empty())
-        throw data::invalid("VDNCoreAPI", p_method,
-                            SystemMsg("Input parameter %1 is empty.").addArg(p_name).str(), 4);
+        throw data::invalid("VDNCoreAPI", p_method, emptyInputMessage(p_name).str(),
+                            errtype::error);
 }
 
 ObjectDB* database()
@@ -212,8 +212,10 @@ bool VDNCoreAPI::toValidatedPath(std::string& p_text) const
 {
     if (p_text.empty())
         return false;
-    if (database()->hasObject(p_text))
-        return true;
+    // The database answers a text without a leading "/" as a name, so asking it for a path first
+    // would accept the bare name and leave it unconverted.
+    if (p_text[0] == '/')
+        return database()->hasObject(p_text);
     const VDNObject* object = database()->getObjectByName(p_text);
     if (!object)
         return false;

@@ -214,7 +214,8 @@ Executive* VDNInterface::requireExecutive(const char* p_method) const
 {
     if (!m_executive)
         throw internal::nullPointer("VDNInterface", p_method,
-                                    SystemMsg("Pointer to Executive not set.").str(), 4);
+                                    SystemMsg("Pointer to Executive not set.").str(),
+                                    errtype::error);
     return m_executive;
 }
 

@@ -12,6 +12,7 @@
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
+#include "QORError/CurrentException.h"
 #include "QORVDNAPI/ChangeListCopyProcessor.h"
 #include "QORVDNAPI/VDNAPI.h"
 #include "QORVDNAPI/VDNAPIUpdateProcessor.h"
@@ -33,8 +34,8 @@ bool isRecoveryMode(VDNInterface::UndoMode p_mode)
 
 void reportNotice(const char* p_text)
 {
-    ErrorReporter::instance()->report(
-        ErrorMsg("VDNInterface", "getHistoryChanges", UserMsg(p_text, nullptr).str(), 8));
+    ErrorReporter::instance()->report(ErrorMsg("VDNInterface", "getHistoryChanges",
+                                               UserMsg(p_text, nullptr).str(), errtype::notice));
 }
 
 void reportFailedRecovery(const ErrorMsg& p_cause)
@@ -46,7 +47,7 @@ void reportFailedRecovery(const ErrorMsg& p_cause)
                          "The application is likely to be in an unstable state.",
                          nullptr)
                      .str(),
-                 1));
+                 errtype::fatal));
 }
 } // namespace
 
@@ -213,11 +214,12 @@ bool VDNInterface::parseHistory(UndoMode p_mode)
         try {
             replayHistory();
             return true;
-        } catch (const std::bad_alloc&) {
-            if (isRecoveryMode(p_mode) && attempt == 1)
-                continue;
-            failReplay(p_mode);
         } catch (...) {
+            // A recovery that ran out of memory is tried once more: its replay only restores
+            // old values, so a second replay ends where a whole first one would have.
+            if (classifyCurrentException().kind == ExceptionKind::outOfMemory &&
+                isRecoveryMode(p_mode) && attempt == 1)
+                continue;
             failReplay(p_mode);
         }
         return false;
@@ -229,7 +231,8 @@ void VDNInterface::failReplay(UndoMode p_mode)
 {
     const ErrorMsg caught = errorMsgOfCurrentException("parseHistory");
     if (!isRecoveryMode(p_mode))
-        throw data::error(caught.className(), caught.methodName(), caught.message(), 4);
+        throw data::error(caught.className(), caught.methodName(), caught.message(),
+                          errtype::error);
     reportFailedRecovery(caught);
 }
 

@@ -7,12 +7,14 @@
 #include "QORAbstractDataModels/TreeAndLeafReadModel.h"
 #include "QORUtilities/RawAction.h"
 
+#include <utility>
+
 namespace qor
 {
 ActionProcessor::~ActionProcessor() = default;
 
 ValidatingActionProcessor::ValidatingActionProcessor(refcnt_ptr<ActionDescription> p_description)
-    : m_description(p_description)
+    : m_description(std::move(p_description))
 {
 }
 

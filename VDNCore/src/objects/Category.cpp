@@ -42,7 +42,8 @@ std::uint32_t Category::numberOf(const std::string& p_name, const char* p_method
     auto found = m_catMap.find(p_name);
     if (found == m_catMap.end())
         throw internal::badParam("Category", p_method,
-                                 SystemMsg("Category '%1' is not recognized.").addArg(p_name), 4);
+                                 SystemMsg("Category '%1' is not recognized.").addArg(p_name),
+                                 errtype::error);
     return found->second;
 }
 

@@ -54,7 +54,7 @@ SchedulerObject* DataVDNObject::getSchedulerObject(const std::string& p_schedule
                          SystemMsg("Scheduler type '%1' for object type '%2' not found.")
                              .addArg(p_schedulerType)
                              .addArg(getType()),
-                         4);
+                         errtype::error);
 }
 
 VDNObject* DataVDNObject::clone() const
@@ -85,7 +85,7 @@ ParamDefinition* DataVDNObject::requireParam(const std::string& p_name, bool p_n
         if (p_nameObject) {
             message.addArg(getName());
         }
-        throw data::notFound(s_className, "setValue", message, 4);
+        throw data::notFound(s_className, "setValue", message, errtype::error);
     }
     return param;
 }
@@ -138,9 +138,8 @@ std::string DataVDNObject::setValueWithoutPending(const std::string& p_name,
 std::string DataVDNObject::setValueInternal(ParamDefinition* p_param, const std::string& p_value)
 {
     if (p_param == nullptr) {
-        throw internal::nullPointer(
-            s_className, "setValue",
-            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_param"), 4);
+        throw internal::nullPointer(s_className, "setValue", nullInputMessage("p_param"),
+                                    errtype::error);
     }
     std::string previous = p_param->getExpression();
     p_param->setValue(p_value);
@@ -150,19 +149,19 @@ std::string DataVDNObject::setValueInternal(ParamDefinition* p_param, const std:
 void DataVDNObject::addScheduler(const std::string&)
 {
     throw data::invalid(s_className, "addScheduler",
-                        SystemMsg("Cannot add scheduler to type DataVDNObject."), 4);
+                        SystemMsg("Cannot add scheduler to type DataVDNObject."), errtype::error);
 }
 
 void DataVDNObject::addSchedulerLink(const std::string&, const std::string&)
 {
     throw data::invalid(s_className, "addScheduler",
-                        SystemMsg("Cannot add scheduler to type DataVDNObject."), 4);
+                        SystemMsg("Cannot add scheduler to type DataVDNObject."), errtype::error);
 }
 
 void DataVDNObject::addFunction(const std::string&, const std::string&, const std::string&)
 {
     throw data::invalid(s_className, "addScheduler",
-                        SystemMsg("Cannot add function to type DataVDNObject."), 4);
+                        SystemMsg("Cannot add function to type DataVDNObject."), errtype::error);
 }
 
 void DataVDNObject::setCategory(const std::string& p_name)

@@ -15,9 +15,8 @@ Dependent::Dependent(const VDNObject* p_object, const ParamDefinition* p_param)
 {
     if (!p_object || !p_param)
         throw internal::nullPointer("Dependent", "Dependent",
-                                    SystemMsg("Input parameter %1 is a null pointer.")
-                                        .addArg(p_object ? "p_param" : "p_object"),
-                                    4);
+                                    nullInputMessage(p_object ? "p_param" : "p_object"),
+                                    errtype::error);
     m_objPath = p_object->getPath();
     m_paramName = p_param->getName();
 }

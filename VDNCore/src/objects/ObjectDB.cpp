@@ -5,6 +5,7 @@
 #include "QORVDNCore/RootVDNObject.h"
 #include "QORVDNCore/VDNObject.h"
 
+#include "QORError/CurrentException.h"
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
@@ -32,14 +33,14 @@ std::string identityPath(const std::string& p_path)
 
 [[noreturn]] void throwEmptyInput(const char* p_method, const char* p_argument)
 {
-    throw data::invalid(s_className, p_method,
-                        SystemMsg("Input parameter %1 is empty.").addArg(p_argument), 4);
+    throw data::invalid(s_className, p_method, emptyInputMessage(p_argument), errtype::error);
 }
 
 [[noreturn]] void throwInvalidObject(const char* p_field)
 {
     throw data::invalid(s_className, "addObject",
-                        SystemMsg("Invalid VDNObject. %1 field is empty.").addArg(p_field), 4);
+                        SystemMsg("Invalid VDNObject. %1 field is empty.").addArg(p_field),
+                        errtype::error);
 }
 
 std::vector<std::string> namesOf(const std::vector<VDNObject*>& p_objects)
@@ -60,22 +61,24 @@ template <typename Step>
 void runReportingErrors(const char* p_method, const char* p_operation, Step p_step)
 {
     auto reportFailure = [p_method](const std::string& p_message) {
-        ErrorReporter::instance()->report(ErrorMsg(s_className, p_method, p_message, 1));
+        ErrorReporter::instance()->report(
+            ErrorMsg(s_className, p_method, p_message, errtype::fatal));
     };
     try {
         p_step();
-    } catch (const Error& error) {
-        ErrorReporter::instance()->report(error);
-    } catch (const std::bad_alloc&) {
-        reportFailure(SystemMsg("Operation '%1' failed. Insufficient memory.").addArg(p_operation));
-    } catch (const std::exception& error) {
-        reportFailure(SystemMsg("Operation '%1' failed (system exception: %2).")
-                          .addArg(p_operation)
-                          .addArg(error.what()));
     } catch (...) {
-        reportFailure(SystemMsg("Operation '%1' failed (system exception: %2).")
-                          .addArg(p_operation)
-                          .addArg("unknown exception"));
+        const CaughtException caught = classifyCurrentException();
+        if (caught.error != nullptr)
+            ErrorReporter::instance()->report(*caught.error);
+        else if (caught.kind == ExceptionKind::outOfMemory)
+            reportFailure(
+                SystemMsg("Operation '%1' failed. Insufficient memory.").addArg(p_operation));
+        else
+            reportFailure(SystemMsg("Operation '%1' failed (system exception: %2).")
+                              .addArg(p_operation)
+                              .addArg(caught.kind == ExceptionKind::standard
+                                          ? caught.text
+                                          : "unknown exception"));
     }
 }
 
@@ -194,6 +197,15 @@ void ObjectDB::supportOldStylePaths()
     }
 }
 
+void testsupport::restoreNewStylePaths()
+{
+    restoreNewStyleObjectPaths();
+    ObjectDB::m_pathNormaliseFun = &identityPath;
+    if (ObjectDB::m_instance != nullptr) {
+        ObjectDB::m_instance->m_lastHolder = nullptr;
+    }
+}
+
 void ObjectDB::registerSearchIF(ObjectSearchIF* p_search)
 {
     s_searchIF = p_search;
@@ -218,7 +230,8 @@ void ObjectDB::registerChangeNotify(DBChangeNotify* p_listener)
     if (p_listener != nullptr) {
         throw internal::error(
             s_className, "registerChangeNotify",
-            SystemMsg("Attempt to register DBChangeNotify when one is already registered."), 4);
+            SystemMsg("Attempt to register DBChangeNotify when one is already registered."),
+            errtype::error);
     }
     for (auto& entry : m_pathIndex) {
         entry.second->getObject()->registerObjectChangeNotify(nullptr);
@@ -307,7 +320,8 @@ ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object) const
 {
     if (p_object == nullptr) {
         throw internal::badParam(s_className, "addObject",
-                                 SystemMsg("Null pointer to %1.").addArg("VDNObject"), 4);
+                                 SystemMsg("Null pointer to %1.").addArg("VDNObject"),
+                                 errtype::error);
     }
     if (p_object->getType().empty()) {
         throwInvalidObject("Type");
@@ -323,14 +337,14 @@ ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object) const
                               SystemMsg("VDNObject '%1' (path '%2') already exists.")
                                   .addArg(p_object->getName())
                                   .addArg(p_object->getPath()),
-                              4);
+                              errtype::error);
     }
     ObjectHolder* parent = findParentHolder(p_object->getPath());
     if (parent == nullptr) {
         throw data::invalid(s_className, "addObject",
                             SystemMsg("Parent of new object ('%1') does not exist in the database.")
                                 .addArg(p_object->getPath()),
-                            4);
+                            errtype::error);
     }
     return parent;
 }
@@ -413,12 +427,13 @@ void ObjectDB::deleteObject(const std::string& p_path)
     if (entry == nullptr) {
         throw data::notFound(s_className, "deleteObject",
                              SystemMsg("%1 '%2' does not exist.").addArg("VDNObject").addArg(key),
-                             4);
+                             errtype::error);
     }
     if ((*entry)->second->getParentObject() == nullptr) {
         throw internal::error(
             s_className, "deleteObject",
-            SystemMsg("Attempt to delete object that has no parent object ('%1')").addArg(key), 4);
+            SystemMsg("Attempt to delete object that has no parent object ('%1')").addArg(key),
+            errtype::error);
     }
     doDeleteObject(*entry);
 }
@@ -450,7 +465,7 @@ void ObjectDB::deleteChildren(const VDNObject* p_object)
             throw internal::error(
                 s_className, "doDeleteObject",
                 SystemMsg("%1 '%2' does not exist.").addArg("VDNObject").addArg(child->getPath()),
-                4);
+                errtype::error);
         }
         doDeleteObject(*entry);
     }
@@ -502,7 +517,8 @@ VDNObject* ObjectDB::findChildObject(const std::string& p_parentPath,
     const std::vector<VDNObject*> children = parent->getChildObjectsByName(p_name);
     if (children.size() > 1) {
         throw data::invalid(s_className, "getObjectByName",
-                            SystemMsg("Object name %1 is ambiguous.").addArg(p_name), 4);
+                            SystemMsg("Object name %1 is ambiguous.").addArg(p_name),
+                            errtype::error);
     }
     return children.empty() ? nullptr : children.front();
 }
@@ -777,7 +793,7 @@ ObjectDB::collectStateObjects(const std::vector<std::string>& p_names) const
         if (objects.size() == before) {
             ErrorReporter::instance()->report(
                 ErrorMsg(s_className, "getState",
-                         SystemMsg("Object '%1' does not exist.").addArg(name), 16));
+                         SystemMsg("Object '%1' does not exist.").addArg(name), errtype::warning));
         }
     }
     return objects;

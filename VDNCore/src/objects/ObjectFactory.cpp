@@ -1,7 +1,7 @@
 #include "QORVDNCore/ObjectFactory.h"
 
+#include "ObjectLayerHooks.h"
 #include "QORVDNCore/DataVDNObject.h"
-#include "QORVDNCore/GenericVDNObject.h"
 #include "QORVDNCore/ParamDefinition.h"
 #include "QORVDNCore/VDNObject.h"
 
@@ -40,7 +40,7 @@ void ObjectFactory::destroyInstance()
 void ObjectFactory::registerBuiltInBaseTypes()
 {
     DataVDNObject::registerBaseType();
-    GenericVDNObject::registerBaseType();
+    objectlayer::registerAddedBaseTypes(); // the calculated objects of the update layer
 }
 
 ObjectFactory::ObjectFactory() = default;
@@ -60,13 +60,13 @@ void ObjectFactory::registerBaseType(const std::string& p_baseType, VDNObject* p
     if (p_baseType.empty()) {
         throw vdn::error(s_className, "registerBaseType",
                          SystemMsg("Invalid VDNObject. %1 field is empty.").addArg("p_baseType"),
-                         4);
+                         errtype::error);
     }
     if (m_baseTypes.count(p_baseType) != 0) {
         throw vdn::error(s_className, "registerBaseType",
                          SystemMsg("Duplicate data: VDNObject base type '%1' already exists.")
                              .addArg(p_baseType),
-                         4);
+                         errtype::error);
     }
     // The entry is made before the prototype is taken: when making it fails, the prototype is
     // still the caller's (a temporary owner would delete it under the caller's hands).
@@ -76,19 +76,20 @@ void ObjectFactory::registerBaseType(const std::string& p_baseType, VDNObject* p
 void ObjectFactory::addObject(VDNObject* p_prototype)
 {
     if (p_prototype == nullptr) {
-        throw internal::nullPointer(
-            s_className, "addObject",
-            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_prototype"), 4);
+        throw internal::nullPointer(s_className, "addObject", nullInputMessage("p_prototype"),
+                                    errtype::error);
     }
     const std::string& type = p_prototype->getType();
     if (type.empty()) {
         throw vdn::error(s_className, "addObject",
-                         SystemMsg("Invalid VDNObject. %1 field is empty.").addArg("Type"), 4);
+                         SystemMsg("Invalid VDNObject. %1 field is empty.").addArg("Type"),
+                         errtype::error);
     }
     if (m_objectTypes.count(type) != 0) {
         throw data::duplicate(
             s_className, "addObject",
-            SystemMsg("Duplicate data: VDNObject type '%1' already exists.").addArg(type), 4);
+            SystemMsg("Duplicate data: VDNObject type '%1' already exists.").addArg(type),
+            errtype::error);
     }
     m_objectTypes[type].reset(p_prototype);
 }
@@ -96,15 +97,15 @@ void ObjectFactory::addObject(VDNObject* p_prototype)
 void ObjectFactory::addParam(ParamDefinition* p_prototype)
 {
     if (p_prototype == nullptr) {
-        throw internal::nullPointer(
-            s_className, "addParameter",
-            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_prototype"), 4);
+        throw internal::nullPointer(s_className, "addParameter", nullInputMessage("p_prototype"),
+                                    errtype::error);
     }
     const std::string& name = p_prototype->getName();
     if (m_params.count(name) != 0) {
         throw data::duplicate(
             s_className, "addParameter",
-            SystemMsg("Duplicate data: Parameter '%1' already exists.").addArg(name), 4);
+            SystemMsg("Duplicate data: Parameter '%1' already exists.").addArg(name),
+            errtype::error);
     }
     m_params[name].reset(p_prototype);
 }
@@ -117,7 +118,7 @@ const VDNObject* ObjectFactory::findObjectPrototype(const std::string& p_type,
     auto found = m_objectTypes.find(p_type);
     if (found == m_objectTypes.end()) {
         throw data::notFound(s_className, p_method,
-                             SystemMsg("Could not find object: %1").addArg(p_type), 4);
+                             SystemMsg("Could not find object: %1").addArg(p_type), errtype::error);
     }
     return found->second.get();
 }
@@ -141,7 +142,8 @@ VDNObject* ObjectFactory::createBaseType(const std::string& p_baseType) const
     auto found = m_baseTypes.find(p_baseType);
     if (found == m_baseTypes.end()) {
         throw data::notFound(s_className, "createBaseType",
-                             SystemMsg("Could not find base type: %1").addArg(p_baseType), 4);
+                             SystemMsg("Could not find base type: %1").addArg(p_baseType),
+                             errtype::error);
     }
     return found->second->clone();
 }
@@ -151,7 +153,8 @@ ParamDefinition* ObjectFactory::createParam(const std::string& p_name) const
     auto found = m_params.find(p_name);
     if (found == m_params.end()) {
         throw data::notFound(s_className, "createParam",
-                             SystemMsg("Could not find parameter: %1").addArg(p_name), 4);
+                             SystemMsg("Could not find parameter: %1").addArg(p_name),
+                             errtype::error);
     }
     return found->second->clone();
 }

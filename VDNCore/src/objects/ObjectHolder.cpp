@@ -159,7 +159,8 @@ private:
     [[noreturn]] static void fail(const char* p_method, const char* p_message,
                                   const std::string& p_path)
     {
-        throw internal::error("ObjectHolderImpl", p_method, SystemMsg(p_message).addArg(p_path), 4);
+        throw internal::error("ObjectHolderImpl", p_method, SystemMsg(p_message).addArg(p_path),
+                              errtype::error);
     }
 
     // Few types and many children per type: one search by type text, then by order.

@@ -99,7 +99,8 @@ std::size_t ObjectRules::getContextIndex(const std::string& p_context) const
     if (found == m_contexts.end() || *found != p_context)
         throw data::invalid(
             "ObjectRulesDef", "getContextIndex",
-            SystemMsg("Unknown value '%1' of context rule parameter.").addArg(p_context), 4);
+            SystemMsg("Unknown value '%1' of context rule parameter.").addArg(p_context),
+            errtype::error);
     return static_cast<std::size_t>(found - m_contexts.begin());
 }
 

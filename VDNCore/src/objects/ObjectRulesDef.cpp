@@ -28,7 +28,7 @@ void ObjectRulesDef::addEssentialParams(const StringList& p_params)
     if (m_essentialGiven)
         throw data::duplicate(s_className, "addEssentialParams",
                               SystemMsg("Essential parameters (not context-specific) added twice"),
-                              4);
+                              errtype::error);
     m_essentialParams = p_params;
     m_essentialGiven = true;
 }
@@ -46,7 +46,7 @@ void ObjectRulesDef::addEssentialParams(const std::string& p_context, const Stri
         throw data::duplicate(
             s_className, "addEssentialParams",
             SystemMsg("Essential parameters in rules context '%1' added twice").addArg(p_context),
-            4);
+            errtype::error);
 }
 
 void ObjectRulesDef::addOptionalParams(const std::string& p_context, const StringList& p_params)

@@ -14,7 +14,7 @@ namespace
 [[noreturn]] void invalidCacheType(const char* p_method)
 {
     throw internal::error("ObjectSearchCache", p_method, SystemMsg("Invalid cache type requested."),
-                          4);
+                          errtype::error);
 }
 
 template <typename Lists> bool hasKey(const Lists& p_lists, const std::string& p_key)

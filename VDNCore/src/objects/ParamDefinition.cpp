@@ -1,7 +1,9 @@
 #include "QORVDNCore/ParamDefinition.h"
 
+#include "ObjectLayerHooks.h"
+#include "QORUnits/UnitSystemHandler.h"
+
 #include "NumberText.h"
-#include "QORVDNCore/EngineUnitSystemHandler.h"
 #include "QORVDNCore/ParamChangeObserver.h"
 
 #include "QORError/Messages.h"
@@ -15,11 +17,10 @@ namespace qor
 namespace
 {
 const char* const s_className = "ParamDefinition";
-const int s_errorType = 4;
 
 [[noreturn]] void throwInvalid(const char* p_method, const std::string& p_message)
 {
-    throw data::invalid(s_className, p_method, p_message, s_errorType);
+    throw data::invalid(s_className, p_method, p_message, errtype::error);
 }
 } // namespace
 
@@ -36,9 +37,8 @@ ParamDefinition::ParamDefinition(const std::string& p_name, const std::string& p
 ParamDefinition::ParamDefinition(const RulesPtr& p_rules) : m_rules(p_rules)
 {
     if (!m_rules)
-        throw internal::nullPointer(
-            s_className, "ParamDefinition",
-            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_rules"), s_errorType);
+        throw internal::nullPointer(s_className, "ParamDefinition", nullInputMessage("p_rules"),
+                                    errtype::error);
     m_value = m_rules->m_default;
 }
 
@@ -57,9 +57,8 @@ ParamDefinition* ParamDefinition::clone() const
 void ParamDefinition::setRules(const RulesPtr& p_rules)
 {
     if (!p_rules)
-        throw internal::nullPointer(
-            s_className, "setRules",
-            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_rules"), s_errorType);
+        throw internal::nullPointer(s_className, "setRules", nullInputMessage("p_rules"),
+                                    errtype::error);
     m_rules = p_rules;
 }
 
@@ -134,7 +133,8 @@ void ParamDefinition::registerChangeObserver(ParamChangeObserver* p_observer)
     if (m_observer && p_observer)
         throw internal::error(
             s_className, "registerChangeObserver",
-            SystemMsg("Attempt to register observer when one is already registered."), s_errorType);
+            SystemMsg("Attempt to register observer when one is already registered."),
+            errtype::error);
     m_observer = p_observer;
 }
 
@@ -198,9 +198,9 @@ std::string ParamDefinition::convertValues(const std::string& p_text, const std:
     const std::string& from = quantity.getUnits();
     if (from.empty())
         return number_text::floatToText(number);
-    std::string target =
-        p_units.empty() ? EngineUnitSystemHandler::instance()->getPreferredUnitsFromUnits(from, "")
-                        : p_units;
+    std::string target = p_units.empty()
+                             ? objectlayer::unitSystemHandler().getPreferredUnitsFromUnits(from, "")
+                             : p_units;
     float convertedNumber = 0.0f;
     // A refused conversion keeps the literal as written: a bare number here would look like a
     // value in the target units.

@@ -12,7 +12,8 @@ namespace
 [[noreturn]] void refuse(const char* p_method)
 {
     throw internal::error("RootVDNObject", p_method,
-                          SystemMsg("This function should never be called for this object."), 4);
+                          SystemMsg("This function should never be called for this object."),
+                          errtype::error);
 }
 
 } // namespace
@@ -45,7 +46,7 @@ SchedulerObject* RootVDNObject::getSchedulerObject(const std::string& p_schedule
                           SystemMsg("This function should never be called for this object. "
                                     "(Scheduler type requested: '%1'.)")
                               .addArg(p_schedulerType),
-                          4);
+                          errtype::error);
 }
 
 void RootVDNObject::addDependent(VDNObject*, ParamDefinition*)

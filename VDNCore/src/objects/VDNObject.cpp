@@ -17,13 +17,11 @@ namespace qor
 namespace
 {
 const char* const s_className = "VDNObject";
-const int s_errorType = 4;
 
 [[noreturn]] void throwNullPointer(const char* p_method, const char* p_argument)
 {
-    throw internal::nullPointer(
-        s_className, p_method,
-        SystemMsg("Input parameter %1 is a null pointer.").addArg(p_argument), s_errorType);
+    throw internal::nullPointer(s_className, p_method, nullInputMessage(p_argument),
+                                errtype::error);
 }
 } // namespace
 
@@ -162,7 +160,7 @@ const ParamDefinition* VDNObject::getParam(const std::string& p_name) const
         throw data::notFound(
             s_className, "getParam",
             SystemMsg("Parameter '%1' does not exist on object %2.").addArg(p_name).addArg(m_path),
-            s_errorType);
+            errtype::error);
     return param;
 }
 
@@ -274,7 +272,8 @@ void VDNObject::addParameter(ParamDefinition* p_param)
     if (place != m_paramMap.end() && place->first == name)
         throw data::duplicate(
             s_className, "addParameter",
-            SystemMsg("Duplicate data: Parameter '%1' already exists.").addArg(name), s_errorType);
+            SystemMsg("Duplicate data: Parameter '%1' already exists.").addArg(name),
+            errtype::error);
     if (!m_notify) {
         m_paramMap.emplace_hint(place, name, p_param);
         return;
@@ -315,12 +314,12 @@ void VDNObject::addParameter(ParamDefinition* p_param, const ContextRules& p_rul
 void VDNObject::removeParameter(const std::string& p_name)
 {
     // A copy: p_name may be the parameter's own name, which goes with it.
-    const std::string name = p_name;
+    const std::string name = p_name; // NOLINT(performance-unnecessary-copy-initialization)
     auto found = m_paramMap.find(name);
     if (found == m_paramMap.end())
         throw data::notFound(s_className, "removeParameter",
                              SystemMsg("%1 '%2' does not exist.").addArg("Parameter").addArg(name),
-                             s_errorType);
+                             errtype::error);
     delete found->second;
     m_paramMap.erase(found);
     if (m_notify)
@@ -335,7 +334,7 @@ void VDNObject::registerObjectChangeNotify(ObjectChangeNotify* p_notify)
         throw internal::error(
             s_className, "registerObjectChangeNotify",
             SystemMsg("Attempt to register ObjectChangeNotify when one is already registered."),
-            s_errorType);
+            errtype::error);
     if (!p_notify) {
         for (auto& entry : m_paramMap)
             entry.second->registerChangeObserver(nullptr);

@@ -15,7 +15,6 @@ namespace qor
 namespace
 {
 const char* const s_className = "VDNObject";
-const int s_errorType = 4;
 
 std::string identityPath(const std::string& p_path)
 {
@@ -24,12 +23,12 @@ std::string identityPath(const std::string& p_path)
 
 [[noreturn]] void throwNotFound(const char* p_method, const std::string& p_message)
 {
-    throw data::notFound(s_className, p_method, p_message, s_errorType);
+    throw data::notFound(s_className, p_method, p_message, errtype::error);
 }
 
 [[noreturn]] void throwInvalidPath(const char* p_method, const std::string& p_message)
 {
-    throw data::invalid(s_className, p_method, p_message, s_errorType);
+    throw data::invalid(s_className, p_method, p_message, errtype::error);
 }
 } // namespace
 
@@ -38,6 +37,11 @@ VDNObject::PathNormaliseFun VDNObject::m_pathNormaliseFun = &identityPath;
 void VDNObject::supportOldStylePaths()
 {
     m_pathNormaliseFun = &PathUtils::normalisePathBwdComp;
+}
+
+void testsupport::restoreNewStyleObjectPaths()
+{
+    VDNObject::m_pathNormaliseFun = &identityPath;
 }
 
 void VDNObject::setType(const std::string& p_type, bool p_isSingleton)
@@ -56,7 +60,7 @@ void VDNObject::setPath(const std::string& p_parentPath, const std::string& p_na
     if (!m_name.empty())
         throwInvalidPath("setPath", SystemMsg("Object '%1' already initialized.").addArg(m_name));
     if (p_name.empty())
-        throwInvalidPath("setPath", SystemMsg("Input parameter %1 is empty.").addArg("p_name"));
+        throwInvalidPath("setPath", emptyInputMessage("p_name"));
     if (m_isSingleton && p_name != m_type)
         throwInvalidPath("initialize",
                          SystemMsg("'%1' is a singleton object, but name '%2' does not equal type.")
@@ -83,7 +87,7 @@ std::pair<std::string, std::string> VDNObject::splitObjectTypeAndName(const std:
                            SystemMsg("Invalid object definition, expected: '%1', received: '%2'")
                                .addArg("<objectType>:<objectName>")
                                .addArg(p_text),
-                           s_errorType);
+                           errtype::error);
     std::string type = StringUtilities::removeWhitespace(header.substr(0, colon));
     std::string name = StringUtilities::removeWhitespace(header.substr(colon + 1));
     if (name.empty())

@@ -3,7 +3,9 @@
 
 #include "QORVDNCore/VDNObject.h"
 
-#include "QORVDNCore/EngineUnitSystemHandler.h"
+#include "ObjectLayerHooks.h"
+#include "QORUnits/UnitSystemHandler.h"
+
 #include "QORVDNCore/ParamDefinition.h"
 #include "QORVDNCore/VDNStateLogger.h"
 
@@ -144,7 +146,7 @@ void VDNObject::traverseState(ParamFilter p_filter, bool p_appStripped,
 std::string VDNObject::unitsOfVariableIn(const std::string& p_param) const
 {
     const ParamDefinition* param = findParam(p_param);
-    return param ? EngineUnitSystemHandler::instance()->getPreferredUnitsForVariable(
+    return param ? objectlayer::unitSystemHandler().getPreferredUnitsForVariable(
                        param->getExpression())
                  : std::string();
 }
@@ -162,7 +164,7 @@ std::string VDNObject::getPreferredUnits(const std::string& p_name) const
     if (modeText == "Variable")
         return unitsOfVariableIn("Colour Variable");
     if (modeText == "Time")
-        return EngineUnitSystemHandler::instance()->getPreferredUnitFor("Time");
+        return objectlayer::unitSystemHandler().getPreferredUnitFor("Time");
     // "Constant", "Unique" and any other mode: no units of their own.
     return std::string();
 }

@@ -18,7 +18,7 @@ namespace rules
 {
 void throwInvalid(const char* p_method, const std::string& p_message)
 {
-    throw vdn::invalid("VDNRules", p_method, p_message, 4);
+    throw vdn::invalid("VDNRules", p_method, p_message, errtype::error);
 }
 
 void requireSchedulerType(const std::string& p_type, const std::set<std::string>& p_known,
@@ -36,7 +36,8 @@ VDNRules::VDNRules(refcnt_ptr<TreeAndLeafReadModel> p_model, const AdditionalRul
     if (!m_model)
         throw internal::nullPointer(
             "VDNRules", "process",
-            SystemMsg("Null pointer to %1.").addArg("refcnt_ptr<TreeAndLeafReadModel>"), 4);
+            SystemMsg("Null pointer to %1.").addArg("refcnt_ptr<TreeAndLeafReadModel>"),
+            errtype::error);
 }
 
 VDNRules::~VDNRules() = default;

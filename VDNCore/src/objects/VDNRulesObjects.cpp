@@ -116,7 +116,7 @@ std::unique_ptr<DataVDNObject> VDNRules::createObject(const VDNPath& p_definitio
                                   .addArg("VDNObject")
                                   .addArg(className)
                                   .addArg("DataVDNObject"),
-                              4);
+                              errtype::error);
     object.release();
     prototype->setType(p_definition.getLastName(), p_definition.getLastType() == "SINGLETON");
     return prototype;
@@ -349,8 +349,11 @@ void VDNRules::postprocessLocalParamMaps(const VDNPath& p_definition, const Obje
                     "postprocessLocalParamMaps",
                     SystemMsg("PARAMETER definition missing from RULES. \n'%1'\ndoes not exist "
                               "and there is no outer scoped definition to default to.")
-                        .addArg(p_definition.getFullPath() + "/CONTEXT:" + option +
-                                "/PARAMETER:" + name));
+                        .addArg(p_definition.getFullPath()
+                                    .append("/CONTEXT:")
+                                    .append(option)
+                                    .append("/PARAMETER:")
+                                    .append(name)));
             entry.second.emplace(option, rules);
         }
     }

@@ -48,7 +48,7 @@ void ObjectDBUpdater::createObject(const std::string& p_path, std::uint64_t p_pl
                 .addArg(p_path)
                 .addArg(object->getPath())
                 .str(),
-            4);
+            errtype::error);
     }
     m_db->addObject(object.get(), p_place);
     object.release(); // the database owns it now

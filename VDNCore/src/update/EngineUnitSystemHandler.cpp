@@ -1,5 +1,6 @@
 #include "QORVDNCore/EngineUnitSystemHandler.h"
 
+#include "ObjectLayerHooks.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/VDNObject.h"
 
@@ -14,6 +15,16 @@
 namespace qor
 {
 EngineUnitSystemHandler* EngineUnitSystemHandler::m_instance = nullptr;
+
+namespace
+{
+// The object layer converts units through this handler, which reads the database's settings.
+UnitSystemHandler* engineHandler()
+{
+    return EngineUnitSystemHandler::instance();
+}
+const bool s_handedToObjects = objectlayer::setUnitSystemHandlerSource(&engineHandler);
+} // namespace
 
 namespace
 {
@@ -143,19 +154,21 @@ std::string EngineUnitSystemHandler::getBaseUnitsForVariable(const std::string& 
     const VDNObject* variable = findObject(p_name);
     if (!variable)
         throw data::notFound(s_className, "getBaseUnitsForVariable",
-                             UserMsg("Variable '%1' does not exist.").addArg(p_name), 4);
+                             UserMsg("Variable '%1' does not exist.").addArg(p_name),
+                             errtype::error);
     if (isUserVariable(*variable))
         return variable->getValue("Base Units");
     if (!isResultsVariable(*variable))
         throw data::notFound(s_className, "getBaseUnitsForVariable",
-                             UserMsg("%1 is not a Variable object.").addArg(p_name), 4);
+                             UserMsg("%1 is not a Variable object.").addArg(p_name),
+                             errtype::error);
     std::vector<float> exponents = variable->getFloatArray("Variable Dimensions");
     if (exponents.size() != UnitDimensions::COUNT)
         throw internal::error(s_className, "getBaseUnitsForVariable",
                               UserMsg("Invalid dimension value for variable '%1': (%2).")
                                   .addArg(p_name)
                                   .addArg(variable->getValue("Variable Dimensions")),
-                              4);
+                              errtype::error);
     UnitDimensions::Exponents values{};
     for (std::size_t i = 0; i < UnitDimensions::COUNT; ++i)
         values[i] = exponents[i];

@@ -24,12 +24,14 @@
 #include "QORVDNAPI/VDNAPIUpdateProcessor.h"
 #include "QORVDNAPI/VDNChangeList.h"
 
+#include <utility>
+
 namespace qor
 {
 
 namespace
 {
-const char* const CLASS_NAME = "Executive";
+const char* const s_className = "Executive";
 
 // Ignores every action item until the host sets an invocator of its own.
 class NullActionInvocator final : public ActionInvocationInterface
@@ -61,7 +63,7 @@ refcnt_ptr<VDNCoreTreeAndLeafModel> createExternalModel()
 void reportForceUpdateProblem(const std::string& p_message, int p_errorType)
 {
     ErrorReporter::instance()->report(
-        internal::error(CLASS_NAME, "forceUpdate", p_message, p_errorType));
+        internal::error(s_className, "forceUpdate", p_message, p_errorType));
 }
 } // namespace
 
@@ -84,7 +86,7 @@ void Executive::setActionRegistry(ActionRegistry* p_registry)
 
 void Executive::setActionInvocator(refcnt_ptr<ActionInvocationInterface> p_invocator)
 {
-    m_invocator = p_invocator;
+    m_invocator = std::move(p_invocator);
 }
 
 void Executive::doAction(const RawAction& p_action)
@@ -103,10 +105,10 @@ void Executive::update(const VDNChangeList* p_changes, VDNChangeList* p_out, VDN
     const bool busy = inObjectUpdate();
     if (m_passRunning && p_out != m_currentOutput) {
         throw internal::error(
-            CLASS_NAME, "update",
+            s_className, "update",
             SystemMsg(
                 "Executive::update() called with differentVDNChangeList from higher invocation."),
-            4);
+            errtype::error);
     }
     if (!m_passRunning) {
         m_currentOutput = p_out;
@@ -201,7 +203,8 @@ void Executive::forceUpdateObject(const std::string& p_name)
     // the root is no object a user names, so it gets the notice of an unknown name.
     if (object == nullptr || object == db->getRoot()) {
         reportForceUpdateProblem(
-            SystemMsg("Object '%1' does not exist. Update ignored.").addArg(p_name), 8);
+            SystemMsg("Object '%1' does not exist. Update ignored.").addArg(p_name),
+            errtype::notice);
         return;
     }
     GenericVDNObject* generic = dynamic_cast<GenericVDNObject*>(object);
@@ -210,7 +213,7 @@ void Executive::forceUpdateObject(const std::string& p_name)
                                      .addArg("VDNObject")
                                      .addArg(p_name)
                                      .addArg("GenericVDNObject"),
-                                 32);
+                                 errtype::internal);
         return;
     }
     generic->setPending();
@@ -295,7 +298,7 @@ ReentrantUpdateScope::~ReentrantUpdateScope()
     try {
         m_executive->clearReentrantObjectUpdateMode();
     } catch (...) {
-        reportCurrentException(CLASS_NAME, "clearReentrantObjectUpdateMode");
+        reportCurrentException(s_className, "clearReentrantObjectUpdateMode");
     }
 }
 

@@ -12,7 +12,7 @@ namespace qor
 
 namespace
 {
-const char* const CLASS_NAME = "ForceUpdateExecutor";
+const char* const s_className = "ForceUpdateExecutor";
 }
 
 ForceUpdateExecutor::ForceUpdateExecutor(Executive* p_executive) : m_exec(p_executive) {}
@@ -21,16 +21,16 @@ ForceUpdateExecutor::~ForceUpdateExecutor() = default;
 
 void ForceUpdateExecutor::invoke(const std::vector<std::string>& p_words)
 {
-    checkActionWords(p_words, CLASS_NAME, {"forceupdate", "fu"});
+    checkActionWords(p_words, s_className, {"forceupdate", "fu"});
     if (p_words.size() == 1) {
         // The message names the long form whichever alias was used.
         throw vdn::invalid(
-            CLASS_NAME, "invoke",
+            s_className, "invoke",
             UserMsg("Action '%1' requires at least %2 argument(s). Received %3 argument(s).")
                 .addArg("forceupdate")
                 .addArg(1)
                 .addArg(0),
-            4);
+            errtype::error);
     }
     const std::vector<std::string> names(p_words.begin() + 1, p_words.end());
     const std::vector<std::string> paths = PathUtils::normalisePathsBwdComp(names);

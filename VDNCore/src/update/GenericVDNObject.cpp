@@ -1,18 +1,19 @@
 #include "QORVDNCore/GenericVDNObject.h"
 
+#include "ObjectLayerHooks.h"
 #include "QORVDNCore/ObjectFactory.h"
 #include "QORVDNCore/ParamDefinition.h"
 #include "QORVDNCore/SchedulerObject.h"
 
 #include "QORDynamicLoader/CalcBase.h"
 #include "QORDynamicLoader/SharedLibrary.h"
+#include "QORError/CurrentException.h"
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <set>
 #include <tuple>
 
@@ -56,7 +57,31 @@ public:
 private:
     std::size_t m_index;
 };
+
+// Inside the destructor's catch-all handler: the error is reported, never thrown.
+void reportDestructionFailure()
+{
+    const CaughtException caught = classifyCurrentException();
+    if (caught.error != nullptr) {
+        ErrorReporter::instance()->report(*caught.error);
+        return;
+    }
+    SystemMsg message("Operation '%1' failed with unrecognized exception.");
+    if (caught.kind == ExceptionKind::outOfMemory)
+        message = SystemMsg("Operation '%1' failed. Insufficient memory.");
+    else if (caught.kind == ExceptionKind::standard)
+        message = SystemMsg("Operation '%1' failed (system exception: %2).");
+    message.addArg("delete");
+    if (caught.kind == ExceptionKind::standard)
+        message.addArg(caught.text);
+    ErrorReporter::instance()->report(
+        internal::error(s_className, "~GenericVDNObject", message, errtype::fatal));
+}
 } // namespace
+
+// Every new factory knows the calculated object's base type.
+const bool s_baseTypeRegistered =
+    objectlayer::addBaseTypeRegistrar(&GenericVDNObject::registerBaseType);
 
 GenericVDNObject::RelatedObjectFinderIF* GenericVDNObject::s_objectFinder = nullptr;
 GenericVDNObject::ExpressionLinkFinder* GenericVDNObject::s_linkFinder = nullptr;
@@ -78,23 +103,8 @@ GenericVDNObject::~GenericVDNObject()
         deleteSchedulers();
         releaseReferences(linked);
         m_funcMap.clear();
-    } catch (const Error& e) {
-        ErrorReporter::instance()->report(e);
-    } catch (const std::bad_alloc&) {
-        ErrorReporter::instance()->report(internal::error(
-            s_className, "~GenericVDNObject",
-            SystemMsg("Operation '%1' failed. Insufficient memory.").addArg("delete"), 1));
-    } catch (const std::exception& e) {
-        ErrorReporter::instance()->report(
-            internal::error(s_className, "~GenericVDNObject",
-                            SystemMsg("Operation '%1' failed (system exception: %2).")
-                                .addArg("delete")
-                                .addArg(e.what()),
-                            1));
     } catch (...) {
-        ErrorReporter::instance()->report(internal::error(
-            s_className, "~GenericVDNObject",
-            SystemMsg("Operation '%1' failed with unrecognized exception.").addArg("delete"), 1));
+        reportDestructionFailure();
     }
 }
 
@@ -162,7 +172,7 @@ void GenericVDNObject::initialize(const std::string& p_parentPath, const std::st
                 SystemMsg("Scheduler object of type '%1' in object '%2' is not null.")
                     .addArg(entry.first)
                     .addArg(p_name),
-                4);
+                errtype::error);
     }
     DataVDNObject::initialize(p_parentPath, p_name);
     createSchedulerObjects(p_name);
@@ -241,7 +251,7 @@ void GenericVDNObject::calculate(const std::string& p_schedulerType)
                 .addArg(name)
                 .addArg(library)
                 .addArg(getType()),
-            4);
+            errtype::error);
     instance->calculate(this, p_schedulerType);
 }
 
@@ -253,7 +263,7 @@ SchedulerObject* GenericVDNObject::getSchedulerObject(const std::string& p_sched
                              SystemMsg("Scheduler type '%1' for object type '%2' not found.")
                                  .addArg(p_schedulerType)
                                  .addArg(getType()),
-                             4);
+                             errtype::error);
     return entry->second;
 }
 
@@ -263,7 +273,8 @@ const SchedulerObject* GenericVDNObject::findScheduler(const std::string& p_sche
     if (entry == m_schedMap.end())
         throw data::notFound(
             s_className, "findScheduler",
-            SystemMsg("Scheduler type '%1' is not recognized.").addArg(p_schedulerType), 4);
+            SystemMsg("Scheduler type '%1' is not recognized.").addArg(p_schedulerType),
+            errtype::error);
     return entry->second;
 }
 
@@ -285,7 +296,7 @@ data::duplicate duplicateScheduler(const std::string& p_schedulerType)
     return data::duplicate(
         s_className, "addSchedulerObject",
         SystemMsg("Duplicate data: Scheduler type '%1' already exists.").addArg(p_schedulerType),
-        4);
+        errtype::error);
 }
 } // namespace
 
@@ -310,7 +321,8 @@ void GenericVDNObject::removeScheduler(const std::string& p_schedulerType)
     if (entry == m_schedMap.end())
         throw data::notFound(
             s_className, "removeScheduler",
-            SystemMsg("%1 '%2' does not exist.").addArg("Scheduler").addArg(p_schedulerType), 4);
+            SystemMsg("%1 '%2' does not exist.").addArg("Scheduler").addArg(p_schedulerType),
+            errtype::error);
     delete entry->second;
     m_schedMap.erase(entry);
 }
@@ -325,7 +337,7 @@ void GenericVDNObject::addSchedulerLink(const std::string& p_from, const std::st
                                       .addArg(getName())
                                       .addArg(p_from)
                                       .addArg(p_to),
-                                  4);
+                                  errtype::error);
     }
     m_schedLinkMap.emplace(p_from, p_to); // after the pairs with the same "from"
 }
@@ -338,14 +350,14 @@ void GenericVDNObject::addFunction(const std::string& p_schedulerType, const std
                              SystemMsg("Scheduler type '%1' for object type '%2' not found.")
                                  .addArg(p_schedulerType)
                                  .addArg(getType()),
-                             4);
+                             errtype::error);
     if (!m_funcMap.emplace(p_schedulerType, std::make_pair(p_library, p_function)).second)
         throw data::duplicate(
             s_className, "addFunction",
             SystemMsg("Duplicate data: Scheduler type '%1' for object type '%2' already exists.")
                 .addArg(p_schedulerType)
                 .addArg(getType()),
-            4);
+            errtype::error);
 }
 
 void GenericVDNObject::setPending()
@@ -387,7 +399,10 @@ std::uint8_t GenericVDNObject::getUpdateMode() const
 }
 
 // Suspending the children of an object suspends the schedulers of other objects that depend on
-// it; its own child schedulers follow the mode of their parents.
+// it; its own child schedulers follow the mode of their parents. Resuming names, as the previous
+// mode of the dependents, the mode the suspension handed them: a scheduler keeps a mode above its
+// previous one, so naming the object's own mode would leave them suspended for ever. A dependent
+// that another suspended parent still holds keeps its mode (the scheduler checks its parents).
 void GenericVDNObject::setUpdateMode(std::uint8_t p_mode)
 {
     const std::uint8_t previous = getAllUpdateModes();
@@ -395,17 +410,20 @@ void GenericVDNObject::setUpdateMode(std::uint8_t p_mode)
         if (entry.second != nullptr)
             entry.second->setUpdateMode(p_mode, previous);
     }
-    std::uint8_t forDependents = 0;
+    std::uint8_t forDependents = SchedulerObject::UPDATE_NORMAL;
+    std::uint8_t dependentsPrevious = previous;
     if (p_mode == SchedulerObject::UPDATE_SUSPEND_CHILDREN)
         forDependents = previous | SchedulerObject::UPDATE_SUSPENDED;
     else if (p_mode != SchedulerObject::UPDATE_NORMAL)
         return;
+    else if ((previous & SchedulerObject::UPDATE_SUSPEND_CHILDREN) != 0)
+        dependentsPrevious = previous | SchedulerObject::UPDATE_SUSPENDED;
     for (const auto& entry : m_schedMap) {
         if (entry.second == nullptr)
             continue;
         for (const auto& child : entry.second->getChildren()) {
             if (child.first->getVDNObject() != this)
-                child.first->setUpdateMode(forDependents, previous);
+                child.first->setUpdateMode(forDependents, dependentsPrevious);
         }
     }
 }

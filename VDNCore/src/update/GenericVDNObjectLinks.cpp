@@ -75,7 +75,7 @@ std::string GenericVDNObject::setValueInternal(ParamDefinition* p_param, const s
 {
     if (p_param == nullptr || p_param->getLocalType().empty())
         return DataVDNObject::setValueInternal(p_param, p_value);
-    const std::string previous = p_param->getExpression();
+    std::string previous = p_param->getExpression();
     SchedulerObject* local = getSchedulerObject(p_param->getLocalType());
     if (!p_param->getRemoteType().empty() && m_delayedParams.count(p_param->getName()) == 0) {
         removeParentLinks(p_param, previous, local);
@@ -130,8 +130,9 @@ void GenericVDNObject::createDelayedParamLinks()
         if (param == nullptr) {
             ErrorReporter::instance()->report(
                 vdn::error(s_className, "update",
-                           SystemMsg("Parameter '%1' is not recognized.").addArg(name), 4),
-                32);
+                           SystemMsg("Parameter '%1' is not recognized.").addArg(name),
+                           errtype::error),
+                errtype::internal);
             continue;
         }
         try {
@@ -169,7 +170,7 @@ void GenericVDNObject::makeParentLinks(ParamDefinition* p_param)
             if (!linkToRelatedObject(object, p_param, local))
                 missing.push_back(object->getName());
         } catch (const data::duplicate& e) {
-            ErrorReporter::instance()->report(e, 8);
+            ErrorReporter::instance()->report(e, errtype::notice);
         }
     }
     if (!missing.empty() && !isA("has-local-variable"))
@@ -201,8 +202,8 @@ void GenericVDNObject::reportMissingReferences(const ParamDefinition* p_param,
                                     "or have a scheduler type.")
                                 .addArg(joinNames(p_missing))
                                 .addArg(getName() + "/" + p_param->getName()),
-                            4);
-    ErrorReporter::instance()->report(notice, 8);
+                            errtype::error);
+    ErrorReporter::instance()->report(notice, errtype::notice);
 }
 
 std::vector<VDNObject*>

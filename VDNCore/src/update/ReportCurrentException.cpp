@@ -2,13 +2,10 @@
 
 #include "InterpreterCatchLadder.h"
 
+#include "QORError/CurrentException.h"
 #include "QORError/ErrorMsg.h"
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
-#include "QORException/Error.h"
-
-#include <exception>
-#include <new>
 
 namespace qor
 {
@@ -21,19 +18,19 @@ void reportCurrentException(const std::string& p_className, const std::string& p
         } catch (const AbortException&) {
             // A nested text failed: its error is pending with the interpreter, which reports it
             // once at the outermost level.
-        } catch (const Error& e) {
-            ErrorReporter::instance()->report(e);
-        } catch (const std::bad_alloc&) {
-            ErrorReporter::instance()->report(ErrorMsg(
-                p_className, p_methodName, UserMsg("Operation failed. Insufficient memory."), 1));
-        } catch (const std::exception& e) {
-            ErrorReporter::instance()->report(
-                ErrorMsg(p_className, p_methodName,
-                         UserMsg("Operation failed. (System exception: %1)").addArg(e.what()), 1));
         } catch (...) {
+            const CaughtException caught = classifyCurrentException();
+            if (caught.error != nullptr) {
+                ErrorReporter::instance()->report(*caught.error);
+                return;
+            }
+            UserMsg message("Operation failed with unrecognized system exception.");
+            if (caught.kind == ExceptionKind::outOfMemory)
+                message = UserMsg("Operation failed. Insufficient memory.");
+            else if (caught.kind == ExceptionKind::standard)
+                message = UserMsg("Operation failed. (System exception: %1)").addArg(caught.text);
             ErrorReporter::instance()->report(
-                ErrorMsg(p_className, p_methodName,
-                         UserMsg("Operation failed with unrecognized system exception."), 1));
+                ErrorMsg(p_className, p_methodName, message, errtype::fatal));
         }
     } catch (...) {
         // Reporting must never throw out of a clean-up path.

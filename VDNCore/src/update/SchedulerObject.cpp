@@ -3,6 +3,7 @@
 #include "QORVDNCore/GenericVDNObject.h"
 #include "QORVDNCore/VDNObject.h"
 
+#include "QORError/CurrentException.h"
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
@@ -183,13 +184,13 @@ bool SchedulerObject::setCatchExceptions(bool p_catch)
 void SchedulerObject::addChild(SchedulerObject* p_child, bool p_checkCycle)
 {
     if (p_child == nullptr)
-        throw internal::badParam(s_className, "addChild",
-                                 SystemMsg("Input parameter %1 is empty.").addArg("p_child"), 4);
+        throw internal::badParam(s_className, "addChild", emptyInputMessage("p_child"),
+                                 errtype::error);
     if (p_child == this)
         throw vdn::cyclicRef(
             s_className, "addChild",
             UserMsg("Tried to make object %1 (%2) reference itself.").addArg(m_name).addArg(m_type),
-            4);
+            errtype::error);
     if (p_checkCycle && checkCyclic(p_child))
         throw vdn::cyclicRef(
             s_className, "addChild",
@@ -199,7 +200,7 @@ void SchedulerObject::addChild(SchedulerObject* p_child, bool p_checkCycle)
                 .addArg(m_type)
                 .addArg(p_child->m_name)
                 .addArg(p_child->m_type),
-            4);
+            errtype::error);
     if (m_updating)
         return;
     addLink(m_children, p_child);
@@ -414,13 +415,14 @@ bool SchedulerObject::startRun(bool p_force, UpdateRun& p_run)
 GenericVDNObject* SchedulerObject::calculatingOwner() const
 {
     if (m_owner == nullptr)
-        throw internal::nullPointer(s_className, "update",
-                                    SystemMsg("Null pointer to %1.").addArg(m_name), 4);
+        throw internal::nullPointer(
+            s_className, "update", SystemMsg("Null pointer to %1.").addArg(m_name), errtype::error);
     auto* owner = dynamic_cast<GenericVDNObject*>(m_owner);
     if (owner == nullptr)
         throw internal::nullPointer(
             s_className, "update",
-            SystemMsg("Object %1 has scheduler but is not GenericVDNObject.").addArg(m_name), 4);
+            SystemMsg("Object %1 has scheduler but is not GenericVDNObject.").addArg(m_name),
+            errtype::error);
     return owner;
 }
 
@@ -443,21 +445,22 @@ void SchedulerObject::calculateGuarded(GenericVDNObject* p_owner)
     }
     try {
         p_owner->calculate(type);
-    } catch (const Interrupt&) {
-        throw;
-    } catch (const Error& e) {
-        ErrorReporter::instance()->report(e, 4);
-    } catch (const std::exception& e) {
-        ErrorReporter::instance()->report(
-            internal::error(name, type,
-                            SystemMsg("Operation '%1' failed (system exception: %2).")
-                                .addArg(name)
-                                .addArg(e.what()),
-                            1));
     } catch (...) {
-        ErrorReporter::instance()->report(internal::error(
-            name, type,
-            SystemMsg("Operation '%1' failed with unrecognized exception.").addArg(name), 1));
+        const CaughtException caught = classifyCurrentException();
+        if (caught.kind == ExceptionKind::interrupt)
+            throw;
+        if (caught.error != nullptr) {
+            ErrorReporter::instance()->report(*caught.error, errtype::error);
+            return;
+        }
+        const bool standard =
+            caught.kind == ExceptionKind::standard || caught.kind == ExceptionKind::outOfMemory;
+        SystemMsg message(standard ? "Operation '%1' failed (system exception: %2)."
+                                   : "Operation '%1' failed with unrecognized exception.");
+        message.addArg(name);
+        if (standard)
+            message.addArg(caught.text);
+        ErrorReporter::instance()->report(internal::error(name, type, message, errtype::fatal));
     }
 }
 

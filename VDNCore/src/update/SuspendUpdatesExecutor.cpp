@@ -18,7 +18,7 @@ namespace qor
 
 namespace
 {
-const char* const CLASS_NAME = "SuspendUpdatesExecutor";
+const char* const s_className = "SuspendUpdatesExecutor";
 const char* const SUSPENDIBLE = "suspendible";
 
 // Update modes of calculated objects, as GenericVDNObject reports them.
@@ -28,7 +28,8 @@ constexpr std::uint8_t UPDATE_SUSPENDED = 4;
 
 void reportNotice(const std::string& p_message)
 {
-    ErrorReporter::instance()->report(data::invalid(CLASS_NAME, "invoke", p_message, 8));
+    ErrorReporter::instance()->report(
+        data::invalid(s_className, "invoke", p_message, errtype::notice));
 }
 
 GenericVDNObject* findCalculatedObject(const std::string& p_path)
@@ -52,9 +53,8 @@ SuspendUpdatesExecutor::SuspendUpdatesExecutor(ActionRegistry* p_registry, Execu
     : m_actionNames{"updatemode", "um"}, m_executive(p_executive)
 {
     if (p_registry == nullptr) {
-        throw internal::nullPointer(
-            CLASS_NAME, "constructor",
-            SystemMsg("Input parameter %1 is a null pointer.").addArg("p_registry"), 4);
+        throw internal::nullPointer(s_className, "constructor", nullInputMessage("p_registry"),
+                                    errtype::error);
     }
     p_registry->registerSelf(m_actionNames, *this);
 }
@@ -65,7 +65,7 @@ void SuspendUpdatesExecutor::invoke(const std::vector<std::string>& p_words)
 {
     ActionWordCheck check;
     check.emptyMessage = ActionWordCheck::EmptyMessage::bare;
-    checkActionWords(p_words, CLASS_NAME, m_actionNames, check);
+    checkActionWords(p_words, s_className, m_actionNames, check);
     const Request request = readArguments(p_words);
     for (const std::string& path : request.objects) {
         applyMode(request, path);
@@ -81,10 +81,10 @@ SuspendUpdatesExecutor::readArguments(const std::vector<std::string>& p_words) c
         const std::string::size_type equals = word->find('=');
         if (equals == std::string::npos) {
             throw vdn::invalid(
-                CLASS_NAME, "invoke",
+                s_className, "invoke",
                 UserMsg("Syntax error: %1 parameters should have the format: param=value")
                     .addArg(action),
-                4);
+                errtype::error);
         }
         const std::string name = StringUtilities::removeWhitespace(word->substr(0, equals));
         const std::string value = StringUtilities::removeWhitespace(word->substr(equals + 1));
@@ -96,12 +96,14 @@ SuspendUpdatesExecutor::readArguments(const std::vector<std::string>& p_words) c
             request.update = StringUtilities::isTrue(value);
         } else {
             throw vdn::invalid(
-                CLASS_NAME, "invoke",
-                UserMsg("Invalid parameter in %1: '%2'.").addArg(action).addArg(name), 4);
+                s_className, "invoke",
+                UserMsg("Invalid parameter in %1: '%2'.").addArg(action).addArg(name),
+                errtype::error);
         }
     }
     if (request.objects.empty()) {
-        throw vdn::invalid(CLASS_NAME, "invoke", UserMsg("An object must be specified."), 4);
+        throw vdn::invalid(s_className, "invoke", UserMsg("An object must be specified."),
+                           errtype::error);
     }
     return request;
 }
@@ -141,14 +143,14 @@ void SuspendUpdatesExecutor::applyMode(const Request& p_request, const std::stri
         }
     } else {
         throw data::invalid(
-            CLASS_NAME, "invoke",
+            s_className, "invoke",
             UserMsg("Invalid value for mode: %1.\nIt must be one of '%2', '%3', '%4', or '%5")
                 .addArg(mode)
                 .addArg("suspend")
                 .addArg("suspendchildren")
                 .addArg("normal")
                 .addArg("update"),
-            4);
+            errtype::error);
     }
 }
 
@@ -157,7 +159,8 @@ void SuspendUpdatesExecutor::applyMode(const Request& p_request, const std::stri
 void SuspendUpdatesExecutor::recalculate(GenericVDNObject& p_object) const
 {
     if (m_executive == nullptr) {
-        throw internal::error(CLASS_NAME, "invoke", SystemMsg("Pointer to Executive not set."), 4);
+        throw internal::error(s_className, "invoke", SystemMsg("Pointer to Executive not set."),
+                              errtype::error);
     }
     ReentrantUpdateScope hold(*m_executive);
     p_object.updateTree();

@@ -18,7 +18,7 @@ namespace qor
 
 namespace
 {
-const char* const CLASS_NAME = "UpdateExecutor";
+const char* const s_className = "UpdateExecutor";
 
 } // namespace
 
@@ -29,9 +29,10 @@ UpdateExecutor::~UpdateExecutor() = default;
 void UpdateExecutor::invoke(const std::vector<std::string>& p_words)
 {
     if (m_executive == nullptr) {
-        throw internal::error(CLASS_NAME, "invoke", SystemMsg("Pointer to Executive not set."), 4);
+        throw internal::error(s_className, "invoke", SystemMsg("Pointer to Executive not set."),
+                              errtype::error);
     }
-    checkActionWords(p_words, CLASS_NAME, {"update"});
+    checkActionWords(p_words, s_className, {"update"});
     const bool noAction = std::find(p_words.begin(), p_words.end(), "noaction") != p_words.end();
 
     VDNInterface* interpreter = VDNInterface::instance();

@@ -57,7 +57,7 @@ void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, const char* p_value
     replaceToken(p_part, p_number, p_value ? std::string(p_value) : std::string());
 }
 
-void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, std::string p_value)
+void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, const std::string& p_value)
 {
     replaceToken(p_part, p_number, p_value);
 }
@@ -155,6 +155,16 @@ UserMsg& UserMsg::addArg(std::uint64_t p_value)
 UserMsg& UserMsg::addArg(std::int32_t p_value)
 {
     return addToBoth(p_value);
+}
+
+SystemMsg nullInputMessage(const std::string& p_argument)
+{
+    return SystemMsg("Input parameter %1 is a null pointer.").addArg(p_argument);
+}
+
+SystemMsg emptyInputMessage(const std::string& p_argument)
+{
+    return SystemMsg("Input parameter %1 is empty.").addArg(p_argument);
 }
 
 } // namespace qor

@@ -351,7 +351,8 @@ public:
             return Evaluator(false, "").evaluateText(p_expression);
         } catch (const EvalFailure& failure) {
             throw expressions::eval(s_className, "evalSingleValue",
-                                    evalMessage(p_expression, p_name, failure.detail), 4);
+                                    evalMessage(p_expression, p_name, failure.detail),
+                                    errtype::error);
         }
     }
 };

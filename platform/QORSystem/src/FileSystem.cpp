@@ -137,6 +137,21 @@ std::string FileSystem::readFile(const std::string& p_path)
     return content;
 }
 
+std::vector<std::string> FileSystem::readLines(const std::string& p_path)
+{
+    const std::string content = readFile(p_path);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        lines.emplace_back(content, start, end - start);
+        start = end + 1;
+    }
+    return lines;
+}
+
 void FileSystem::writeFile(const std::string& p_path, std::string_view p_text)
 {
     std::unique_ptr<WriteFile> file = openWrite(p_path, WriteMode::truncate);

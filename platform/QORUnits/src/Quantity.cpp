@@ -27,7 +27,7 @@ void Quantity::convertTo(const std::string& p_units, bool p_isDifference)
                             UserMsg("Cannot convert from units '%1' to units '%2'.")
                                 .addArg(m_units)
                                 .addArg(p_units),
-                            4);
+                            errtype::error);
     m_value = converted;
     m_units = p_units;
 }

@@ -7,10 +7,10 @@
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
+#include "QORSystem/FileSystem.h"
 #include "QORUtilities/StringUtilities.h"
 
 #include <cmath>
-#include <fstream>
 #include <utility>
 
 namespace qor
@@ -99,7 +99,7 @@ UnitSystemHandler::UnitsByQuantity builtInSystem(const char* QuantityRow::*p_col
 
 [[noreturn]] void throwInvalid(const char* p_method, const UserMsg& p_message)
 {
-    throw data::invalid(s_className, p_method, p_message, 4);
+    throw data::invalid(s_className, p_method, p_message, errtype::error);
 }
 
 std::string powerText(double p_exponent)
@@ -127,6 +127,11 @@ UnitSystemHandler::UnitSystemHandler(const IFileFinder& p_finder) : UnitSystemHa
 UnitSystemHandler::~UnitSystemHandler() = default;
 
 void UnitSystemHandler::setCustomUnits() {}
+
+std::string UnitSystemHandler::getPreferredUnitsForVariable(const std::string&)
+{
+    return std::string();
+}
 
 void UnitSystemHandler::setCustomUnits(const std::string& p_setting)
 {
@@ -309,10 +314,16 @@ void UnitSystemHandler::checkUnits(const UnitsByQuantity& p_units, const std::st
 // Blocks "SYSTEM: name" ... "END" of "Quantity Type = units" lines; "#" starts a comment.
 void UnitSystemHandler::readDefinitions(const std::string& p_fileName)
 {
-    std::ifstream stream(p_fileName);
-    if (!stream)
+    std::vector<std::string> lines;
+    try {
+        lines = sys::FileSystem::instance().readLines(p_fileName);
+    } catch (const file::error& error) {
         throw file::error(s_className, "readDefinitions",
-                          SystemMsg("Unable to open unit-system file '%1'.").addArg(p_fileName), 4);
+                          SystemMsg("Unable to read unit-system file '%1': %2")
+                              .addArg(p_fileName)
+                              .addArg(error.getMessage()),
+                          errtype::error);
+    }
     std::string name;
     UnitsByQuantity units;
     bool inSystem = false;
@@ -323,9 +334,9 @@ void UnitSystemHandler::readDefinitions(const std::string& p_fileName)
                               .addArg(static_cast<std::uint64_t>(lineNumber))
                               .addArg(p_fileName)
                               .addArg(p_line),
-                          4);
+                          errtype::error);
     };
-    for (std::string raw; std::getline(stream, raw);) {
+    for (const std::string& raw : lines) {
         ++lineNumber;
         std::string line =
             StringUtilities::removeWhitespace(StringUtilities::removeComment(raw, '#'));

@@ -461,7 +461,7 @@ std::string StringUtilities::simplifyPath(const std::string& p_path)
 {
     if (isSimplifiedPath(p_path))
         return p_path;
-    const std::string text = removeWhitespace(p_path);
+    std::string text = removeWhitespace(p_path);
     if (text.empty())
         return text;
     const bool absolute = text[0] == '/';

@@ -12,7 +12,7 @@ ChangeListCopyProcessor::ChangeListCopyProcessor(VDNChangeList* p_target) : m_ta
 {
     if (!m_target)
         throw internal::nullPointer("ChangeListCopyProcessor", "ChangeListCopyProcessor",
-                                    "Null pointer to VDNChangeList.", 4);
+                                    "Null pointer to VDNChangeList.", errtype::error);
 }
 
 void ChangeListCopyProcessor::newObject(const std::string& p_path)

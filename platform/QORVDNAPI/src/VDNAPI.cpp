@@ -2,6 +2,7 @@
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
+#include "QORSystem/FileSystem.h"
 #include "QORUtilities/RawAction.h"
 #include "QORUtilities/StringUtilities.h"
 #include "QORVDNAPI/VDNActionHandler.h"
@@ -9,8 +10,6 @@
 #include "QORVDNParseUtilities/MiniVDNParser.h"
 #include "VDNAPITreeModel.h"
 #include "VDNDataTree.h"
-
-#include <fstream>
 
 namespace qor
 {
@@ -111,13 +110,13 @@ protected:
             throw vdn::error(s_className, "loadVDNData",
                              SystemMsg("No action handler is registered for the action '%1'.")
                                  .addArg(action.getName()),
-                             4);
+                             errtype::error);
         m_current = nullptr;
         if (!m_api.m_actionHandler->handleAction(action))
             throw vdn::error(s_className, "loadVDNData",
                              UserMsg("Action '%1' failed; the VDN after it was not loaded.")
                                  .addArg(action.getName()),
-                             4);
+                             errtype::error);
     }
 
 private:
@@ -133,7 +132,8 @@ private:
         if (!node)
             throw vdn::error(
                 s_className, "loadVDNData",
-                SystemMsg("Object '%1' was removed while its block was loaded.").addArg(p_path), 4);
+                SystemMsg("Object '%1' was removed while its block was loaded.").addArg(p_path),
+                errtype::error);
         return *node;
     }
 
@@ -177,7 +177,7 @@ private:
             throw vdn::invalid(s_className, "loadVDNData",
                                SystemMsg("VDN blocks are nested deeper than %1 levels.")
                                    .addArg(static_cast<std::uint64_t>(s_maxDepth)),
-                               4);
+                               errtype::error);
         Node& parent = currentNode();
         const std::string path = m_data.childPath(parent, p_type, p_name);
         if (p_replace)
@@ -293,13 +293,16 @@ void VDNAPI::readNamedLibraries(const std::string& p_firstFile, const std::strin
 
 void VDNAPI::readLibraryFile(const std::string& p_file)
 {
-    std::ifstream stream(p_file);
-    if (!stream)
-        throw file::error(s_className, "readLibraries",
-                          SystemMsg("Unable to open VDN library file '%1'.").addArg(p_file), 4);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
+    try {
+        lines = sys::FileSystem::instance().readLines(p_file);
+    } catch (const file::error& error) {
+        throw file::error(s_className, "readLibraries",
+                          SystemMsg("Unable to read VDN library file '%1': %2")
+                              .addArg(p_file)
+                              .addArg(error.getMessage()),
+                          errtype::error);
+    }
     lines = StringUtilities::removeContinuation(lines);
     for (std::string& line : lines)
         line = MiniVDNParser::stripComment(line);
@@ -320,7 +323,7 @@ void VDNAPI::checkType(const std::string& p_type, const std::string& p_path) con
                            UserMsg("Object type '%1' of '%2' is not defined in the rules.")
                                .addArg(p_type)
                                .addArg(p_path),
-                           4);
+                           errtype::error);
 }
 
 void VDNAPI::validateVDNData()
@@ -351,7 +354,7 @@ void VDNAPI::deleteObj(const std::string& p_path)
     const Node* node = p_path.empty() ? nullptr : m_data->find(p_path);
     if (!node)
         throw vdn::error(s_className, "deleteObj",
-                         SystemMsg("Object '%1' does not exist.").addArg(p_path), 4);
+                         SystemMsg("Object '%1' does not exist.").addArg(p_path), errtype::error);
     applyDeleteObject(p_path, true);
 }
 
@@ -388,7 +391,7 @@ void VDNAPI::applyCreateObject(const std::string& p_path, bool p_record)
     std::string name;
     if (!splitLastComponent(p_path, parentPath, type, name))
         throw vdn::error(s_className, "applyCreateObject",
-                         SystemMsg("Invalid object path '%1'.").addArg(p_path), 4);
+                         SystemMsg("Invalid object path '%1'.").addArg(p_path), errtype::error);
     applyCreateObject(parentPath, p_record);
     checkType(type, p_path);
     m_data->createNode(*m_data->find(parentPath), type, name, p_path);

@@ -66,7 +66,7 @@ std::string VDNAPITreeModel::getParameterValue(const VDNPath& p_path,
         throw vdn::error(
             "VDNAPITreeModel", "getParameterValue",
             SystemMsg("Parameter '%1' does not exist in object '%2'.").addArg(p_name).addArg(path),
-            4);
+            errtype::error);
     return *value;
 }
 

@@ -11,7 +11,7 @@ VDNAPIUpdateProcessor::VDNAPIUpdateProcessor(VDNAPI* p_api, bool p_recordChanges
 {
     if (!m_api)
         throw internal::nullPointer("VDNAPIUpdateProcessor", "VDNAPIUpdateProcessor",
-                                    "Null pointer to VDNAPI.", 4);
+                                    "Null pointer to VDNAPI.", errtype::error);
 }
 
 void VDNAPIUpdateProcessor::newObject(const std::string& p_path)

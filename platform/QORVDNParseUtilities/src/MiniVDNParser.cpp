@@ -113,7 +113,8 @@ void MiniVDNParser::setCommands(const std::vector<std::string>& p_lines)
 {
     if (m_parsing)
         throw vdn::error(s_className, "setCommands",
-                         SystemMsg("The lines of a running parse cannot be replaced."), 4);
+                         SystemMsg("The lines of a running parse cannot be replaced."),
+                         errtype::error);
     m_lines = p_lines;
 }
 
@@ -254,7 +255,8 @@ void MiniVDNParser::parse()
 {
     if (m_parsing)
         throw vdn::error(s_className, "parse",
-                         SystemMsg("A parser cannot be run again while it is parsing."), 4);
+                         SystemMsg("A parser cannot be run again while it is parsing."),
+                         errtype::error);
     struct ParsingFlag
     {
         bool& flag;
@@ -268,7 +270,8 @@ void MiniVDNParser::parse()
     for (std::size_t i = 0; i < m_lines.size(); ++i)
         parseOneLine(m_lines[i]);
     if (!m_openBlocks.empty())
-        throw vdn::invalid(s_className, "parse", UserMsg("Not enough END statements in VDN."), 4);
+        throw vdn::invalid(s_className, "parse", UserMsg("Not enough END statements in VDN."),
+                           errtype::error);
 }
 
 void MiniVDNParser::parseOneLine(const std::string& p_line)
@@ -292,12 +295,13 @@ void MiniVDNParser::parseOneLine(const std::string& p_line)
         break;
     case END_LINE:
         if (m_openBlocks.empty())
-            throw vdn::invalid(s_className, "parse", UserMsg("Too many END statements in VDN."), 4);
+            throw vdn::invalid(s_className, "parse", UserMsg("Too many END statements in VDN."),
+                               errtype::error);
         endObject();
         m_openBlocks.pop_back();
         break;
     case INVALID_LINE:
-        throw vdn::invalid(s_className, "parse", invalidLineMessage(p_line), 4);
+        throw vdn::invalid(s_className, "parse", invalidLineMessage(p_line), errtype::error);
     }
 }
 

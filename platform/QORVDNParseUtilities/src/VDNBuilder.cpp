@@ -58,7 +58,8 @@ void VDNBuilder::addAction(const std::string& p_name, const std::string& p_argum
 void VDNBuilder::popObject()
 {
     if (m_depth == 0)
-        throw vdn::error("VDNBuilder", "popObject", SystemMsg("No object is open."), 4);
+        throw vdn::error("VDNBuilder", "popObject", SystemMsg("No object is open."),
+                         errtype::error);
     --m_depth;
     m_lines.push_back(indent() + "END");
 }

@@ -45,6 +45,7 @@ public:
     static SharedLibrary* instance();
     // Forgets the registered factories and search folders; opened libraries stay loaded.
     static void destroyInstance();
+    static bool hasInstance() { return m_instance != nullptr; }
 
     CalcBase* getInstance(const std::string& p_libraryFile, const std::string& p_functionName);
 

@@ -50,6 +50,7 @@ class ErrorReporter
 public:
     static ErrorReporter* instance();
     static void destroyInstance();
+    static bool hasInstance() { return s_instance != nullptr; }
 
     ErrorReporter(const ErrorReporter&) = delete;
     ErrorReporter& operator=(const ErrorReporter&) = delete;

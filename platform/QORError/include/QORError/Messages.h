@@ -24,7 +24,7 @@ struct MsgPart
 // Numbers are written under the C locale whatever the process locale. p_number outside 1..9 is
 // an internal assertion.
 void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, const char* p_value);
-void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, std::string p_value);
+void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, const std::string& p_value);
 void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, std::uint64_t p_value);
 void replaceMsgToken(MsgPart& p_part, std::int32_t p_number, std::int32_t p_value);
 
@@ -112,5 +112,10 @@ private:
     MsgPart m_shown;
     MsgPart m_log;
 };
+
+// The messages of a refused argument, written once: "Input parameter %1 is a null pointer." and
+// "Input parameter %1 is empty.", %1 the argument's name.
+SystemMsg nullInputMessage(const std::string& p_argument);
+SystemMsg emptyInputMessage(const std::string& p_argument);
 
 } // namespace qor

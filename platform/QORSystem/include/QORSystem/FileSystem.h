@@ -89,6 +89,9 @@ public:
 
     // The whole content of a file, read through openRead.
     std::string readFile(const std::string& p_path);
+    // The lines of a file as std::getline gives them: split at line feeds, no empty last line
+    // for a final line feed, carriage returns kept.
+    std::vector<std::string> readLines(const std::string& p_path);
     // p_text as the whole new content of p_path, written through openWrite in truncate mode.
     void writeFile(const std::string& p_path, std::string_view p_text);
 

@@ -54,6 +54,9 @@ public:
     void setCustomUnits(const std::string& p_setting);
     // The name of the preferred system.
     virtual std::string getPreferredUnitSystem();
+    // The units a value of the named variable is shown in; "" here, where no variables are known
+    // (a handler over a database of variables says more).
+    virtual std::string getPreferredUnitsForVariable(const std::string& p_name);
     // Throws data::invalid "Unit system '%1' is not known." and keeps the preference otherwise.
     void setPreferredUnitSystem(const std::string& p_system);
 

@@ -23,6 +23,7 @@ class UnitsConverter
 public:
     static UnitsConverter* instance();
     static void destroyInstance();
+    static bool hasInstance() { return s_instance != nullptr; }
 
     UnitsConverter(const UnitsConverter&) = delete;
     UnitsConverter& operator=(const UnitsConverter&) = delete;

@@ -17,9 +17,8 @@ refcnt_ptr<VDNCoreTreeAndLeafModel> VDNCoreTreeAndLeafModel::create(VDNCoreAPI* 
                                                                     bool p_includeInternal)
 {
     if (p_facade == nullptr) {
-        SystemMsg msg("Input parameter %1 is a null pointer.");
-        msg.addArg("p_facade");
-        throw internal::nullPointer(s_className, "create", msg, 4);
+        const SystemMsg msg = nullInputMessage("p_facade");
+        throw internal::nullPointer(s_className, "create", msg, errtype::error);
     }
     return refcnt_ptr<VDNCoreTreeAndLeafModel>(
         new VDNCoreTreeAndLeafModel(p_facade, p_includeInternal));
@@ -43,7 +42,7 @@ VDNObject* VDNCoreTreeAndLeafModel::existingObject(const VDNPath& p_path,
         return object;
     UserMsg msg("Object '%1' does not exist.");
     msg.addArg(p_path.getFullPath());
-    throw data::notFound(s_className, p_method, msg.str(), 4);
+    throw data::notFound(s_className, p_method, msg.str(), errtype::error);
 }
 
 bool VDNCoreTreeAndLeafModel::hasObject(const VDNPath& p_path) const
