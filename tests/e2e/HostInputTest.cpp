@@ -297,12 +297,13 @@ TEST_F(HostFaults, AReadErrorOfStandardInputKeepsWhatRanAndIsBadUsage)
     qor::sys::FileSystem::instance().writeFile(stdinFile,
                                                "VIEW:typed\n  Title = t\nEND\nVIEW:cut\n");
     m_options.inputs = {"-"};
-    // The RULES are read first: their blocks of 64 KiB and the read that finds their end; then
-    // standard input's first read gives all of it, and its second fails.
+    // The RULES are read first, by the host and then by the library: each time their blocks of
+    // 64 KiB and the read that finds their end; then standard input's first read gives all of
+    // it, and its second fails.
     const std::size_t rulesBytes =
         qor::sys::FileSystem::instance().readFile(m_options.rulesFiles[0]).size();
     faults().failNth(qor::sys::FaultInjectingFileSystem::Call::read,
-                     (rulesBytes + 65535) / 65536 + 1 + 2, EIO);
+                     2 * ((rulesBytes + 65535) / 65536 + 1) + 2, EIO);
     std::istringstream unused;
     std::ostringstream out;
     int status = 0;
@@ -312,7 +313,8 @@ TEST_F(HostFaults, AReadErrorOfStandardInputKeepsWhatRanAndIsBadUsage)
         status = host.run();
     }
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(out.str(), "VIEW:typed\n  Background Colour = black\n  Title = t\nEND\n") << "the complete unit ran";
+    EXPECT_EQ(out.str(), "VIEW:typed\n  Background Colour = black\n  Title = t\nEND\n")
+        << "the complete unit ran";
     EXPECT_NE(m_err.str().find("cannot read standard input"), std::string::npos) << m_err.str();
 }
 
