@@ -4,8 +4,8 @@
 #include "CommandUnits.h"
 #include "ConsoleReporter.h"
 #include "HostOptions.h"
-#include "ScriptQueries.h"
 #include "InputReader.h"
+#include "ScriptQueries.h"
 #include "VDNHost.h"
 
 #include "QORSystem/FaultInjectingFileSystem.h"

@@ -67,9 +67,7 @@ TEST_P(SiblingOrder, IsRestored)
 
 const OrderCase s_orderCases[] = {
     {"ReplaceOfTheFirstChildUndone", {"T:p\n &replace T:a\n  p = new\n END\nEND", "> undo"}, false},
-    {"SeveralDeletionsInOneStepUndone",
-     {"> delete /T:p/T:a, /T:p/T:c, /T:p/T:b", "> undo"},
-     false},
+    {"SeveralDeletionsInOneStepUndone", {"> delete /T:p/T:a, /T:p/T:c, /T:p/T:b", "> undo"}, false},
     {"DeletionOfATopLevelObjectUndone", {"> delete /T:first", "> undo"}, false},
     {"CreationUndoneAndRedoneThenUndone",
      {"T:p\n T:e\n  p = e\n END\nEND", "> undo", "> redo", "> undo"},

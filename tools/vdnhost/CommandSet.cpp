@@ -12,8 +12,8 @@
 #include "QORVDNCore/GetRulesInfoExecutor.h"
 #include "QORVDNCore/GetStateExecutor.h"
 #include "QORVDNCore/NotifyExecutor.h"
-#include "QORVDNCore/ReadStateExecutor.h"
 #include "QORVDNCore/ReadSessionExecutor.h"
+#include "QORVDNCore/ReadStateExecutor.h"
 #include "QORVDNCore/RedoExecutor.h"
 #include "QORVDNCore/RenameExecutor.h"
 #include "QORVDNCore/SetMVParameterExecutor.h"
@@ -22,8 +22,8 @@
 #include "QORVDNCore/UpdateExecutor.h"
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNInterface.h"
-#include "QORVDNCore/WriteStateExecutor.h"
 #include "QORVDNCore/WriteSessionExecutor.h"
+#include "QORVDNCore/WriteStateExecutor.h"
 
 #include <memory>
 #include <string>

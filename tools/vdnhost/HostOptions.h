@@ -25,7 +25,7 @@ struct HostOptions
     bool help = false;
     bool changes = false;             // print the change log after each command text
     std::vector<std::string> queries; // C query calls run after the last text ("--query")
-    InputLimits limits; // --max-line-length, --max-input-size
+    InputLimits limits;               // --max-line-length, --max-input-size
 };
 
 // Bad usage: an unknown option, a missing option value, an unreadable file. The host prints the

@@ -102,7 +102,7 @@ private:
     ConsoleReporter* m_reporter = nullptr; // owned by the error reporter while the host is up
     std::unique_ptr<VerboseReport> m_verbose;
     std::unique_ptr<CommandSet> m_commands;
-    std::unique_ptr<ChangePrinter> m_changes; // set while --changes is in force
+    std::unique_ptr<ChangePrinter> m_changes;              // set while --changes is in force
     std::unique_ptr<ProjectParamsPrinter> m_projectParams; // with --project-params only
     bool m_up = false;
 };

@@ -4,7 +4,6 @@
 #include "QORVDNCore/WriteSessionExecutor.h"
 #include "SessionUpdater.h"
 
-
 #include "VDNUpdateRecorder.h"
 
 namespace qor

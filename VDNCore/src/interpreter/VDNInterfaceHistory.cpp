@@ -9,10 +9,10 @@
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "ScopeExit.h"
 
+#include "QORError/CurrentException.h"
 #include "QORError/ErrorReporter.h"
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
-#include "QORError/CurrentException.h"
 #include "QORVDNAPI/ChangeListCopyProcessor.h"
 #include "QORVDNAPI/VDNAPI.h"
 #include "QORVDNAPI/VDNAPIUpdateProcessor.h"
