@@ -10,7 +10,7 @@ namespace vdnhost
 
 // The host's --changes: after each command text it prints what the change log hands a handler,
 // one line per call, "change: <call>(<arguments>)", so a user sees what a host would be told.
-class ChangePrinter : public qor::VDNUpdateHandler
+class ChangePrinter final : public qor::VDNUpdateHandler
 {
 public:
     explicit ChangePrinter(std::ostream& p_out);

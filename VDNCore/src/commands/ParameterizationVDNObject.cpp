@@ -30,7 +30,6 @@ const char* const s_value = "MV Parameter Value";
 const char* const s_variableType = "MV Parameter Variable Type";
 const char* const s_method = "Method";
 const char* const s_deleteAction = "deleteMVParam";
-const char* const s_parameterization = "PARAMETERIZATION";
 const char* const s_parameterizationPath = "/PARAMETERIZATION";
 const char* const s_inputField = "INPUT FIELD";
 const char* const s_responseField = "RESPONSE FIELD";

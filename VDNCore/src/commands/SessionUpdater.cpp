@@ -33,7 +33,7 @@ SessionUpdateStrategy* requireStrategy(SessionUpdateStrategy* p_strategy)
 class OutermostOutcome : public Observer
 {
 public:
-    OutermostOutcome() { VDNCoreAPI::instance()->attach(this, {VDN_PARSE_SUCCESS}); }
+    OutermostOutcome() { VDNCoreAPI::instance()->attach(this, VDN_PARSE_SUCCESS); }
     ~OutermostOutcome() override { VDNCoreAPI::instance()->detach(this); }
     OutermostOutcome(const OutermostOutcome&) = delete;
     OutermostOutcome& operator=(const OutermostOutcome&) = delete;
