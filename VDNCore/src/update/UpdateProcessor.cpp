@@ -62,9 +62,16 @@ void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string
     m_out->changeParam(p_path, p_name, p_oldValue, p_newValue);
 }
 
+// A parameter of an object the database does not hold (the parser keeps the objects a no-action
+// update did not create) is removed from nothing. Its inverse would be no inverse: replayed, a
+// parameter creates its object, so undo, redo or the error recovery would create an object that
+// never existed, with values the database never checked, and fail where it refuses them.
 void UpdateProcessor::deletedParam(const std::string& p_path, const std::string& p_name,
                                    const std::string& p_value)
 {
+    if (!m_updater->hasObject(p_path)) {
+        return;
+    }
     m_updater->unsetParam(p_path, p_name);
     touch(p_path);
     m_out->createParam(p_path, p_name, p_value);
