@@ -70,7 +70,15 @@ void GenericVDNObject::removeParentLinks(ParamDefinition* p_param, const std::st
          getRelatedObjects(p_param->getName(), p_previous, p_param->getRemotePath(), missing)) {
         if (object == nullptr)
             continue;
-        if (SchedulerObject* remote = object->getSchedulerObject(remoteType))
+        SchedulerObject* remote = nullptr;
+        try {
+            remote = object->getSchedulerObject(remoteType);
+        } catch (const data::notFound&) {
+            // Its link was never made (making it failed for want of that scheduler): there is
+            // nothing to remove, and the value must stay changeable and its setting undoable.
+            continue;
+        }
+        if (remote != nullptr)
             remote->deleteChild(p_local);
         object->delDependent(this, p_param);
     }
@@ -167,8 +175,12 @@ GenericVDNObject::getRelatedObjects(const std::string& /*p_name*/, const std::st
         } else {
             const std::string path = item[0] == '/' ? item : p_remotePath + item;
             try {
-                result.push_back(getRelativeObject(path));
-                resolved = true;
+                VDNObject* found = getRelativeObject(path);
+                // The root ("/", or a path that climbs to it) holds the objects but has no
+                // scheduler to link to: it is no object a reference can name.
+                resolved = found != ObjectDB::instance()->getRoot();
+                if (resolved)
+                    result.push_back(found);
             } catch (const Error&) {
                 resolved = false;
             }
