@@ -47,7 +47,8 @@ std::string headerLine(const VDNPath::Component& p_component)
 {
     // The same form as an object's own header line in its state text, so that an ancestor's
     // header reads exactly like the object's when the text is shown or compared.
-    return p_component.type + ":" + (p_component.isSingleton() ? std::string() : p_component.name);
+    return VDNPath::protectHeaderEnd(
+        p_component.type + ":" + (p_component.isSingleton() ? std::string() : p_component.name));
 }
 } // namespace
 
@@ -143,6 +144,13 @@ void VDNPath::makeVDNPathAndEnd(std::string& p_opening, std::string& p_closing, 
         p_opening += indentation + headerLine(m_components[depth]) + "\n";
         p_closing.insert(0, indentation + "END\n");
     }
+}
+
+std::string VDNPath::protectHeaderEnd(std::string p_header)
+{
+    if (!p_header.empty() && p_header.back() == '\\')
+        p_header += " #";
+    return p_header;
 }
 
 bool VDNPath::operator<(const VDNPath& p_other) const

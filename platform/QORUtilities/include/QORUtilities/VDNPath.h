@@ -71,6 +71,10 @@ public:
     // singleton; fills p_closing with the matching "END" lines, innermost first. Every line ends
     // with a line feed; the root path gives two empty texts.
     void makeVDNPathAndEnd(std::string& p_opening, std::string& p_closing, int p_indent) const;
+    // The header line as VDN text must carry it: a line that ends in a backslash (an object
+    // named "a\") would be continued by the next line and read back as another object, so it
+    // gets " #", a blank and an empty comment, after it.
+    static std::string protectHeaderEnd(std::string p_header);
 
     bool operator==(const VDNPath& p_other) const { return m_components == p_other.m_components; }
     bool operator!=(const VDNPath& p_other) const { return !(*this == p_other); }
