@@ -1,20 +1,23 @@
 // Fuzzes the whole command path: each input is one command text sent through
 // VDNCoreAPI::processVDN to a host assembled as the reference host assembles it (the executive,
-// the registry with every command of the library) after the RULES fixture was loaded once.
+// the registry with every command of the library, the state-file and session commands included)
+// after the RULES fixture was loaded once.
 //
 // After each input it checks that
 // - no exception escaped processVDN (only an empty text may throw, and empty inputs are skipped);
 // - the interpreter is idle again (no open parse level, no pending error, base update mode);
-// - an input that reported an error (types 1, 4 and 32; notices and warnings do not count) left
-//   the database, the parser's own data and the history exactly as before, unless it ran
-//   "clearundo" (see checkAndRestore);
+// - an input that failed (the interpreter ran its error recovery) left the database, the parser's
+//   own data and the history exactly as before, unless it ran "clearundo" (see checkAndRestore);
 // - an input that succeeded without running a history command is taken back exactly by one undo,
-//   and a redo after it gives exactly the state the input made.
+//   and a redo after it gives exactly the state the input made. Some errors are reported while
+//   the text goes on (a reference parameter naming an object without the scheduler it links
+//   to): such a text did not fail, and its undo must be exact too.
 // The state compared includes the order of children at every level (the state texts of the
 // top-level objects, in the root's order): undo and redo must give back order too.
 // A broken promise prints the input's effect and aborts, so that libFuzzer keeps the input.
 //
-// The library's file system is a sandbox: every path an input names ("> getstate filename=...")
+// The library's file system is a sandbox: every path an input names ("> savestate ...", "> session
+// ...", "> getstate filename=...")
 // is taken inside a temporary directory of the fuzzer's own, and ".." is refused, so no input
 // writes anywhere else.
 //
@@ -29,6 +32,7 @@
 #include "QORVDNCore/AdditionalRules.h"
 #include "QORVDNCore/Category.h"
 #include "QORVDNCore/Executive.h"
+#include "QORVDNCore/NotifyType.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
 #include "QORVDNCore/ParamDefinition.h"
@@ -42,6 +46,7 @@
 #include "QORError/ErrorReporter.h"
 #include "QORException/Error.h"
 #include "QORSystem/FileSystem.h"
+#include "QORUtilities/ObserverSubject.h"
 #include "QORUtilities/RawAction.h"
 #include "QORVDNAPI/VDNAPI.h"
 
@@ -92,6 +97,14 @@ private:
     std::vector<ErrorMsg> m_kept;
 };
 
+// Counts the error recoveries, of a failed text and of a failed undo: they tell a failed text.
+class RecoveryCounter : public Observer
+{
+public:
+    void update(NotifyType) override { ++recoveries; }
+    std::size_t recoveries = 0;
+};
+
 class QuietReportMode : public ReportModeControl
 {
 public:
@@ -128,10 +141,15 @@ public:
         SharedLibrary::instance()->registerFactory("libQORTestCalc" SHLIBEXT, "sumCalc", sumCalc);
         SharedLibrary::instance()->registerFactory("libQORTestCalc" SHLIBEXT, "failingCalc",
                                                    failingCalc);
-        VDNCoreAPI::instance();
+        VDNCoreAPI::instance()->attach(&m_recoveries,
+                                       {VDN_ERROR_RECOVERY_BEGIN, VDN_UNDO_ERROR_RECOVERY_BEGIN});
         VDNInterface* interpreter = VDNInterface::instance();
         m_registry = std::make_unique<ActionRegistry>();
         qor::test::registerLibraryCommands(*m_registry, m_executive, &m_reportMode);
+        // The sandbox keeps the files these commands write and read inside its own directory.
+        m_fileChanges = std::make_unique<FileChangeManager>();
+        qor::test::registerStateFileCommands(*m_registry, m_fileChanges.get());
+        qor::test::registerFileCommands(*m_registry);
         m_executive.setActionRegistry(m_registry.get());
         interpreter->setExecutive(&m_executive);
         interpreter->getVDNAPI()->setLibraryFiles({s_rulesFixture, s_expressionRulesFixture});
@@ -144,8 +162,11 @@ public:
 
     void tearDown()
     {
+        if (VDNCoreAPI::hasInstance())
+            VDNCoreAPI::instance()->detach(&m_recoveries);
         qor::test::destroyLibrarySingletons();
         m_registry.reset();
+        m_fileChanges.reset();
     }
 
     // Every object with every parameter (value and set flag), the state text of each
@@ -165,10 +186,13 @@ public:
 
     const std::string& baseline() const { return m_baseline; }
     WatchingExecutive& executive() { return m_executive; }
+    std::size_t recoveries() const { return m_recoveries.recoveries; }
 
 private:
     WatchingExecutive m_executive;
     QuietReportMode m_reportMode;
+    RecoveryCounter m_recoveries;
+    std::unique_ptr<FileChangeManager> m_fileChanges;
     std::unique_ptr<ActionRegistry> m_registry;
     std::string m_baseline;
 };
@@ -345,7 +369,7 @@ void checkAndRestore(const std::string& p_input, bool p_failed, const std::strin
     // "clearundo" deletes the history, the running text's own open step included: what the text
     // did before it cannot be recovered, by design.
     if (p_failed && !ranAny(actions, {"clearundo"}) && after != p_before) {
-        finding("a text that reported an error changed the state", p_input, p_before, after);
+        finding("a text that failed changed the state", p_input, p_before, after);
     }
     if (after == s_host->baseline()) {
         return;
@@ -410,12 +434,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* p_data, std::size_t p_
     }
     const std::string input(reinterpret_cast<const char*>(p_data), p_size);
     const std::string before = Host::state();
-    const std::size_t errors = s_sink->errors;
+    const std::size_t recoveries = s_host->recoveries();
 
     process(input, input);
 
     checkIdle(input);
-    checkAndRestore(input, s_sink->errors != errors, before);
+    checkAndRestore(input, s_host->recoveries() != recoveries, before);
     // Freed within the input, so that libFuzzer's leak check is not set off by what one input
     // left for the next to free.
     s_host->executive().actions.clear();

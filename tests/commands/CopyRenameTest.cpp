@@ -282,6 +282,24 @@ TEST_F(CopyRename, RenameDropsTheReferencesToTheOldPath)
     EXPECT_EQ("/T:z,/T:a", value("/R:x", "Refs"));
 }
 
+// A header line that ends in a backslash would be continued by the next line: a copy or a
+// rename of an object, or of a parent of one, named "c\\" lost it and its values.
+TEST_F(CopyRename, ObjectsNamedWithAFinalBackslashAreCopiedAndRenamedWhole)
+{
+    run("T:x\n p = 1\n T: c\\ \n  q = 2\n END\nEND\nT: e\\ \n p = 3\nEND");
+    ASSERT_TRUE(reports().empty()) << firstReport();
+    ASSERT_TRUE(has("/T:x/T:c\\"));
+
+    run("> copy from=/T:x, to=y");
+    run("> rename from=/T:y, to=w");
+    run("> copy from=/T:e\\, to=f");
+    EXPECT_TRUE(reports().empty()) << firstReport();
+    EXPECT_FALSE(has("/T:y"));
+    EXPECT_EQ(bodyOf("/T:x"), bodyOf("/T:w"));
+    EXPECT_EQ("2", value("/T:w/T:c\\", "q"));
+    EXPECT_EQ("3", value("/T:f", "p"));
+}
+
 class UpperCaseModifier : public CopiedVDNModifer
 {
 public:

@@ -9,6 +9,7 @@
 #include "QORVDNCore/GenericVDNObject.h"
 #include "QORVDNCore/ObjectRules.h"
 #include "QORVDNCore/SchedulerObject.h"
+#include "QORVDNCore/UndoExecutor.h"
 #include "QORVDNCore/UpdateExecutor.h"
 
 #include <gmock/gmock.h>
@@ -237,6 +238,46 @@ TEST_F(RulesEndToEnd, ValuesAndParametersTheRulesDoNotAllowAreRefused)
     VDNCoreAPI::instance()->processVDN("VIEW: main\n  LEGEND: key\n    Zoom = 2\n  END\nEND", 1);
     EXPECT_EQ(1u, ErrorReporter::instance()->reports().size());
     EXPECT_FALSE(object("/VIEW:main/LEGEND:key")->hasParam("Zoom"));
+}
+// A reference naming what has no scheduler to link to: the root ("/") is no object a reference
+// can name, so it is reported as a missing name, not as an internal fault; an object without the
+// linked scheduler type gets its link refused, as reported. Either way the value can be changed
+// again, and the texts that set it are undone exactly.
+TEST_F(RulesEndToEnd, AReferenceToWhatHasNoSchedulerStaysChangeableAndUndoable)
+{
+    m_registry->registerExecutor("undo", std::make_unique<UndoExecutor>(&m_executive));
+    struct Row
+    {
+        const char* value;
+        const char* report;
+    };
+    const std::vector<Row> rows = {
+        {"/", "Object(s) '/' referenced in object 'third/Input Objects' either do not exist or "
+              "have a scheduler type."},
+        {"/VIEW:flat", "Scheduler type 'data' for object type 'VIEW' not found."},
+    };
+    const std::string before = ObjectDB::instance()->getState({});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        ErrorReporter::instance()->clearReports();
+        VDNCoreAPI::instance()->processVDN(
+            std::string("ADDER: third\n  A = 1\n  Input Objects = ") + row.value + "\nEND", 1);
+        EXPECT_THAT(reportTexts(), ElementsAre(row.report));
+        ASSERT_NE(nullptr, ObjectDB::instance()->getObjectByPath("/ADDER:third"));
+
+        ErrorReporter::instance()->clearReports();
+        VDNCoreAPI::instance()->processVDN(
+            "ADDER: third\n  Input Objects = /VIEW:main/ADDER:first\nEND", 1);
+        EXPECT_THAT(reportTexts(), ElementsAre());
+        EXPECT_EQ("/VIEW:main/ADDER:first", object("/ADDER:third")->getValue("Input Objects"));
+
+        // The first undo sets the first value again, which reports it again.
+        VDNCoreAPI::instance()->processVDN("> undo", 1);
+        VDNCoreAPI::instance()->processVDN("> undo", 1);
+        EXPECT_THAT(reportTexts(), ElementsAre(row.report));
+        EXPECT_EQ(nullptr, ObjectDB::instance()->getObjectByPath("/ADDER:third"));
+        EXPECT_EQ(before, ObjectDB::instance()->getState({}));
+    }
 }
 } // namespace
 } // namespace rulestest

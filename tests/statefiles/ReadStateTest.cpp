@@ -215,6 +215,23 @@ TEST_F(ReadStateTest, AFileThatReadsItselfIsRefused)
     EXPECT_NE(StateFileHost::object("/VIEW:keep"), nullptr);
 }
 
+// A header line that ends in a backslash would be continued by the next line when the file is
+// read: an object named "a\\" came back as another object, its values lost.
+TEST_F(ReadStateTest, ObjectsNamedWithAFinalBackslashComeBackWhole)
+{
+    StateFileHost::run("VIEW: a\\ \n  Title = A\n  LEGEND: b\\ \n    Title = B\n  END\nEND\n");
+    ASSERT_EQ(StateFileHost::reportTexts(), std::vector<std::string>());
+    const std::string file = m_dir.file("names.kst");
+    StateFileHost::run("> savestate filename=" + file);
+
+    m_host.start();
+    read("filename=" + file + ", mode=overwrite");
+    EXPECT_EQ(StateFileHost::reportTexts(), std::vector<std::string>());
+    ASSERT_NE(StateFileHost::object("/VIEW:a\\/LEGEND:b\\"), nullptr);
+    EXPECT_EQ(StateFileHost::object("/VIEW:a\\")->getValue("Title"), "A");
+    EXPECT_EQ(StateFileHost::object("/VIEW:a\\/LEGEND:b\\")->getValue("Title"), "B");
+}
+
 // Counts the delete commands that ran (each sends notification 6 once).
 struct DeleteCounter : Observer
 {

@@ -98,7 +98,7 @@ inline WriteStateExecutor* registerStateFileCommands(ActionRegistry& p_registry,
 }
 
 // The commands that write and read files: "session" and "readsession"/"rs". Kept apart so that
-// a host that runs arbitrary command texts (the command fuzzer) writes no files.
+// a host registers them only over a file system it controls (the command fuzzer's sandbox).
 inline void registerFileCommands(ActionRegistry& p_registry)
 {
     p_registry.registerExecutor("session", std::make_unique<WriteSessionExecutor>());

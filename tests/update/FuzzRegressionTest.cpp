@@ -3,6 +3,8 @@
 
 #include "UpdateTestHost.h"
 
+#include <gmock/gmock.h>
+
 #include <string>
 
 namespace qor
@@ -13,6 +15,7 @@ namespace
 {
 
 using FuzzRegression = UpdateTestHost;
+using ::testing::ElementsAre;
 
 // A header with an empty name ("T:") of a type that is no singleton: the parser names the object
 // "/T", the database would have filed it as "/T:T", where its parameters and its undo never
@@ -81,6 +84,33 @@ TEST_F(FuzzRegression, ChangesBeforeAClosingUpdateModeLineAreApplied)
     ASSERT_FALSE(reports().empty());
     EXPECT_EQ(parserState(), "");
     EXPECT_EQ(undoSteps(), 0u);
+}
+
+// "> update noaction" creates no object, yet the parser keeps the object and the step its
+// inverse. Undoing that step removed a parameter from an object the database never had and
+// recorded a creation as its inverse: the redo, or the recovery of a text that failed after the
+// undo, then created the object for real, with values the database refuses (an unknown type
+// here), so the recovery itself failed and the history was left changed.
+TEST_F(FuzzRegression, UndoOfANoActionStepCreatesNothingOnReplay)
+{
+    const std::string before = databaseState();
+    const std::string parserBefore = parserState();
+
+    run("W:\ne=\n> update noaction\nEND\n> undo\ne");
+
+    EXPECT_THAT(reportTexts(), ElementsAre("Invalid VDN line: 'e'."));
+    EXPECT_EQ(databaseState(), before);
+    EXPECT_EQ(parserState(), parserBefore);
+    EXPECT_EQ(undoSteps(), 0u);
+    EXPECT_EQ(redoSteps(), 0u);
+
+    // Redone, the no-action step still creates nothing: a value the database would refuse never
+    // reaches it.
+    clearReports();
+    run("T:z\nlimited = c\n> update noaction\nEND\n> undo\n> redo");
+    EXPECT_TRUE(reports().empty()) << reportTexts().front();
+    EXPECT_FALSE(has("/T:z"));
+    EXPECT_EQ(databaseState(), before);
 }
 
 } // namespace

@@ -129,9 +129,15 @@ TEST(UpdateProcessor, InverseOfEachChange)
         {"deleted parameter is unset and re-created by the inverse",
          [](VDNChangeList& l) { l.deleteParam("/A:a", "p", "1"); },
          {"/A:a"},
-         {"unset /A:a p"},
+         {"has /A:a", "unset /A:a p"},
          {"createParam /A:a p 1"},
          {"/A:a"}},
+        {"deleted parameter of an absent object changes nothing and has no inverse",
+         [](VDNChangeList& l) { l.deleteParam("/A:a", "p", "1"); },
+         {},
+         {"has /A:a"},
+         {},
+         {}},
         {"deleted object leaves the touched paths",
          [](VDNChangeList& l) {
              l.createParam("/A:a", "p", "1");
@@ -195,7 +201,7 @@ TEST(UpdateProcessor, ReplayingTheInverseInReverseRestoresAndRecordsTheForwardCh
     const Replay forward = replay(changes, {});
 
     const Replay back = replay(forward.out, {"/A:a"}, VDNChangeList::REVERSE_ORDER);
-    EXPECT_THAT(back.log, ElementsAre("unset /A:a p", "has /A:a", "delete /A:a"));
+    EXPECT_THAT(back.log, ElementsAre("has /A:a", "unset /A:a p", "has /A:a", "delete /A:a"));
     EXPECT_THAT(back.inverse, ElementsAre("createParam /A:a p 1", "createObject /A:a"));
     EXPECT_THAT(back.touched, IsEmpty());
 

@@ -57,7 +57,7 @@ std::string headerLine(const VDNPath& p_child)
 {
     if (p_child.isSingleton())
         return p_child.getLastType() + ":";
-    return p_child.getLastType() + ": " + p_child.getLastName();
+    return VDNPath::headerLine(p_child.getLastType() + ": " + p_child.getLastName());
 }
 
 // The parameters in the model's order, then each child's block, without indentation.

@@ -365,7 +365,7 @@ std::string WriteStateExecutor::validatedParameters(const VDNObject* p_object,
     for (const VDNObject* child : p_object->getChildObjects()) {
         if (!isValidForWriting(child))
             continue;
-        text += indent + child->getTypeNameString() + "\n";
+        text += indent + VDNPath::headerLine(child->getTypeNameString()) + "\n";
         text += validatedParameters(child, p_depth + 1);
         text += indent + "END\n";
     }

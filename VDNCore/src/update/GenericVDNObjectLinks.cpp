@@ -224,8 +224,12 @@ GenericVDNObject::getRelatedObjects(const std::string& /*p_name*/, const std::st
         } else {
             const std::string path = item[0] == '/' ? item : p_remotePath + item;
             try {
-                result.push_back(getRelativeObject(path));
-                resolved = true;
+                VDNObject* found = getRelativeObject(path);
+                // The root ("/", or a path that climbs to it) holds the objects but has no
+                // scheduler to link to: it is no object a reference can name.
+                resolved = found != ObjectDB::instance()->getRoot();
+                if (resolved)
+                    result.push_back(found);
             } catch (const Error&) {
                 resolved = false;
             }

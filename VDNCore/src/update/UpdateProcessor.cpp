@@ -74,9 +74,15 @@ void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string
     touch(p_path);
 }
 
+// A parameter of an object the database does not hold (the parser keeps the objects a no-action
+// update did not create) is removed from nothing. Its inverse would be no inverse: replayed, a
+// parameter creates its object, so undo, redo or the error recovery would create an object that
+// never existed, with values the database never checked, and fail where it refuses them.
 void UpdateProcessor::deletedParam(const std::string& p_path, const std::string& p_name,
                                    const std::string& p_value)
 {
+    if (!m_updater->hasObject(p_path))
+        return;
     const std::size_t recorded = m_out->size();
     m_out->createParam(p_path, p_name, p_value);
     applyRecorded(recorded, [&] { m_updater->unsetParam(p_path, p_name); });
