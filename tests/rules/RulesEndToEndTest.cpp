@@ -241,8 +241,8 @@ TEST_F(RulesEndToEnd, ValuesAndParametersTheRulesDoNotAllowAreRefused)
 }
 // A reference naming what has no scheduler to link to: the root ("/") is no object a reference
 // can name, so it is reported as a missing name, not as an internal fault; an object without the
-// linked scheduler type gets its link refused, as reported. Either way the value can be changed
-// again, and the texts that set it are undone exactly.
+// linked scheduler type cannot be linked and is reported the same way. Either way the value can be
+// changed again, and the texts that set it are undone exactly.
 TEST_F(RulesEndToEnd, AReferenceToWhatHasNoSchedulerStaysChangeableAndUndoable)
 {
     m_registry->registerExecutor("undo", std::make_unique<UndoExecutor>(&m_executive));
@@ -254,7 +254,8 @@ TEST_F(RulesEndToEnd, AReferenceToWhatHasNoSchedulerStaysChangeableAndUndoable)
     const std::vector<Row> rows = {
         {"/", "Object(s) '/' referenced in object 'third/Input Objects' either do not exist or "
               "have a scheduler type."},
-        {"/VIEW:flat", "Scheduler type 'data' for object type 'VIEW' not found."},
+        {"/VIEW:flat", "Object(s) 'flat' referenced in object 'third/Input Objects' either do "
+                       "not exist or have a scheduler type."},
     };
     const std::string before = ObjectDB::instance()->getState({});
     for (const Row& row : rows) {
