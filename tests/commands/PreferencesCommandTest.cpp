@@ -281,7 +281,7 @@ TEST_F(PreferencesCommand, ValuesAreStoredOnlyWhenTheOutermostTextSucceeds)
 
     // The nested text succeeds but the outermost one fails after it.
     clearReports();
-    run("> setPreferences Viewer Axis Visibility=off\n> fail");
+    run("> setPreferences Viewer Axis Visibility=off, Temp Dir=/t\n> fail");
     EXPECT_EQ(asReport(reports().at(0)),
               Report("FailingExecutor", "invoke", "deliberate failure", 4));
     EXPECT_EQ(databaseState(), before);

@@ -56,7 +56,7 @@ private:
 
     Settings readSettings(const std::vector<std::string>& p_words) const;
     bool applySettingsText(const Settings& p_settings);
-    static void applyTempDir(const Settings& p_settings);
+    void applyTempDir(const Settings& p_settings);
 
     std::set<std::string> m_validParams;
     std::unique_ptr<PendingStore> m_pending;

@@ -178,10 +178,13 @@ void PreferencesExecutorBase::applyTempDir(const Settings& p_settings)
     const auto tempDir = p_settings.find(s_tempDir);
     if (tempDir == p_settings.end() || tempDir->second.empty())
         return;
-    Preferences* store = Preferences::instance();
-    store->setPrefValue(s_temporaryDirectory, tempDir->second);
-    std::cerr << "NOTICE: Temporary Directory set to: "
-              << store->getPrefValue(s_temporaryDirectory, false) << std::endl;
+    // Inside a text the directory waits with the other settings for the outermost text's
+    // success: a text that fails later must not leave it changed.
+    if (VDNCoreAPI::instance()->getParseDepth() > 0)
+        m_pending->add({{s_temporaryDirectory, tempDir->second}});
+    else
+        Preferences::instance()->setPrefValue(s_temporaryDirectory, tempDir->second);
+    std::cerr << "NOTICE: Temporary Directory set to: " << tempDir->second << std::endl;
 }
 
 } // namespace qor
