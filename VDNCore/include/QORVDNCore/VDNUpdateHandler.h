@@ -36,7 +36,7 @@ public:
     virtual void onObjectDeletion(const std::string& p_objectPath) = 0;
 
 protected:
-    ~VDNUpdateHandler();
+    ~VDNUpdateHandler() = default;
 };
 
 } // namespace qor

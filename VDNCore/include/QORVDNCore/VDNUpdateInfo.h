@@ -67,7 +67,7 @@ public:
     virtual ItemRange getUpdates() const = 0;
 
 protected:
-    ~VDNUpdateInfo();
+    ~VDNUpdateInfo() = default;
 };
 
 } // namespace qor

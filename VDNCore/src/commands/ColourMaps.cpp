@@ -31,7 +31,7 @@ std::string ColourMaps::getDefaultName()
             "ColourMaps", "getDefaultName",
             UserMsg("Default Colour Map Object [%1] does not exist.").addArg(s_defaultColourMap),
             errtype::error);
-    const std::string name = defaultMap->getValue(s_colourMapName);
+    std::string name = defaultMap->getValue(s_colourMapName);
     // The lookup reads a text beginning with "/" as a path, which may name an object at any
     // depth: only a top-level object of exactly that name is a colour map to answer with.
     const VDNObject* named = facade->getTopObjectByName(name);

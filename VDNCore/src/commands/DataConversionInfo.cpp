@@ -325,7 +325,7 @@ std::string DataConversionInfo::relativeResourcePath()
 std::string DataConversionInfo::copyToResources(const std::string& p_file)
 {
     const std::string source = sys::DirectoryUtils::cleanDirPath(p_file);
-    const std::string name = sys::QORFile(source).getFilename();
+    std::string name = sys::QORFile(source).getFilename();
     const std::string directory = fullResourcePath();
     // Format 1 takes the temporary directory as it is; unset, the target would land in "/".
     if (directory.empty())

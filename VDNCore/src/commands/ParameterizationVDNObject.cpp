@@ -261,7 +261,12 @@ std::string ParameterizationVDNObject::getParameterPath(const std::string& p_nam
                 continue;
             p_type = field->getType();
             p_method = valueOr(*field, s_method, "");
-            return std::string(s_parameterizationPath) + "/" + p_type + ":" + p_name;
+            std::string path = s_parameterizationPath;
+            path += "/";
+            path += p_type;
+            path += ":";
+            path += p_name;
+            return path;
         }
     }
     return "";

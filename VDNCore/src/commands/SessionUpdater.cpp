@@ -117,7 +117,7 @@ std::vector<std::string> SessionUpdater::flushLoadedData()
         mapped.insert(VDNPath(m_strategy->mapObjectPath(m_main, path.getFullPath())));
     m_replacedPaths = mapped;
     m_strategy->updateLoadedData(m_private.get(), m_main);
-    const std::vector<std::string> lines = m_strategy->updateLines(m_private->getExpandedVDN());
+    std::vector<std::string> lines = m_strategy->updateLines(m_private->getExpandedVDN());
     if (lines.empty())
         return lines;
     for (const VDNPath& path : m_replacedPaths)

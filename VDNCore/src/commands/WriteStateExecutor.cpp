@@ -256,7 +256,7 @@ std::string WriteStateExecutor::initializeAction(const std::vector<std::string>&
     if (mode.empty())
         mode = "overwrite";
     mode[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mode[0])));
-    const std::string fileName =
+    std::string fileName =
         arguments.hasFileName ? arguments.fileName : settingOf(state, "State Filename");
 
     openFile(fileName, mode);

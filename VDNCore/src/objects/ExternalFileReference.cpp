@@ -82,10 +82,10 @@ void ExternalFileReference::release() noexcept
 
 std::string ExternalFileReference::getFilepath() const
 {
-    const std::string stored = m_object->getValue(m_paramName);
+    std::string stored = m_object->getValue(m_paramName);
     if (m_manager == nullptr)
         return stored;
-    const std::string resolved = m_manager->resolveFilePath(m_key, stored);
+    std::string resolved = m_manager->resolveFilePath(m_key, stored);
     if (resolved == stored)
         return stored;
     m_object->setValueWithoutPending(m_paramName, resolved);

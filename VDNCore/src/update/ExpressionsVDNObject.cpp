@@ -212,7 +212,7 @@ std::string ExpressionsVDNObject::deleteExpression(const std::string& p_name)
     const ParamDefinition* param = findParam(name);
     if (param == nullptr)
         return ""; // the nested text took it already
-    const std::string previous = param->getExpression();
+    std::string previous = param->getExpression();
     removeParameter(name);
     if (!hasScheduler(name))
         return previous;

@@ -10,9 +10,6 @@
 namespace qor
 {
 
-VDNUpdateInfo::~VDNUpdateInfo() = default;
-
-VDNUpdateHandler::~VDNUpdateHandler() = default;
 void VDNUpdateHandler::onBeginObjectParamChanges(const std::string&) {}
 void VDNUpdateHandler::onInternalParamChange(const std::string&, const std::string&,
                                              const std::string&, bool)

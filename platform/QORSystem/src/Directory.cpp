@@ -125,7 +125,7 @@ std::string DirectoryUtils::cleanDirPath(const std::string& p_path)
 std::string DirectoryUtils::determineRelativePath(const std::string& p_target,
                                                   const std::string& p_base)
 {
-    const std::string target = cleanDirPath(p_target);
+    std::string target = cleanDirPath(p_target);
     const std::string base = cleanDirPath(p_base);
     if (isRelativePath(target) != isRelativePath(base))
         return target;
