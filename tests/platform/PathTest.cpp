@@ -126,4 +126,22 @@ TEST(PathUtilsFilter, DropsDescendantsAndRepeatsKeepingOrder)
     EXPECT_EQ(PathUtils::filterChildPaths({"/X:1"}), Strings{"/X:1"});
 }
 
+// Paths compare as VDNPath reads them, whatever their spelling: blanks around type and name, a
+// missing leading "/", empty components, "TYPE:" for a singleton, the root.
+TEST(PathUtilsFilter, ComparesComponentsNotSpelling)
+{
+    const std::vector<std::pair<Strings, Strings>> cases{
+        {{"A: 1/B", "/ A:1 "}, {"/ A:1 "}},
+        {{"/A:1", "A:1", "//A:1/"}, {"/A:1"}},
+        {{"/S:/T:2", "/S"}, {"/S"}},
+        {{"/S:x", "/S"}, {"/S:x", "/S"}},
+        {{"/A:1:2/B", "/A:1"}, {"/A:1:2/B", "/A:1"}},
+        {{"/A:1/B:2", "/", "/A:1"}, {"/"}},
+        {{"", "/"}, {""}},
+        {{"/A:1/B:2/C", "/A:1/B:3", "/A:1/B:2"}, {"/A:1/B:3", "/A:1/B:2"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathUtils::filterChildPaths(c.first), c.second) << c.first.front();
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "QORUtilities/PathUtils.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "QORUtilities/StringUtilities.h"
 #include "QORUtilities/VDNPath.h"
@@ -43,21 +45,30 @@ std::vector<std::string> PathUtils::normalisePathsBwdComp(const std::vector<std:
     return result;
 }
 
+// Each path is keyed by its full path text, which names one list of components and no other:
+// a component holds no "/", a type no ":". Its ancestors' keys are then the prefixes of its key
+// that end before a "/", so one hash look-up per level replaces the comparison with every other
+// path (a delete naming N objects was quadratic).
 std::vector<std::string> PathUtils::filterChildPaths(const std::vector<std::string>& p_paths)
 {
-    std::vector<VDNPath> parsed(p_paths.begin(), p_paths.end());
-    std::vector<std::string> kept;
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        bool below = false;
-        bool repeat = false;
-        for (std::size_t j = 0; j < parsed.size() && !below && !repeat; ++j) {
-            below = j != i && parsed[j].isAncestorOf(parsed[i]);
-            repeat = j < i && parsed[j] == parsed[i];
-        }
-        if (!below && !repeat)
-            kept.push_back(p_paths[i]);
-    }
-    return kept;
+    std::vector<std::string> keys;
+    keys.reserve(p_paths.size());
+    for (const std::string& path : p_paths)
+        keys.push_back(VDNPath(path).getFullPath());
+    const std::unordered_set<std::string_view> listed(keys.begin(), keys.end());
+    const auto hasListedAncestor = [&listed](std::string_view p_key) {
+        for (std::size_t slash = p_key.find('/'); slash != std::string_view::npos;
+             slash = p_key.find('/', slash + 1))
+            if (listed.count(p_key.substr(0, slash)) != 0)
+                return true;
+        return false;
+    };
+    std::unordered_set<std::string_view> kept;
+    std::vector<std::string> result;
+    for (std::size_t i = 0; i < p_paths.size(); ++i)
+        if (!hasListedAncestor(keys[i]) && kept.insert(keys[i]).second)
+            result.push_back(p_paths[i]);
+    return result;
 }
 
 } // namespace qor
