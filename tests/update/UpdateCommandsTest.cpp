@@ -11,6 +11,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
+#include <memory>
+
 namespace qor
 {
 namespace test
@@ -57,6 +60,29 @@ public:
     {
         static bool s_armed = false;
         return s_armed;
+    }
+};
+
+// A data class of a host that keeps its values in capitals by overriding setValue.
+class CapitalisingObject : public TestDataObject
+{
+public:
+    using TestDataObject::TestDataObject;
+
+    std::string setValue(const std::string& p_name, const std::string& p_value) override
+    {
+        std::string upper(p_value);
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return DataVDNObject::setValue(p_name, upper);
+    }
+
+    VDNObject* clone() const override
+    {
+        auto copy = std::make_unique<CapitalisingObject>();
+        copy->setType(getType(), isSingleton());
+        copyInternals(copy.get());
+        return copy.release();
     }
 };
 
@@ -290,6 +316,24 @@ TEST_F(UpdateCommands, UpdateModeSuspendsAndResumes)
             << text << ": a notice does not fail the text";
     }
     EXPECT_EQ(0, modeOf("/N:n1"));
+}
+
+// The updater sets the library's own classes without building undo lines; a class that
+// overrides setValue still has every change go through it, undo and unset included.
+TEST_F(UpdateCommands, UpdatesGoThroughAnOverriddenSetValue)
+{
+    registerType(new CapitalisingObject("K", {{"p", "dflt"}, {"q", ""}}));
+    run("K:k\n q = made\nEND");
+    EXPECT_EQ("MADE", value("/K:k", "q"));
+    run("K:k\n p = abc\nEND");
+    EXPECT_EQ("ABC", value("/K:k", "p"));
+    run("K:k\n p = xyz\nEND");
+    EXPECT_EQ("XYZ", value("/K:k", "p"));
+    run("> undo");
+    EXPECT_EQ("ABC", value("/K:k", "p"));
+    run("> undo");
+    EXPECT_EQ("DFLT", value("/K:k", "p")) << "the reset to the default goes through it too";
+    EXPECT_TRUE(reports().empty());
 }
 
 // "mode=update" restores the suspension it lifted for the recalculation, but not on an object

@@ -40,6 +40,10 @@ public:
     // changing its meaning, and its default is accepted back even when it is no boolean (so
     // that unsetParam and undo can restore an empty default).
     std::string setValue(const std::string& p_name, const std::string& p_value) override;
+    // Sets the parameter exactly as setValue does, without building the undo line: the
+    // database's updater records its own inverses and would only drop it. Not virtual; the
+    // updater calls it only for the library's own classes, and a subclass's setValue otherwise.
+    void assignValue(const std::string& p_name, const std::string& p_value);
     // Sets the parameter without starting an update; returns the bare previous value.
     std::string setValueWithoutPending(const std::string& p_name,
                                        const std::string& p_value) override;
@@ -67,6 +71,8 @@ private:
 
     // The parameter or data::notFound with the given message (method "setValue").
     ParamDefinition* requireParam(const std::string& p_name, bool p_nameObject);
+    // What setValue and assignValue share: the change itself; returns the undo value.
+    std::string applyValue(const std::string& p_name, const std::string& p_value);
     static bool keepsLogicalMeaning(const ParamDefinition& p_param, const std::string& p_value);
 };
 

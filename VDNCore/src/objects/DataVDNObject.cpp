@@ -113,17 +113,24 @@ bool DataVDNObject::keepsLogicalMeaning(const ParamDefinition& p_param, const st
 
 // A "Logical" value that keeps its meaning is stored without going through setValueInternal,
 // so it starts no update of the object (nothing that depends on it changes).
-std::string DataVDNObject::setValue(const std::string& p_name, const std::string& p_value)
+std::string DataVDNObject::applyValue(const std::string& p_name, const std::string& p_value)
 {
     ParamDefinition* param = requireParam(p_name, true);
-    std::string undoValue;
     if (keepsLogicalMeaning(*param, p_value)) {
         param->setValue(p_value);
-        undoValue = p_value;
-    } else {
-        undoValue = setValueInternal(param, p_value);
+        return p_value;
     }
-    return undoLine(getPath(), p_name, undoValue);
+    return setValueInternal(param, p_value);
+}
+
+std::string DataVDNObject::setValue(const std::string& p_name, const std::string& p_value)
+{
+    return undoLine(getPath(), p_name, applyValue(p_name, p_value));
+}
+
+void DataVDNObject::assignValue(const std::string& p_name, const std::string& p_value)
+{
+    applyValue(p_name, p_value);
 }
 
 std::string DataVDNObject::setValueWithoutPending(const std::string& p_name,

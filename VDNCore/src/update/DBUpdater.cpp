@@ -1,8 +1,12 @@
 #include "DBUpdater.h"
 
+#include "QORVDNCore/DataVDNObject.h"
 #include "QORVDNCore/DependentUpdates.h"
+#include "QORVDNCore/GenericVDNObject.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
+#include "QORVDNCore/ParamDefinition.h"
+#include "QORVDNCore/UnitsVDNObject.h"
 #include "QORVDNCore/VDNObject.h"
 
 #include "QORError/Messages.h"
@@ -65,11 +69,34 @@ void ObjectDBUpdater::deleteObject(const std::string& p_path)
     m_db->deleteObject(p_path);
 }
 
+namespace
+{
+// A class that may override setValue (or see its values change in some other way of its own)
+// is any but the library's own data classes.
+bool isLibraryDataClass(const VDNObject& p_object)
+{
+    const std::type_info& type = typeid(p_object);
+    return type == typeid(GenericVDNObject) || type == typeid(DataVDNObject) ||
+           type == typeid(UnitsVDNObject);
+}
+
+// The library's own data classes are set without the undo line that setValue builds and this
+// updater would drop; any other class gets its setValue.
+void setValueOf(VDNObject& p_object, const std::string& p_name, const std::string& p_value)
+{
+    if (isLibraryDataClass(p_object)) {
+        static_cast<DataVDNObject&>(p_object).assignValue(p_name, p_value);
+        return;
+    }
+    p_object.setValue(p_name, p_value);
+}
+} // namespace
+
 void ObjectDBUpdater::setParam(const std::string& p_path, const std::string& p_name,
                                const std::string& p_value)
 {
     if (VDNObject* object = m_db->getObjectByPath(p_path)) {
-        object->setValue(p_name, p_value);
+        setValueOf(*object, p_name, p_value);
     }
 }
 
