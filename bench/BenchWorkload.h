@@ -81,6 +81,22 @@ inline std::string createText(std::int64_t p_count)
     return text;
 }
 
+// The create step as a state file of many top-level blocks writes it: each item in a block of
+// its own that reopens the parent, so every block ends in an update of its own.
+inline std::string createBlocksText(std::int64_t p_count)
+{
+    std::string text;
+    for (std::int64_t index = 0; index < p_count; ++index) {
+        text += parentType() + ":" + parentName() + "\n";
+        text += "  " + itemType() + ":" + itemName(index) + "\n";
+        for (int param = 0; param < s_paramsPerObject; ++param) {
+            text += "    " + paramNames()[param] + " = " + createdValue(index, param) + "\n";
+        }
+        text += "  END\nEND\n";
+    }
+    return text;
+}
+
 // The command text of the modify step: a new value for the first parameter of every object.
 inline std::string modifyText(std::int64_t p_count)
 {

@@ -85,6 +85,19 @@ void libraryCreate(benchmark::State& p_state)
         });
 }
 
+void libraryBlocks(benchmark::State& p_state)
+{
+    const std::int64_t count = p_state.range(0);
+    timeText(
+        p_state, createBlocksText(count), [] { return std::make_unique<BenchHost>(); },
+        [count] {
+            const std::string error = BenchHost::checkItems(count);
+            return error.empty()
+                       ? checkValue(count - 1, paramNames()[4], createdValue(count - 1, 4))
+                       : error;
+        });
+}
+
 void libraryModify(benchmark::State& p_state)
 {
     const std::int64_t count = p_state.range(0);
@@ -200,6 +213,7 @@ void libraryState(benchmark::State& p_state)
 // Registered in the order of the table that bench/run prints.
 const bool s_registered = [] {
     registerCase("create", libraryCreate);
+    registerCase("blocks", libraryBlocks);
     registerCase("modify", libraryModify);
     registerCase("undo", libraryUndo);
     registerCase("redo", libraryRedo);
