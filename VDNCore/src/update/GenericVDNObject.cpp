@@ -124,6 +124,10 @@ void GenericVDNObject::deleteSchedulers()
 // owning parent schedulers are the objects whose records can name this one.
 void GenericVDNObject::releaseReferences(const std::vector<VDNObject*>& p_linked)
 {
+    // With no object to tell and no listener to hear the removals, the parameters go with the
+    // object itself (~VDNObject deletes them in the same order), without a search for each.
+    if (p_linked.empty() && getObjectChangeNotify() == nullptr)
+        return;
     for (const std::string& name : getParamNames(ALL_PARAMS)) {
         ParamDefinition* param = findParam(name);
         const std::string& remoteType = param->getRemoteType();
