@@ -285,7 +285,13 @@ TEST(StringUtilitiesPaths, SimplifyBaseNameAndLatin1)
                                          {"/A:1/.", "/A:1"},
                                          {"A:1/", "A:1"},
                                          {"./", "."},
-                                         {"/A:1\t", "/A:1"}};
+                                         {"/A:1\t", "/A:1"},
+                                         {"/A:1/", "/A:1"},
+                                         {"/A:1//B", "/A:1/B"},
+                                         {"/.", "/"},
+                                         {"/.x/..y", "/.x/..y"},
+                                         {"a/./", "a"},
+                                         {"/A:1/B:2/C:3", "/A:1/B:2/C:3"}};
     for (const TextCase& c : paths)
         EXPECT_EQ(StringUtilities::simplifyPath(c.input), c.expected) << c.input;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace qor
 {
@@ -442,19 +444,20 @@ bool StringUtilities::isSimplifiedPath(const std::string& p_path)
         return false;
     if (p_path == "/" || p_path == ".")
         return true;
-    // One pass: each component (from after a "/" to the next "/" or the end) must be neither
-    // empty nor ".".
-    const std::size_t size = p_path.size();
-    std::size_t start = p_path[0] == '/' ? 1 : 0;
-    for (std::size_t i = start; i <= size; ++i) {
-        if (i < size && p_path[i] != '/')
-            continue;
-        const std::size_t length = i - start;
-        if (length == 0 || (length == 1 && p_path[start] == '.'))
+    // One pass, from "/" to "/" with memchr: each component (from after a "/" to the next "/"
+    // or the end) must be neither empty nor ".".
+    const char* component = p_path.data() + (p_path[0] == '/' ? 1 : 0);
+    const char* const end = p_path.data() + p_path.size();
+    for (;;) {
+        const void* found = std::memchr(component, '/', static_cast<std::size_t>(end - component));
+        const char* const stop = found != nullptr ? static_cast<const char*>(found) : end;
+        const std::ptrdiff_t length = stop - component;
+        if (length == 0 || (length == 1 && *component == '.'))
             return false;
-        start = i + 1;
+        if (stop == end)
+            return true;
+        component = stop + 1;
     }
-    return true;
 }
 
 std::string StringUtilities::simplifyPath(const std::string& p_path)
