@@ -18,10 +18,7 @@
 namespace qor
 {
 
-ObjectDBUpdater::ObjectDBUpdater(ObjectDB* p_db)
-    : m_db(p_db), m_dependentUpdates(std::make_unique<DependentUpdates>())
-{
-}
+ObjectDBUpdater::ObjectDBUpdater(ObjectDB* p_db) : m_db(p_db) {}
 
 ObjectDBUpdater::~ObjectDBUpdater() = default;
 
@@ -64,6 +61,8 @@ void ObjectDBUpdater::deleteObject(const std::string& p_path)
     if (object == nullptr) {
         return;
     }
+    if (!m_dependentUpdates)
+        m_dependentUpdates = std::make_unique<DependentUpdates>();
     object->addToDependentUpdates(m_dependentUpdates.get());
     object->deleteAllDependent();
     m_db->deleteObject(p_path);

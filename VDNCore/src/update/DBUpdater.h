@@ -49,7 +49,9 @@ public:
                   const std::string& p_value) override;
     void unsetParam(const std::string& p_path, const std::string& p_name) override;
 
-    DependentUpdates& getDependentUpdates() { return *m_dependentUpdates; }
+    // Null until an object is deleted: only deletions rewrite dependents, and most applications
+    // of a change list (a block of a state file) delete nothing.
+    DependentUpdates* getDependentUpdates() { return m_dependentUpdates.get(); }
 
 private:
     ObjectDB* m_db;

@@ -136,9 +136,10 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
     UpdateProcessor processor(&updater, p_out);
     p_changes->process(VDNChangeList::RECORDED_ORDER, &processor);
 
-    DependentUpdates& dependents = updater.getDependentUpdates();
-    if (p_changes->updateRemoteSchedulerLinks()) {
-        const VDNChangeList* external = dependents.getExternalChanges(createExternalModel().get());
+    // Only deletions rewrite dependents; without one there is nothing to collect.
+    DependentUpdates* dependents = updater.getDependentUpdates();
+    if (dependents != nullptr && p_changes->updateRemoteSchedulerLinks()) {
+        const VDNChangeList* external = dependents->getExternalChanges(createExternalModel().get());
         if (!external->empty()) {
             external->process(VDNChangeList::RECORDED_ORDER, &processor);
         }
@@ -150,8 +151,10 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
         }
     }
     appendToChangedObjects(processor.getTouchedPaths());
+    if (dependents == nullptr)
+        return;
 
-    const VDNChangeList* internal = dependents.getInternalChanges(createExternalModel().get());
+    const VDNChangeList* internal = dependents->getInternalChanges(createExternalModel().get());
     InternalParamUpdateProcessor internalProcessor(&updater);
     internal->process(VDNChangeList::RECORDED_ORDER, &internalProcessor);
     appendToChangedObjects(internalProcessor.getTouchedPaths());
