@@ -179,5 +179,64 @@ TEST(VDNChangeListTake, MovesTheRecordsAndLeavesAnEmptyListOfTheSameKind)
     EXPECT_EQ((std::vector<std::string>{"createParam /B q=2"}), recordsOf(list));
 }
 
+// The parser's list takes back the storage of the list its update took: the records are gone,
+// the room stays; a list that holds records, or is being replayed, keeps its own storage.
+TEST(VDNChangeListTake, ReusesTheStorageOfASpentListOnlyWhenEmptyAndIdle)
+{
+    VDNChangeList list("steps", nullptr, false);
+    for (int i = 0; i < 100; ++i)
+        list.createParam("/A", "p" + std::to_string(i), "1");
+    list.deleteObject("/A");
+    VDNChangeList taken = list.takeRecords();
+    const std::size_t room = taken.records().capacity();
+
+    list.reuseStorage(std::move(taken));
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(list.updateRemoteSchedulerLinks()) << "the spent list's deletions are not kept";
+    EXPECT_EQ(room, list.records().capacity());
+    list.createParam("/B", "q", "2");
+    EXPECT_EQ((std::vector<std::string>{"createParam /B q=2"}), recordsOf(list));
+
+    VDNChangeList spent;
+    for (int i = 0; i < 200; ++i)
+        spent.createParam("/C", "p", "1");
+    list.reuseStorage(std::move(spent));
+    EXPECT_EQ((std::vector<std::string>{"createParam /B q=2"}), recordsOf(list))
+        << "a list with records keeps them";
+
+    // A list handed back while it is replayed keeps its storage: the records it handed out
+    // must stay where they are.
+    struct Recycler : VDNChangeProcessor
+    {
+        Recycler(VDNChangeList& p_spent, VDNChangeList& p_target) : spent(p_spent), target(p_target)
+        {
+        }
+        void newObject(const std::string&) override {}
+        void deletedObject(const std::string&) override {}
+        void newParam(const std::string& p_path, const std::string&, const std::string&) override
+        {
+            target.reuseStorage(std::move(spent));
+            seen = p_path;
+        }
+        void modifiedParam(const std::string&, const std::string&, const std::string&,
+                           const std::string&) override
+        {
+        }
+        void deletedParam(const std::string&, const std::string&, const std::string&) override {}
+        VDNChangeList& spent;
+        VDNChangeList& target;
+        std::string seen;
+    };
+    VDNChangeList replayed;
+    for (int i = 0; i < 10; ++i)
+        replayed.createParam("/F", "p", "1");
+    VDNChangeList target;
+    Recycler recycler(replayed, target);
+    replayed.process(VDNChangeList::RECORDED_ORDER, recycler);
+    EXPECT_EQ("/F", recycler.seen);
+    EXPECT_EQ(10u, replayed.size());
+    EXPECT_EQ(0u, target.records().capacity());
+}
+
 } // namespace
 } // namespace qor

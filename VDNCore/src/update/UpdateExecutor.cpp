@@ -19,7 +19,6 @@ namespace qor
 namespace
 {
 const char* const s_className = "UpdateExecutor";
-
 } // namespace
 
 UpdateExecutor::UpdateExecutor(Executive* p_executive) : m_executive(p_executive) {}
@@ -37,7 +36,7 @@ void UpdateExecutor::invoke(const std::vector<std::string>& p_words)
 
     VDNInterface* interpreter = VDNInterface::instance();
     VDNAPI* api = interpreter->getVDNAPI();
-    const VDNChangeList changes(api->takeVDNChangeList());
+    VDNChangeList changes(api->takeVDNChangeList());
     if (changes.empty()) {
         return;
     }
@@ -48,16 +47,17 @@ void UpdateExecutor::invoke(const std::vector<std::string>& p_words)
         HistoryStack* history = interpreter->getHistoryStack();
         if (noAction) {
             m_executive->updateNoAction(&changes, history->writeableTop(), api);
-            return;
-        }
-        m_executive->update(&changes, history->writeableTop(), api);
-        if (history->top() != nullptr && history->top()->empty()) {
-            history->pop();
+        } else {
+            m_executive->update(&changes, history->writeableTop(), api);
+            if (history->top() != nullptr && history->top()->empty()) {
+                history->pop();
+            }
         }
     } catch (...) {
         revertParserData(api, changes);
         throw;
     }
+    api->recycleVDNChangeList(std::move(changes));
 }
 
 } // namespace qor

@@ -258,6 +258,11 @@ VDNChangeList VDNAPI::takeVDNChangeList()
     return taken;
 }
 
+void VDNAPI::recycleVDNChangeList(VDNChangeList&& p_spent)
+{
+    m_changeList.reuseStorage(std::move(p_spent));
+}
+
 VDNChangeList* VDNAPI::recordingList(bool p_record)
 {
     return m_recording && p_record ? &m_changeList : nullptr;

@@ -148,6 +148,15 @@ VDNChangeList VDNChangeList::takeRecords()
     return taken;
 }
 
+void VDNChangeList::reuseStorage(VDNChangeList&& p_spent)
+{
+    if (!m_records.empty() || m_replay.depth != 0 || p_spent.m_replay.depth != 0 ||
+        p_spent.m_records.capacity() <= m_records.capacity())
+        return;
+    p_spent.clear();
+    m_records.swap(p_spent.m_records);
+}
+
 void VDNChangeList::truncate(std::size_t p_size)
 {
     while (m_records.size() > p_size) {

@@ -90,6 +90,9 @@ public:
     void clearVDNChangeList();
     // The change list as it is, moved out, followed by clearVDNChangeList().
     VDNChangeList takeVDNChangeList();
+    // Hands back a list that takeVDNChangeList gave, once replayed: its storage serves the next
+    // records (an update after every block would otherwise regrow the list each time).
+    void recycleVDNChangeList(VDNChangeList&& p_spent);
 
     void registerDefaultActionHandler(VDNActionHandler* p_handler);
     void registerReplaceModeHandler(VDNReplaceModeHandler* p_handler);

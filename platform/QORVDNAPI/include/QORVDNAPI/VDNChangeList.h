@@ -81,6 +81,10 @@ public:
     // A list of the same name, modifier and flag holding this list's records, which this list
     // loses (it is left as clear() leaves it); the records are moved, not copied.
     VDNChangeList takeRecords();
+    // Takes over the storage of a list whose records are no longer needed (their values are
+    // dropped), so that this list's next records need no reallocation. Nothing happens unless
+    // this list is empty, the other's storage is larger and neither list is being replayed.
+    void reuseStorage(VDNChangeList&& p_spent);
     bool empty() const { return m_records.empty(); }
     std::size_t size() const { return m_records.size(); }
     const std::vector<Record>& records() const { return m_records; }
