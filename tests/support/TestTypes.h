@@ -75,13 +75,13 @@ inline void logUpdate(VDNObject& p_object)
 }
 
 // A parameter with a local type marks that scheduler of its object pending when it changes.
-inline ParamDefinition* makeParam(const TestParam& p_spec, const std::string& p_localType = "")
+inline ParamDefinition* makeParam(const TestParam& p_param, const std::string& p_localType = "")
 {
-    auto rules =
-        std::make_unique<ParamDefRules>(p_spec.name, p_localType, "", "", p_spec.defaultValue, "");
-    rules->m_allowedValues = p_spec.allowed;
+    auto rules = std::make_unique<ParamDefRules>(p_param.name, p_localType, "", "",
+                                                 p_param.defaultValue, "");
+    rules->m_allowedValues = p_param.allowed;
     auto* param = new ParamDefinition(refcnt_ptr<const ParamDefRules>(rules.release()));
-    param->setInternal(p_spec.internal);
+    param->setInternal(p_param.internal);
     return param;
 }
 
@@ -95,8 +95,8 @@ public:
                    bool p_singleton = false)
     {
         setType(p_type, p_singleton);
-        for (const TestParam& spec : p_params) {
-            addParameter(makeParam(spec));
+        for (const TestParam& param : p_params) {
+            addParameter(makeParam(param));
         }
     }
 
@@ -122,8 +122,8 @@ public:
                    bool p_suspendible)
     {
         setType(p_type, false);
-        for (const TestParam& spec : p_params) {
-            addParameter(makeParam(spec, "CALC"));
+        for (const TestParam& param : p_params) {
+            addParameter(makeParam(param, "CALC"));
         }
         addScheduler("CALC");
         if (p_suspendible) {
