@@ -132,6 +132,16 @@ std::vector<SelectionCase> selectionCases()
          {"Cannot find object nothing. No state written for that object."},
          {},
          {}},
+        // The root's path names the whole database: without this the save wrote a file with no
+        // object in it, replacing a good one.
+        {"RootWritesEveryObject", s_tree, "object=/", {"PROJECT:"}, {}, {}, {"GROUP:g", "ITEM:i"}},
+        {"RootAmongOthersWritesEachObjectOnce",
+         s_tree,
+         "object=/PROJECT/GROUP:g, object=/",
+         {"PROJECT:", "PROJECT:"},
+         {},
+         {},
+         {}},
         {"FullSaveLeavesPurgedTypesAndSubtreesOut",
          "ANIMATION: a\n  Note = n\n  KEYFRAME: k\n    Note = n\n  END\nEND\n"
          "SESSION:\n  Note = n\nEND\nSTATE:\n  Save State Objects = \nEND\n"

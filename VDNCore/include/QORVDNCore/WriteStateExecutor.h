@@ -73,6 +73,8 @@ protected:
     // fills p_objectList with the comma-separated object names.
     std::string initializeAction(const std::vector<std::string>& p_words,
                                  std::string& p_objectList);
+    // Writes the listed objects (every object when the list is empty) and what they hold. The
+    // root, listed by its path "/", stands for every object: it is never written itself.
     void writeStateData(const std::vector<std::string>& p_objectNames);
     void writeOneObject(const VDNObject* p_object);
     std::string validatedParameters(const VDNObject* p_object, std::size_t p_depth) const;

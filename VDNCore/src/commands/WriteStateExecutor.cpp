@@ -304,17 +304,22 @@ void WriteStateExecutor::writeStateData(const std::vector<std::string>& p_object
         // Also when nothing was written: the descendants of a skipped object are skipped too.
         writtenPaths.insert(path);
     };
-    if (p_objectNames.empty()) {
+    auto writeAll = [&]() {
         for (const VDNObject* object : ObjectDB::instance()->getAllObjects())
             writeUnlessInside(object);
+    };
+    if (p_objectNames.empty()) {
+        writeAll();
         return;
     }
     for (const std::string& name : p_objectNames) {
         const VDNObject* object = findListed(name);
-        if (object)
-            writeUnlessInside(object);
-        else
+        if (!object)
             reportMissingObject(name);
+        else if (object == ObjectDB::instance()->getRoot())
+            writeAll(); // the root is never written itself: naming it saves what it holds
+        else
+            writeUnlessInside(object);
     }
 }
 
