@@ -1,11 +1,10 @@
 #pragma once
 
-// A host for the file commands: the facade with the real executive and the library's commands,
-// the settings objects the file commands use, a data type "T", and a scratch folder per test.
-// Reports are kept for inspection instead of being printed.
+// A host for the file commands: the one test host with the library's commands and the file
+// commands, the settings objects the file commands use, a data type "T", and a scratch folder per
+// test. Reports are kept for inspection instead of being printed.
 
-#include "HostState.h"
-#include "LibraryCommands.h"
+#include "TestHost.h"
 #include "TestTypes.h"
 
 #include "QORVDNCore/ActionRegistry.h"
@@ -44,7 +43,7 @@ public:
     }
 };
 
-class FileTestHost : public ::testing::Test
+class FileTestHost : public ::testing::Test, public TestHost
 {
 protected:
     void SetUp() override
@@ -72,23 +71,11 @@ protected:
 
     void startHost()
     {
-        destroyLibrarySingletons();
-        ErrorReporter::instance()->setEchoToStderr(false);
-        ErrorReporter::instance()->clearReports();
         updateLog().clear();
         updateHook() = nullptr;
-
-        m_facade = VDNCoreAPI::instance();
-        m_interpreter = VDNInterface::instance();
-        m_interpreter->getVDNAPI()->recordChanges();
-        m_executive = std::make_unique<Executive>();
-        m_registry = std::make_unique<ActionRegistry>();
-        registerLibraryCommands(*m_registry, *m_executive);
+        TestHost::startHost();
         registerFileCommands(*m_registry);
-        m_registry->registerExecutor("fail", std::make_unique<FailingCommand>());
-        m_executive->setActionRegistry(m_registry.get());
-        m_interpreter->setExecutive(m_executive.get());
-
+        addCommand("fail", std::make_unique<FailingCommand>());
         registerDataType("T", {{"p", ""}, {"q", ""}});
         registerDataType("FILE PROCESSING",
                          {{"Processing Mode", "None"},
@@ -101,10 +88,7 @@ protected:
     void stopHost()
     {
         updateHook() = nullptr;
-        destroyLibrarySingletons();
-        m_registry.reset();
-        m_executive.reset();
-        ErrorReporter::instance()->clearReports();
+        TestHost::stopHost();
     }
 
     WriteSessionExecutor* writer() const { return m_facade->getSessionWriter(); }
@@ -126,25 +110,6 @@ protected:
         return sys::FileSystem::instance().readFile(p_file);
     }
 
-    static VDNObject* object(const std::string& p_path)
-    {
-        return ObjectDB::instance()->getObjectByPath(p_path);
-    }
-    static std::string value(const std::string& p_path, const std::string& p_name)
-    {
-        const VDNObject* found = object(p_path);
-        return found == nullptr ? std::string("<no object>") : found->getValue(p_name);
-    }
-
-    static const std::vector<ErrorMsg>& reports() { return ErrorReporter::instance()->reports(); }
-    static std::vector<std::string> reportTexts()
-    {
-        std::vector<std::string> texts;
-        for (const ErrorMsg& report : reports())
-            texts.push_back(report.message());
-        return texts;
-    }
-    static void clearReports() { ErrorReporter::instance()->clearReports(); }
     // The first report's kind and message, or "" when nothing was reported.
     static std::string firstReport()
     {
@@ -152,13 +117,7 @@ protected:
                                  : reports().front().kind() + ": " + reports().front().message();
     }
 
-    std::size_t undoSteps() const { return m_interpreter->getUndoStack().size(); }
-
     std::string m_dir;
-    VDNCoreAPI* m_facade = nullptr;
-    VDNInterface* m_interpreter = nullptr;
-    std::unique_ptr<Executive> m_executive;
-    std::unique_ptr<ActionRegistry> m_registry;
 };
 
 } // namespace test

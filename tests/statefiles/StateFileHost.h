@@ -5,21 +5,13 @@
 // fixture (tests/fixtures/rules/state_rules.vdn) loaded with the extended rules, and a scratch
 // directory of its own that is removed afterwards.
 
-#include "HostState.h"
-#include "LibraryCommands.h"
+#include "TestHost.h"
 
-#include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/AdditionalRules.h"
-#include "QORVDNCore/Executive.h"
-#include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/StateChangeObserver.h"
 #include "QORVDNCore/VDNCoreAPI.h"
-#include "QORVDNCore/VDNInterface.h"
-#include "QORVDNCore/VDNObject.h"
 #include "QORVDNCore/WriteStateExecutor.h"
 
-#include "QORError/ErrorMsg.h"
-#include "QORError/ErrorReporter.h"
 #include "QORSystem/FileChangeManager.h"
 #include "QORSystem/FileSystem.h"
 
@@ -70,11 +62,11 @@ private:
 };
 
 // The library brought up as a host brings it up: commands, RULES, observers.
-class StateFileHost
+class StateFileHost : public test::TestHost
 {
 public:
     StateFileHost() { start(); }
-    ~StateFileHost() { stop(); }
+    ~StateFileHost() override { stop(); }
     StateFileHost(const StateFileHost&) = delete;
     StateFileHost& operator=(const StateFileHost&) = delete;
 
@@ -82,20 +74,17 @@ public:
     void start()
     {
         stop();
-        ErrorReporter::instance()->setEchoToStderr(false);
-        ErrorReporter::instance()->clearReports();
-        VDNCoreAPI::instance();
         fileChanges = std::make_unique<FileChangeManager>();
-        m_registry = std::make_unique<ActionRegistry>();
-        test::registerLibraryCommands(*m_registry, m_executive);
-        writer = test::registerStateFileCommands(*m_registry, fileChanges.get(), &stateObserver);
-        m_executive.setActionRegistry(m_registry.get());
-        VDNInterface* interpreter = VDNInterface::instance();
-        interpreter->setExecutive(&m_executive);
-        interpreter->initialize(stateRulesFile(), "");
+        test::HostOptions options;
+        options.rulesFile = stateRulesFile();
         AdditionalRules rules;
         rules.extendedRules = true;
-        interpreter->processRules(rules);
+        options.rules = rules;
+        options.beforeRules = [this]() {
+            writer =
+                test::registerStateFileCommands(*m_registry, fileChanges.get(), &stateObserver);
+        };
+        startHost(options);
         VDNCoreAPI::instance()->attach(&stateObserver, {4, 5, 6, 7, 8, 9, 10, 11});
         stateObserver.setDBStateDirty(false);
     }
@@ -104,37 +93,14 @@ public:
     {
         if (VDNCoreAPI::hasInstance())
             VDNCoreAPI::instance()->detach(&stateObserver);
-        test::destroyLibrarySingletons();
-        m_registry.reset();
+        stopHost();
         writer = nullptr;
         fileChanges.reset();
-        ErrorReporter::instance()->clearReports();
     }
-
-    static void run(const std::string& p_text) { VDNCoreAPI::instance()->processVDN(p_text, 1); }
-
-    static VDNObject* object(const std::string& p_path)
-    {
-        return ObjectDB::instance()->getObjectByPath(p_path);
-    }
-
-    static std::vector<ErrorMsg> reports() { return ErrorReporter::instance()->reports(); }
-    static std::vector<std::string> reportTexts()
-    {
-        std::vector<std::string> texts;
-        for (const ErrorMsg& report : reports())
-            texts.push_back(report.message());
-        return texts;
-    }
-    static void clearReports() { ErrorReporter::instance()->clearReports(); }
 
     std::unique_ptr<FileChangeManager> fileChanges;
     StateChangeObserver stateObserver;
     WriteStateExecutor* writer = nullptr; // owned by the registry
-
-private:
-    Executive m_executive;
-    std::unique_ptr<ActionRegistry> m_registry;
 };
 
 // The file's text without its first line (the time of the save).
