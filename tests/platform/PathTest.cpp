@@ -3,6 +3,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "QORUtilities/PathUtils.h"
@@ -71,6 +73,53 @@ TEST(VDNPathParse, ParentChildAndParameterPaths)
     EXPECT_TRUE(VDNPath("").isAncestorOf(legend));
     EXPECT_FALSE(legend.isAncestorOf(legend));
     EXPECT_FALSE(VDNPath("/VIEW:V").isAncestorOf(VDNPath("/VIEW:V1/LEGEND:L1")));
+}
+
+// The split in place must agree with the parse wherever it answers, and answer only for texts
+// that are their own full path: anything else would create an object under another name.
+TEST(VDNPathParse, SplitFullPathAgreesWithTheParseAndRefusesEveryOtherForm)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"/GROUP:Bench/ITEM:Item 7", true},
+        {"/SESSION", true},
+        {"/A:x/SESSION", true},
+        {"/T:a:b", true},
+        {"/T:a: b", true},
+        {"/:x", true},
+        {"/A:name with  inner blanks", true},
+        {"", false},
+        {"/", false},
+        {"A:x", false},
+        {"/A:x/", false},
+        {"//A:x", false},
+        {"/A:x//B", false},
+        {"/SESSION:", false},
+        {"/A:x/B:", false},
+        {"/A: x", false},
+        {"/A :x", false},
+        {"/A:x ", false},
+        {" /A:x", false},
+        {"/ A:x", false},
+        {"/A:x/ /B", false},
+        {"/A:\tx", false},
+        {"/:", false},
+    };
+    for (const auto& [text, split] : cases) {
+        std::string_view parent = "untouched";
+        std::string_view type = parent;
+        std::string_view name = parent;
+        const VDNPath path(text);
+        const bool own = !path.isRoot() && path.getFullPath() == text;
+        ASSERT_EQ(own, split) << "table entry disagrees with the parse: " << text;
+        ASSERT_EQ(VDNPath::splitFullPath(text, parent, type, name), split) << text;
+        if (!split) {
+            EXPECT_EQ(parent, "untouched") << text;
+            continue;
+        }
+        EXPECT_EQ(parent, path.getParentObject().getFullPath()) << text;
+        EXPECT_EQ(type, path.getLastType()) << text;
+        EXPECT_EQ(name, path.getLastName()) << text;
+    }
 }
 
 TEST(VDNPathParse, OrderingIsComponentWiseAndAPrefixComesFirst)

@@ -237,6 +237,8 @@ private:
     // The rules loader builds prototypes with the protected operations.
     friend class VDNRules;
 
+    void copyIdentityTo(VDNObject* p_target) const;
+    static ParamMap clonedParams(const ParamMap& p_params);
     std::string buildState(ParamFilter p_filter, bool p_appStripped) const;
     bool isParamInState(const ParamDefinition* p_param, const std::string& p_context,
                         ParamFilter p_filter, bool p_appStripped, const ObjectRules* p_rules) const;

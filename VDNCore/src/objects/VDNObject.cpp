@@ -122,16 +122,44 @@ void VDNObject::copyInternals(VDNObject* p_target) const
 {
     if (!p_target)
         throwNullPointer("copyInternals", "p_target");
+    if (p_target->m_paramMap.empty() && !p_target->m_notify) {
+        // A fresh clone (nearly every target): what addParameter would do for each parameter,
+        // with the map's shape copied at once instead of searched for name by name.
+        p_target->m_paramMap = clonedParams(m_paramMap);
+        copyIdentityTo(p_target);
+        return;
+    }
     for (const auto& entry : m_paramMap) {
         // The target owns a clone only once it has accepted it; a refused one is ours to free.
         std::unique_ptr<ParamDefinition> clone(entry.second->clone());
         p_target->addParameter(clone.get());
         clone.release();
     }
+    copyIdentityTo(p_target);
+}
+
+void VDNObject::copyIdentityTo(VDNObject* p_target) const
+{
     p_target->m_isSingleton = m_isSingleton;
     p_target->m_cat = m_cat;
     p_target->m_type = m_type;
     p_target->m_objectRules = m_objectRules;
+}
+
+// The same names, each with a clone of the parameter; nothing is left over when a clone fails.
+VDNObject::ParamMap VDNObject::clonedParams(const ParamMap& p_params)
+{
+    ParamMap copy(p_params); // the prototype's parameters until each is replaced by its clone
+    auto entry = copy.begin();
+    try {
+        for (; entry != copy.end(); ++entry)
+            entry->second = entry->second->clone();
+    } catch (...) {
+        for (auto done = copy.begin(); done != entry; ++done)
+            delete done->second;
+        throw;
+    }
+    return copy;
 }
 
 // --- parameters ------------------------------------------------------------------------------

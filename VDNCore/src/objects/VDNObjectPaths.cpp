@@ -10,6 +10,8 @@
 #include "QORUtilities/PathUtils.h"
 #include "QORUtilities/StringUtilities.h"
 
+#include <utility>
+
 namespace qor
 {
 namespace
@@ -66,11 +68,17 @@ void VDNObject::setPath(const std::string& p_parentPath, const std::string& p_na
                          SystemMsg("'%1' is a singleton object, but name '%2' does not equal type.")
                              .addArg(m_type)
                              .addArg(p_name));
-    std::string path = m_pathNormaliseFun(p_parentPath) + "/" + m_type;
+    // Built in place; the parent path is copied only when it needs normalising.
+    const bool asGiven = m_pathNormaliseFun == &identityPath;
+    const std::string normalisedParent = asGiven ? std::string() : m_pathNormaliseFun(p_parentPath);
+    const std::string& parent = asGiven ? p_parentPath : normalisedParent;
+    std::string path;
+    path.reserve(parent.size() + 2 + m_type.size() + p_name.size());
+    path.append(parent).append(1, '/').append(m_type);
     if (!m_isSingleton)
-        path += ":" + p_name;
+        path.append(1, ':').append(p_name);
     m_name = p_name;
-    m_path = path;
+    m_path = std::move(path);
 }
 
 std::string VDNObject::getTypeNameString() const

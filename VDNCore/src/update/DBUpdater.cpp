@@ -14,6 +14,7 @@
 #include "QORUtilities/VDNPath.h"
 
 #include <memory>
+#include <string_view>
 
 namespace qor
 {
@@ -32,17 +33,20 @@ std::uint64_t ObjectDBUpdater::placeOf(const std::string& p_path)
     return m_db->getPlace(p_path);
 }
 
-void ObjectDBUpdater::createObject(const std::string& p_path, std::uint64_t p_place)
+namespace
 {
-    const VDNPath path(p_path);
-    // A singleton's component carries no name: its name is its type.
-    const std::string& name = path.isSingleton() ? path.getLastType() : path.getLastName();
-    std::unique_ptr<VDNObject> object(ObjectFactory::instance()->createObject(
-        path.getParentObject().getFullPath(), path.getLastType(), name));
+// Makes the object of that parent path, type and name and gives it to the database, which must
+// name it p_fullPath (the full form of the path text p_path of the change list).
+void addNewObject(ObjectDB& p_db, const std::string& p_path, const std::string& p_fullPath,
+                  const std::string& p_parentPath, const std::string& p_type,
+                  const std::string& p_name, std::uint64_t p_place)
+{
+    std::unique_ptr<VDNObject> object(
+        ObjectFactory::instance()->createObject(p_parentPath, p_type, p_name));
     // The change list and the database must name the object alike: an object filed under
     // another path (a header without a name, of a type that is no singleton) would never be
     // reached by the parameter changes and the deletion recorded for it, nor by its undo.
-    if (object->getPath() != path.getFullPath()) {
+    if (object->getPath() != p_fullPath) {
         throw data::invalid(
             "ObjectDBUpdater", "createObject",
             UserMsg("Object '%1' cannot be created: the database would name it '%2'.")
@@ -51,8 +55,29 @@ void ObjectDBUpdater::createObject(const std::string& p_path, std::uint64_t p_pl
                 .str(),
             errtype::error);
     }
-    m_db->addObject(object.get(), p_place);
+    p_db.addObject(object.get(), p_place);
     object.release(); // the database owns it now
+}
+} // namespace
+
+// A path in full-path form (nearly every one) is split in place; any other is parsed, and the
+// object must then be named by its full path.
+void ObjectDBUpdater::createObject(const std::string& p_path, std::uint64_t p_place)
+{
+    std::string_view parent;
+    std::string_view type;
+    std::string_view name;
+    if (VDNPath::splitFullPath(p_path, parent, type, name)) {
+        const std::string typeText(type);
+        // A singleton's component carries no name: its name is its type.
+        addNewObject(*m_db, p_path, p_path, std::string(parent), typeText,
+                     name.empty() ? typeText : std::string(name), p_place);
+        return;
+    }
+    const VDNPath path(p_path);
+    const std::string& lastName = path.isSingleton() ? path.getLastType() : path.getLastName();
+    addNewObject(*m_db, p_path, path.getFullPath(), path.getParentObject().getFullPath(),
+                 path.getLastType(), lastName, p_place);
 }
 
 void ObjectDBUpdater::deleteObject(const std::string& p_path)

@@ -134,6 +134,47 @@ std::string VDNPath::getFullPath() const
     return path;
 }
 
+namespace
+{
+// A component as its own path text: not empty, no blank at either end or beside its first ":",
+// and a name after that ":" (else it would be read as a singleton, written without the ":").
+bool isComponentText(std::string_view p_component)
+{
+    if (p_component.empty() || isBlank(p_component.front()) || isBlank(p_component.back()))
+        return false;
+    const std::size_t colon = p_component.find(':');
+    if (colon == std::string_view::npos)
+        return true;
+    if (colon + 1 == p_component.size() || isBlank(p_component[colon + 1]))
+        return false;
+    return colon == 0 || !isBlank(p_component[colon - 1]);
+}
+} // namespace
+
+bool VDNPath::splitFullPath(const std::string& p_text, std::string_view& p_parent,
+                            std::string_view& p_type, std::string_view& p_name)
+{
+    if (p_text.empty() || p_text.front() != '/')
+        return false;
+    const std::string_view text(p_text);
+    std::size_t start = 1;
+    for (;;) {
+        const std::size_t slash = text.find('/', start);
+        const std::size_t end = slash == std::string_view::npos ? text.size() : slash;
+        if (!isComponentText(text.substr(start, end - start)))
+            return false;
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    const std::string_view last = text.substr(start);
+    const std::size_t colon = last.find(':');
+    p_parent = text.substr(0, start - 1);
+    p_type = last.substr(0, colon);
+    p_name = colon == std::string_view::npos ? std::string_view() : last.substr(colon + 1);
+    return true;
+}
+
 void VDNPath::makeVDNPathAndEnd(std::string& p_opening, std::string& p_closing, int p_indent) const
 {
     p_opening.clear();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor
@@ -62,6 +63,13 @@ public:
 
     // "/TYPE:name/TYPE..." or "" for the root.
     std::string getFullPath() const;
+    // For a text that is already the full path of a path other than the root (the text
+    // getFullPath() would give for it), the parent's full path and the last component's type and
+    // name (empty for a singleton) as views into the text, without parsing it into a VDNPath; false
+    // and the views untouched for any other text. Nearly every path the library builds itself is
+    // in that form, so its callers keep VDNPath for the rest.
+    static bool splitFullPath(const std::string& p_text, std::string_view& p_parent,
+                              std::string_view& p_type, std::string_view& p_name);
     std::string toString() const { return getFullPath(); }
     // "TYPE:name", or "TYPE" alone for a singleton (the path text of the component).
     static std::string componentText(const Component& p_component);
