@@ -73,6 +73,8 @@ public:
     {
     }
 
+    explicit Loader(VDNAPI& p_api) : m_api(p_api), m_data(*p_api.m_data), m_undos(p_api.m_undos) {}
+
 protected:
     void newObject(const std::string& p_type, const std::string& p_name) override
     {
@@ -214,6 +216,18 @@ void VDNAPI::loadVDNData(const std::vector<std::string>& p_lines)
     try {
         Loader loader(*this, p_lines);
         loader.parse();
+    } catch (...) {
+        rollBackTo(mark);
+        throw;
+    }
+}
+
+void VDNAPI::loadVDNLines(const std::vector<std::string_view>& p_lines)
+{
+    const Mark mark = currentMark();
+    try {
+        Loader loader(*this);
+        loader.parseLines(p_lines);
     } catch (...) {
         rollBackTo(mark);
         throw;
