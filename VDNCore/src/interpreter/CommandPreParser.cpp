@@ -21,6 +21,13 @@ bool endsWithBackslash(std::string_view p_line)
     return !p_line.empty() && p_line.back() == '\\';
 }
 
+// Every white space character sorts at or below the blank: most characters are told apart by
+// the first test.
+bool isSpace(char p_char)
+{
+    return static_cast<unsigned char>(p_char) <= ' ' && StringUtilities::isWhitespace(p_char);
+}
+
 [[noreturn]] void throwBalanceError(const char* p_text)
 {
     throw data::error("VDNInterface", "preParseVDN", UserMsg(p_text, nullptr), errtype::error);
@@ -101,15 +108,14 @@ std::string_view CommandPreParser::takeLogicalLine(const std::string& p_vdn, std
 std::string_view CommandPreParser::simplified(const std::string& p_vdn, std::size_t p_begin,
                                               std::size_t p_end)
 {
-    while (p_begin < p_end && StringUtilities::isWhitespace(p_vdn[p_begin]))
+    while (p_begin < p_end && isSpace(p_vdn[p_begin]))
         ++p_begin;
-    while (p_end > p_begin && StringUtilities::isWhitespace(p_vdn[p_end - 1]))
+    while (p_end > p_begin && isSpace(p_vdn[p_end - 1]))
         --p_end;
     // Trimmed, the range ends in a character that is no white space: every white space has a
     // successor to test.
     for (std::size_t i = p_begin; i < p_end; ++i)
-        if (StringUtilities::isWhitespace(p_vdn[i]) &&
-            (p_vdn[i] != ' ' || StringUtilities::isWhitespace(p_vdn[i + 1])))
+        if (isSpace(p_vdn[i]) && (p_vdn[i] != ' ' || isSpace(p_vdn[i + 1])))
             return keep(StringUtilities::simplifyWhitespace(p_vdn, p_begin, p_end));
     return std::string_view(p_vdn).substr(p_begin, p_end - p_begin);
 }

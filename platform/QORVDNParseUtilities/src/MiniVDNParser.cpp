@@ -17,9 +17,11 @@ const std::string_view s_replacePrefix = "&replace";
 using View = std::string_view;
 using LineView = MiniVDNParser::LineView;
 
+// Every white space character sorts at or below the blank: most characters are told apart by
+// the first test.
 bool isBlank(char p_char)
 {
-    return StringUtilities::isWhitespace(p_char);
+    return static_cast<unsigned char>(p_char) <= ' ' && StringUtilities::isWhitespace(p_char);
 }
 
 View trimmed(View p_text)
@@ -153,8 +155,12 @@ void MiniVDNParser::setCommands(const std::vector<std::string>& p_lines)
 // A comment runs from the first "#" outside double quotes that is not written "\\#".
 std::string_view MiniVDNParser::commentFree(std::string_view p_line)
 {
+    // Quotes matter only to a "#": a line without one (most lines) has no comment.
+    std::size_t end = p_line.find('#');
+    if (end == View::npos)
+        return trimmed(p_line);
+    end = p_line.size();
     bool quoted = false;
-    std::size_t end = p_line.size();
     for (std::size_t i = 0; i < p_line.size(); ++i) {
         if (p_line[i] == '"')
             quoted = !quoted;
@@ -315,19 +321,18 @@ void MiniVDNParser::parseOneLine(std::string_view p_line)
         m_first.assign(p_line);
         newAction(m_first);
         break;
-    case OBJECT_LINE:
-        m_first.assign(parsed.first);
-        m_second.assign(parsed.second);
-        m_openBlocks.emplace_back(m_first, m_second);
+    case OBJECT_LINE: {
+        // The callback gets the block's own strings: only this parser changes its block stack,
+        // and not while a callback runs.
+        const auto& block = m_openBlocks.emplace_back(parsed.first, parsed.second);
         if (parsed.replace)
-            newReplaceObject(m_first, m_second);
+            newReplaceObject(block.first, block.second);
         else
-            newObject(m_first, m_second);
+            newObject(block.first, block.second);
         break;
+    }
     case PARAMETER_LINE:
-        m_first.assign(parsed.first);
-        m_second.assign(parsed.second);
-        newParameter(m_first, m_second);
+        newParameterView(parsed.first, parsed.second);
         break;
     case END_LINE:
         if (m_openBlocks.empty())
@@ -349,6 +354,13 @@ void MiniVDNParser::newParameter(const std::string&, const std::string&) {}
 void MiniVDNParser::endObject() {}
 
 void MiniVDNParser::newAction(const std::string&) {}
+
+void MiniVDNParser::newParameterView(std::string_view p_name, std::string_view p_value)
+{
+    m_first.assign(p_name);
+    m_second.assign(p_value);
+    newParameter(m_first, m_second);
+}
 
 void MiniVDNParser::newReplaceObject(const std::string& p_type, const std::string& p_name)
 {

@@ -114,6 +114,9 @@ protected:
     virtual void newAction(const std::string& p_line);
     // A header written with "&replace"; by default the same as newObject.
     virtual void newReplaceObject(const std::string& p_type, const std::string& p_name);
+    // newParameter with views, valid until the callback returns, for a subclass that copies the
+    // parts itself; by default it hands newParameter strings of them.
+    virtual void newParameterView(std::string_view p_name, std::string_view p_value);
 
     const std::vector<std::pair<std::string, std::string>>& openBlocks() const
     {
