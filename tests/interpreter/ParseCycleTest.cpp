@@ -456,6 +456,19 @@ TEST_F(ParseCycleTest, BackCompatibilityRewriteReachesTheParserAndItsFailureIsCa
     m_interpreter->setBackFunctor(nullptr);
 }
 
+// The parser reads the lines of a text in place; a command that overwrites the very string the
+// host handed in (here with a longer text, so that its storage moves) must not change what the
+// rest of the text loads.
+TEST_F(ParseCycleTest, CommandOverwritingTheHostsTextLeavesTheRunningTextIntact)
+{
+    std::string text = "A:a\n  x = 1\nEND\n> clobber\nT:t\n  p = 2\nEND";
+    command("clobber", [&text](const Words&) { text.assign(4096, 'z'); });
+    VDNCoreAPI::instance()->processVDN(text, 1);
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(value("/A:a", "x"), "1");
+    EXPECT_EQ(value("/T:t", "p"), "2");
+}
+
 class RecordingAction : public VDNCustomAction
 {
 public:

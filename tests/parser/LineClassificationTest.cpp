@@ -39,6 +39,20 @@ TEST_P(LineClassification, KindAndParts)
     EXPECT_EQ(c.replace, MiniVDNParser::parseLine(c.line).replace);
 }
 
+// The forms without copies read every line of the table as the string forms do.
+TEST_P(LineClassification, ViewFormsAgree)
+{
+    const LineCase& c = GetParam();
+    std::string scratch = "stale";
+    const MiniVDNParser::LineView parsed = MiniVDNParser::parseLineView(c.line, scratch);
+    EXPECT_EQ(c.kind, parsed.type);
+    EXPECT_EQ(c.first, parsed.first);
+    EXPECT_EQ(c.second, parsed.second);
+    EXPECT_EQ(c.replace, parsed.replace);
+    EXPECT_EQ(c.kind, MiniVDNParser::lineKind(c.line));
+    EXPECT_EQ(MiniVDNParser::stripComment(c.line), MiniVDNParser::commentFree(c.line));
+}
+
 const int INV = MiniVDNParser::INVALID_LINE;
 const int EMP = MiniVDNParser::EMPTY_LINE;
 const int ACT = MiniVDNParser::ACTION_LINE;

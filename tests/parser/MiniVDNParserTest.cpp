@@ -87,6 +87,28 @@ TEST(MiniVDNParser, CallsBackInTextOrderWithOpenBlocksOutermostFirst)
     EXPECT_EQ(expected, parser.trace);
 }
 
+// parseLines reads views into one text (no lines of its own) and calls back as parse() does;
+// the parser's stored lines are left alone.
+TEST(MiniVDNParser, ParsesViewsIntoATextAsItParsesLines)
+{
+    const std::string text = "top = 1\nVIEW: V1\n  Colour = \\#f00 # red\n  > act , x\n"
+                             "  LEGEND:\n  END\nEND\n&replace VIEW: V2\nEND";
+    const std::vector<std::string> stored = lines(text);
+    TracingParser fromLines(stored);
+    fromLines.parse();
+    std::vector<std::string_view> views;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        views.push_back(std::string_view(text).substr(begin, end - begin));
+        begin = end + 1;
+    }
+    TracingParser fromViews(std::vector<std::string>{"stored = 1"});
+    fromViews.parseLines(views);
+    EXPECT_EQ(fromLines.trace, fromViews.trace);
+    EXPECT_EQ("param Colour=#f00 in /VIEW|V1", fromViews.trace[2]);
+    EXPECT_EQ(std::vector<std::string>{"stored = 1"}, fromViews.getCommands());
+}
+
 struct ParseErrorCase
 {
     const char* text;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor
@@ -146,10 +147,9 @@ private:
     VDNInterface();
 
     void beginNewParse(vdnUpdateMode p_mode);
-    std::vector<std::string> preParseVDN(const std::string& p_vdn) const;
     void doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode);
-    void updateForBackwardCompatibility(std::vector<std::string>& p_lines, vdnUpdateMode p_mode);
-    void processVDN(const std::vector<std::string>& p_lines);
+    bool hostRewritesLines();
+    void processVDN(const std::vector<std::string_view>& p_lines);
     void throwIfErrorPending() const;
     void applyChangesLeftAfterTheLastUpdate();
     void endParse();

@@ -10,14 +10,22 @@ namespace qor
 
 namespace
 {
-const char* const UPDATE_LINE = "> update";
-const char* const UPDATE_NOACTION_LINE = "> update noaction";
+// Views of the lines the pre-parser adds point here.
+constexpr std::string_view UPDATE_LINE = "> update";
+constexpr std::string_view UPDATE_NOACTION_LINE = "> update noaction";
 const int LINE_KIND_OBJECT_HEADER = 3;
 const int LINE_KIND_END = 5;
 
-bool endsWithBackslash(const std::string& p_line)
+bool endsWithBackslash(std::string_view p_line)
 {
     return !p_line.empty() && p_line.back() == '\\';
+}
+
+// Every white space character sorts at or below the blank: most characters are told apart by
+// the first test.
+bool isSpace(char p_char)
+{
+    return static_cast<unsigned char>(p_char) <= ' ' && StringUtilities::isWhitespace(p_char);
 }
 
 [[noreturn]] void throwBalanceError(const char* p_text)
@@ -31,18 +39,15 @@ CommandPreParser::CommandPreParser(vdnUpdateMode p_modeInForce)
 {
 }
 
-// The raw lines are the pieces of the text between line feeds (none for an empty text); they
-// are read in place, so each logical line is copied out of the text once.
-std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
+// The raw lines are the pieces of the text between line feeds (none for an empty text).
+const std::vector<std::string_view>& CommandPreParser::read(const std::string& p_vdn)
 {
     for (std::size_t next = 0; !p_vdn.empty() && next <= p_vdn.size();) {
-        std::string line = takeLogicalLine(p_vdn, next);
-        // Classified before the line is handed on, so that it can be moved into the output.
-        const int kind = m_balanceMode ? MiniVDNParser::determineLineType(line) : 0;
+        const std::string_view line = takeLogicalLine(p_vdn, next);
         if (!line.empty())
-            emitLine(std::move(line));
+            emitLine(line);
         if (m_balanceMode)
-            trackBlockBalance(kind);
+            trackBlockBalance(MiniVDNParser::lineKind(line));
     }
     if (m_out.empty())
         return m_out;
@@ -51,16 +56,22 @@ std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
     return m_out;
 }
 
+std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
+{
+    const std::vector<std::string_view>& lines = read(p_vdn);
+    return std::vector<std::string>(lines.begin(), lines.end());
+}
+
 // The comment runs from the first "#", so what is left of the line begins with ">" exactly when
 // the line itself does: the test needs no copy of the line.
-bool CommandPreParser::isActionLine(const std::string& p_line)
+bool CommandPreParser::isActionLine(std::string_view p_line)
 {
     return !p_line.empty() && p_line[0] == '>';
 }
 
-bool CommandPreParser::isUpdateLine(const std::string& p_line)
+bool CommandPreParser::isUpdateLine(std::string_view p_line)
 {
-    return StringUtilities::startsWith(p_line, UPDATE_LINE);
+    return p_line.compare(0, UPDATE_LINE.size(), UPDATE_LINE) == 0;
 }
 
 // The end of the raw line that starts at p_begin: its line feed, or the end of the text.
@@ -73,13 +84,13 @@ std::size_t CommandPreParser::rawLineEnd(const std::string& p_vdn, std::size_t p
 // Joins a line ending in a backslash with the lines that follow it. Only the first line is tested
 // before its whitespace is simplified, so a blank after its backslash ends the continuation.
 // p_next is where the next raw line begins (past the end of the text after the last one).
-std::string CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_next) const
+std::string_view CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_next)
 {
     std::size_t end = rawLineEnd(p_vdn, p_next);
     const std::size_t begin = p_next;
     p_next = end + 1;
     if (end == begin || p_vdn[end - 1] != '\\')
-        return StringUtilities::simplifyWhitespace(p_vdn, begin, end);
+        return simplified(p_vdn, begin, end);
     std::string line = p_vdn.substr(begin, end - 1 - begin);
     while (p_next <= p_vdn.size()) {
         end = rawLineEnd(p_vdn, p_next);
@@ -89,29 +100,55 @@ std::string CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::siz
             break;
         line.pop_back();
     }
-    return StringUtilities::simplifyWhitespace(line);
+    return keep(StringUtilities::simplifyWhitespace(line));
 }
 
-void CommandPreParser::emitLine(std::string&& p_line)
+// The line of [p_begin, p_end) with its white space simplified: a view into the text when
+// trimming is all it takes, which is what a written line usually needs.
+std::string_view CommandPreParser::simplified(const std::string& p_vdn, std::size_t p_begin,
+                                              std::size_t p_end)
+{
+    while (p_begin < p_end && isSpace(p_vdn[p_begin]))
+        ++p_begin;
+    while (p_end > p_begin && isSpace(p_vdn[p_end - 1]))
+        --p_end;
+    // Trimmed, the range ends in a character that is no white space: every white space has a
+    // successor to test.
+    for (std::size_t i = p_begin; i < p_end; ++i)
+        if (isSpace(p_vdn[i]) && (p_vdn[i] != ' ' || isSpace(p_vdn[i + 1])))
+            return keep(StringUtilities::simplifyWhitespace(p_vdn, p_begin, p_end));
+    return std::string_view(p_vdn).substr(p_begin, p_end - p_begin);
+}
+
+std::string_view CommandPreParser::keep(std::string&& p_line)
+{
+    m_owned.push_back(std::move(p_line));
+    return m_owned.back();
+}
+
+void CommandPreParser::emitLine(std::string_view p_line)
 {
     if (isActionLine(p_line))
-        emitActionLine(std::move(p_line));
+        emitActionLine(p_line);
     else
-        m_out.push_back(std::move(p_line));
+        m_out.push_back(p_line);
 }
 
 // Object changes read before an action must be applied before it runs, and those after it
 // afterwards: hence an update on either side, unless the action is an update itself.
-void CommandPreParser::emitActionLine(std::string p_line)
+void CommandPreParser::emitActionLine(std::string_view p_line)
 {
-    if (p_line.size() > 1 && p_line[1] != ' ')
-        p_line.insert(1, " ");
+    if (p_line.size() > 1 && p_line[1] != ' ') {
+        std::string spaced(p_line);
+        spaced.insert(1, " ");
+        p_line = keep(std::move(spaced));
+    }
     if (isUpdateLine(p_line)) {
-        m_out.push_back(std::move(p_line));
+        m_out.push_back(p_line);
         return;
     }
     m_out.push_back(UPDATE_LINE);
-    m_out.push_back(std::move(p_line));
+    m_out.push_back(p_line);
     m_out.push_back(UPDATE_LINE);
 }
 

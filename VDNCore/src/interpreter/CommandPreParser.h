@@ -2,7 +2,9 @@
 
 #include "QORVDNCore/VDNUpdateMode.h"
 
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor
@@ -14,24 +16,33 @@ namespace qor
 // in force. Under mode 1 it also puts "> update" after every top-level object block and throws
 // data::error when object headers and "END" lines do not balance.
 //
+// The lines are read in place: read() gives views into the text wherever a line reads as it is
+// written (the usual indented "name = value" line is only trimmed), and into storage of the
+// pre-parser for the few lines it has to rewrite (inner runs of white space, continuations, an
+// action word without its blank). The views stay valid while both the pre-parser and the text
+// live unchanged. run() gives the same lines as strings.
+//
 // One pre-parse per command text; it holds no state beyond the call.
 class CommandPreParser
 {
 public:
     explicit CommandPreParser(vdnUpdateMode p_modeInForce);
 
+    const std::vector<std::string_view>& read(const std::string& p_vdn);
     std::vector<std::string> run(const std::string& p_vdn);
 
     // A line is an action line when, its comment removed, it begins with ">".
-    static bool isActionLine(const std::string& p_line);
+    static bool isActionLine(std::string_view p_line);
     // The prefix test shared by the bracketing and the closing line ("> updatemode" passes too).
-    static bool isUpdateLine(const std::string& p_line);
+    static bool isUpdateLine(std::string_view p_line);
 
 private:
     static std::size_t rawLineEnd(const std::string& p_vdn, std::size_t p_begin);
-    std::string takeLogicalLine(const std::string& p_vdn, std::size_t& p_next) const;
-    void emitLine(std::string&& p_line);
-    void emitActionLine(std::string p_line);
+    std::string_view takeLogicalLine(const std::string& p_vdn, std::size_t& p_next);
+    std::string_view simplified(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end);
+    std::string_view keep(std::string&& p_line);
+    void emitLine(std::string_view p_line);
+    void emitActionLine(std::string_view p_line);
     // p_kind: the line's kind by MiniVDNParser::determineLineType.
     void trackBlockBalance(int p_kind);
     void appendClosingLine();
@@ -40,7 +51,9 @@ private:
     vdnUpdateMode m_mode;
     bool m_balanceMode;
     int m_depth;
-    std::vector<std::string> m_out;
+    std::vector<std::string_view> m_out;
+    // The rewritten lines; a deque, so that growing it moves none of them.
+    std::deque<std::string> m_owned;
 };
 
 } // namespace qor

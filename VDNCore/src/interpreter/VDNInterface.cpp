@@ -339,45 +339,41 @@ void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
     ++m_entryCount;
 }
 
+// The lines are views: into a copy of the text, which stays put whatever a nested command does
+// to the caller's string, and into the pre-parser's rewritten lines. Strings of the lines are
+// built only for a host's back-compatibility functor, which may rewrite them.
 void VDNInterface::doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
 {
-    std::vector<std::string> lines = preParseVDN(p_vdn);
-    updateForBackwardCompatibility(lines, p_mode);
-    processVDN(lines);
+    const std::string text = p_vdn;
+    CommandPreParser preParser(getUpdateModeInForce());
+    const std::vector<std::string_view>& lines = preParser.read(text);
+    if (hostRewritesLines()) {
+        std::vector<std::string> rewritten(lines.begin(), lines.end());
+        (*m_backFunctor)(rewritten, p_mode == VDN_UPDATE_MODE_ENCLOSING);
+        processVDN(std::vector<std::string_view>(rewritten.begin(), rewritten.end()));
+    } else
+        processVDN(lines);
     if (m_entryCount == 1)
         VDNCoreAPI::instance()->notify(VDN_PARSE_SUCCESS);
 }
 
-std::vector<std::string> VDNInterface::preParseVDN(const std::string& p_vdn) const
-{
-    return CommandPreParser(getUpdateModeInForce()).run(p_vdn);
-}
-
-// A one-parse override is consumed by the level that reaches this step, nested or not.
-void VDNInterface::updateForBackwardCompatibility(std::vector<std::string>& p_lines,
-                                                  vdnUpdateMode p_mode)
+// A one-parse override is consumed by the level that reaches this step, nested or not. The
+// library's own functor changes nothing, so only a host's functor is called.
+bool VDNInterface::hostRewritesLines()
 {
     const bool enabled = m_bwc;
     if (m_bwcNextOnly) {
         m_bwc = m_savedBwc;
         m_bwcNextOnly = false;
     }
-    if (!enabled)
-        return;
-    const bool followsEnclosing = p_mode == VDN_UPDATE_MODE_ENCLOSING;
-    if (m_backFunctor) {
-        (*m_backFunctor)(p_lines, followsEnclosing);
-        return;
-    }
-    BackCompatibilityFunctor libraryFunctor;
-    libraryFunctor(p_lines, followsEnclosing);
+    return enabled && m_backFunctor;
 }
 
-void VDNInterface::processVDN(const std::vector<std::string>& p_lines)
+void VDNInterface::processVDN(const std::vector<std::string_view>& p_lines)
 {
     auto clearChanges = onScopeExit([this] { m_vdnAPI->clearVDNChangeList(); });
     try {
-        m_vdnAPI->loadVDNData(p_lines);
+        m_vdnAPI->loadVDNLines(p_lines);
     } catch (...) {
         // The parser's own complaint is a consequence of the failure already pending.
         throwIfErrorPending();

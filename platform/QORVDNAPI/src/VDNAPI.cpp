@@ -73,6 +73,8 @@ public:
     {
     }
 
+    explicit Loader(VDNAPI& p_api) : m_api(p_api), m_data(*p_api.m_data), m_undos(p_api.m_undos) {}
+
 protected:
     void newObject(const std::string& p_type, const std::string& p_name) override
     {
@@ -86,14 +88,22 @@ protected:
 
     void newParameter(const std::string& p_name, const std::string& p_value) override
     {
+        newParameterView(p_name, p_value);
+    }
+
+    // The records take the name and value from the data, which holds the only copy made of them.
+    void newParameterView(std::string_view p_name, std::string_view p_value) override
+    {
         Node& node = currentNode();
         std::string oldValue;
-        const bool existed = m_data.setParam(node, p_name, p_value, &oldValue);
+        std::size_t index = 0;
+        const bool existed = m_data.setParam(node, p_name, p_value, &oldValue, &index);
         if (VDNChangeList* list = m_api.recordingList(true)) {
+            const auto& param = node.params[index];
             if (existed)
-                list->changeParam(node.path, p_name, p_value, oldValue);
+                list->changeParam(node.path, param.first, param.second, oldValue);
             else
-                list->createParam(node.path, p_name, p_value);
+                list->createParam(node.path, param.first, param.second);
         }
     }
 
@@ -179,12 +189,12 @@ private:
                                    .addArg(static_cast<std::uint64_t>(s_maxDepth)),
                                errtype::error);
         Node& parent = currentNode();
-        const std::string path = m_data.childPath(parent, p_type, p_name);
+        std::string path = m_data.childPath(parent, p_type, p_name);
         if (p_replace)
             replaceExisting(path);
         if (!m_data.find(path))
             createObject(currentNode(), p_type, p_name, path);
-        m_paths.push_back(path);
+        m_paths.push_back(std::move(path));
         m_current = nullptr;
     }
 
@@ -214,6 +224,18 @@ void VDNAPI::loadVDNData(const std::vector<std::string>& p_lines)
     try {
         Loader loader(*this, p_lines);
         loader.parse();
+    } catch (...) {
+        rollBackTo(mark);
+        throw;
+    }
+}
+
+void VDNAPI::loadVDNLines(const std::vector<std::string_view>& p_lines)
+{
+    const Mark mark = currentMark();
+    try {
+        Loader loader(*this);
+        loader.parseLines(p_lines);
     } catch (...) {
         rollBackTo(mark);
         throw;

@@ -13,7 +13,7 @@ const std::size_t s_paramIndexThreshold = 16;
 const std::string s_rulesPath = "/RULES";
 } // namespace
 
-std::size_t VDNDataTree::Node::paramIndex(const std::string& p_name) const
+std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
 {
     if (params.size() < s_paramIndexThreshold) {
         for (std::size_t i = 0; i < params.size(); ++i)
@@ -26,7 +26,7 @@ std::size_t VDNDataTree::Node::paramIndex(const std::string& p_name) const
         for (std::size_t i = 0; i < params.size(); ++i)
             m_paramLookup.emplace(params[i].first, i);
     }
-    const auto found = m_paramLookup.find(p_name);
+    const auto found = m_paramLookup.find(std::string(p_name));
     return found == m_paramLookup.end() ? params.size() : found->second;
 }
 
@@ -38,13 +38,13 @@ const std::string* VDNDataTree::Node::findParam(const std::string& p_name) const
 
 // Strong: either the parameter is appended or nothing changed. The name index is a cache that
 // paramIndex rebuilds when its size is off, so failing to extend it only drops it.
-void VDNDataTree::Node::appendParam(const std::string& p_name, const std::string& p_value)
+void VDNDataTree::Node::appendParam(std::string_view p_name, std::string_view p_value)
 {
     params.emplace_back(p_name, p_value);
     if (m_paramLookup.empty())
         return;
     try {
-        m_paramLookup.emplace(p_name, params.size() - 1);
+        m_paramLookup.emplace(params.back().first, params.size() - 1);
     } catch (...) {
         m_paramLookup.clear();
     }
@@ -124,7 +124,12 @@ std::string VDNDataTree::childPath(const Node& p_parent, const std::string& p_ty
     const bool typeAlone =
         p_name.empty() ||
         (p_name == p_type && m_index.count(s_rulesPath + "/SINGLETON:" + p_type) > 0);
-    return typeAlone ? p_parent.path + "/" + p_type : p_parent.path + "/" + p_type + ":" + p_name;
+    std::string path;
+    path.reserve(p_parent.path.size() + p_type.size() + p_name.size() + 2);
+    path.append(p_parent.path).append(1, '/').append(p_type);
+    if (!typeAlone)
+        path.append(1, ':').append(p_name);
+    return path;
 }
 
 VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_type,
@@ -135,6 +140,10 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_
     node->name = p_name;
     node->path = p_path;
     node->parent = &p_parent;
+    // Siblings of one type mostly hold the same parameters: room for as many as the last one
+    // holds saves growing the list one parameter at a time.
+    if (!p_parent.children.empty() && p_parent.children.back()->type == p_type)
+        node->params.reserve(p_parent.children.back()->params.size());
     Node* created = node.get();
     // Each step that may fail (out of memory) takes back the ones before it: a journal entry
     // stands for exactly the changes that were made, or undoing it would detach a node that was
@@ -148,7 +157,7 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_
     }
     created->self = std::prev(p_parent.children.end());
     try {
-        m_index.emplace(p_path, created);
+        m_index.emplace(created->path, created);
     } catch (...) {
         p_parent.children.pop_back();
         m_journal.pop_back();
@@ -157,11 +166,13 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_
     return created;
 }
 
-bool VDNDataTree::setParam(Node& p_node, const std::string& p_name, const std::string& p_value,
-                           std::string* p_oldValue)
+bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_view p_value,
+                           std::string* p_oldValue, std::size_t* p_index)
 {
     const std::size_t index = p_node.paramIndex(p_name);
     const bool existed = index < p_node.params.size();
+    if (p_index)
+        *p_index = index;
     // A new parameter is always the last one when its entry is undone, so only a changed
     // value needs its name and old value kept. The entry is complete before it is journalled
     // and taken back when the change fails, so that it stands for exactly what was changed.

@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,9 +39,9 @@ public:
 
         // params.size() when absent. Objects with many parameters get a name index, so
         // loading stays linear in the text.
-        std::size_t paramIndex(const std::string& p_name) const;
+        std::size_t paramIndex(std::string_view p_name) const;
         const std::string* findParam(const std::string& p_name) const;
-        void appendParam(const std::string& p_name, const std::string& p_value);
+        void appendParam(std::string_view p_name, std::string_view p_value);
         void insertParam(std::size_t p_position, const std::string& p_name,
                          const std::string& p_value);
         void eraseParam(std::size_t p_position);
@@ -70,9 +71,10 @@ public:
 
     Node* createNode(Node& p_parent, const std::string& p_type, const std::string& p_name,
                      const std::string& p_path);
-    // Sets the value; returns the old value when the parameter existed.
-    bool setParam(Node& p_node, const std::string& p_name, const std::string& p_value,
-                  std::string* p_oldValue);
+    // Sets the value; returns the old value when the parameter existed, and where the parameter
+    // stands among the node's (p_index, when given).
+    bool setParam(Node& p_node, std::string_view p_name, std::string_view p_value,
+                  std::string* p_oldValue, std::size_t* p_index = nullptr);
     bool removeParam(Node& p_node, const std::string& p_name);
     // Takes the node and its subtree out of the data (the root cannot be removed).
     void removeNode(Node& p_node);
@@ -112,7 +114,8 @@ private:
     void undoEntry(JournalEntry& p_entry);
 
     Node m_root;
-    std::unordered_map<std::string, Node*> m_index;
+    // Keyed by views of the nodes' own paths: a node is indexed only while it is in the tree.
+    std::unordered_map<std::string_view, Node*> m_index;
     std::deque<JournalEntry> m_journal; // a deque: growing it never moves the entries
     std::size_t m_generation = 0;
     std::size_t m_removals = 0;

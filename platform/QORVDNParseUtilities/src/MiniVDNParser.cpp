@@ -12,45 +12,60 @@ namespace qor
 namespace
 {
 const char* const s_className = "MiniVDNParser";
-const std::string s_replacePrefix = "&replace";
+const std::string_view s_replacePrefix = "&replace";
 
+using View = std::string_view;
+using LineView = MiniVDNParser::LineView;
+
+// Every white space character sorts at or below the blank: most characters are told apart by
+// the first test.
 bool isBlank(char p_char)
 {
-    return StringUtilities::isWhitespace(p_char);
+    return static_cast<unsigned char>(p_char) <= ' ' && StringUtilities::isWhitespace(p_char);
 }
 
-bool stripReplacePrefix(std::string& p_text);
-
-// A header: "TYPE:NAME" with a non-empty type and no "/" in either part. A type that would read
-// as something else when the header is written again (">" of an action, a second "&replace")
-// is refused too.
-bool splitHeader(const std::string& p_text, std::string& p_type, std::string& p_name)
+View trimmed(View p_text)
 {
-    auto parts = StringUtilities::splitString(p_text, ':');
-    std::string typeCopy = parts.first;
-    if (parts.first.empty() || parts.first[0] == '>' || stripReplacePrefix(typeCopy) ||
-        parts.first.find('/') != std::string::npos || parts.second.find('/') != std::string::npos)
-        return false;
-    p_type = std::move(parts.first);
-    p_name = std::move(parts.second);
-    return true;
+    std::size_t begin = 0;
+    std::size_t end = p_text.size();
+    while (begin < end && isBlank(p_text[begin]))
+        ++begin;
+    while (end > begin && isBlank(p_text[end - 1]))
+        --end;
+    return p_text.substr(begin, end - begin);
 }
 
 // Strips an "&replace" prefix followed by white space; true when there was one.
-bool stripReplacePrefix(std::string& p_text)
+bool stripReplacePrefix(View& p_text)
 {
     if (p_text.size() <= s_replacePrefix.size() ||
         p_text.compare(0, s_replacePrefix.size(), s_replacePrefix) != 0 ||
         !isBlank(p_text[s_replacePrefix.size()]))
         return false;
-    p_text = StringUtilities::removeWhitespace(p_text.substr(s_replacePrefix.size()));
+    p_text = trimmed(p_text.substr(s_replacePrefix.size()));
+    return true;
+}
+
+// A header: "TYPE:NAME" with a non-empty type and no "/" in either part. A type that would read
+// as something else when the header is written again (">" of an action, a second "&replace")
+// is refused too.
+bool splitHeader(View p_text, View& p_type, View& p_name)
+{
+    const std::size_t colon = p_text.find(':');
+    const View type = trimmed(p_text.substr(0, colon));
+    const View name = colon == View::npos ? View() : trimmed(p_text.substr(colon + 1));
+    View typeCopy = type;
+    if (type.empty() || type[0] == '>' || stripReplacePrefix(typeCopy) ||
+        type.find('/') != View::npos || name.find('/') != View::npos)
+        return false;
+    p_type = type;
+    p_name = name;
     return true;
 }
 
 // An action text (comment removed, trimmed, starting with ">"): the word runs from after ">"
 // and any blanks to the first blank or ","; what follows that one delimiter is the rest.
-void splitActionText(const std::string& p_text, std::string& p_word, std::string& p_rest,
-                     bool& p_hasRest)
+void splitActionText(View p_text, View& p_word, View& p_rest, bool& p_hasRest)
 {
     std::size_t begin = 1;
     while (begin < p_text.size() && isBlank(p_text[begin]))
@@ -60,45 +75,64 @@ void splitActionText(const std::string& p_text, std::string& p_word, std::string
         ++end;
     p_word = p_text.substr(begin, end - begin);
     p_hasRest = end < p_text.size();
-    p_rest = p_hasRest ? p_text.substr(end + 1) : std::string();
+    p_rest = p_hasRest ? p_text.substr(end + 1) : View();
 }
 
-// Whether [p_begin, p_end) holds anything but blanks.
-bool hasNonBlank(const std::string& p_text, std::size_t p_begin, std::size_t p_end)
+// Whether the text holds anything but blanks.
+bool hasNonBlank(View p_text)
 {
-    for (std::size_t i = p_begin; i < p_end; ++i)
-        if (!isBlank(p_text[i]))
+    for (const char character : p_text)
+        if (!isBlank(character))
             return true;
     return false;
 }
 
-MiniVDNParser::ParsedLine classifyHeaderOrParameter(const std::string& p_text)
+LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch)
 {
-    MiniVDNParser::ParsedLine parsed;
+    LineView parsed;
     const std::size_t colon = p_text.find(':');
     const std::size_t equals = p_text.find('=');
-    if (colon != std::string::npos && (equals == std::string::npos || colon < equals)) {
-        std::string header = p_text;
+    if (colon != View::npos && (equals == View::npos || colon < equals)) {
+        View header = p_text;
         parsed.replace = stripReplacePrefix(header);
         if (splitHeader(header, parsed.first, parsed.second))
             parsed.type = MiniVDNParser::OBJECT_LINE;
         else
-            parsed = MiniVDNParser::ParsedLine();
+            parsed = LineView();
         return parsed;
     }
-    if (equals != std::string::npos) {
+    if (equals != View::npos) {
         // Only a "#" can be escaped: a text without one reads as it is written.
-        const bool escaped = p_text.find('#') != std::string::npos;
-        const std::string unescaped = escaped ? VDNValueText::unescape(p_text) : std::string();
-        const std::string& text = escaped ? unescaped : p_text;
-        const std::size_t split = escaped ? text.find('=') : equals;
-        if (hasNonBlank(text, 0, split)) {
+        View text = p_text;
+        std::size_t split = equals;
+        if (p_text.find('#') != View::npos) {
+            VDNValueText::unescapeInto(p_text, p_scratch);
+            text = p_scratch;
+            split = text.find('=');
+        }
+        if (hasNonBlank(text.substr(0, split))) {
             parsed.type = MiniVDNParser::PARAMETER_LINE;
-            parsed.first = StringUtilities::trimmedPart(text, 0, split);
-            parsed.second = StringUtilities::trimmedPart(text, split + 1, text.size());
+            parsed.first = trimmed(text.substr(0, split));
+            parsed.second = trimmed(text.substr(split + 1));
         }
     }
     return parsed;
+}
+
+// The kind classifyHeaderOrParameter gives, without building the parts of a parameter line.
+// Unescaping removes only backslashes that stand before a "#", so it moves no "=" and leaves the
+// name as empty or not as it was.
+MiniVDNParser::LineType headerOrParameterKind(View p_text)
+{
+    const std::size_t colon = p_text.find(':');
+    const std::size_t equals = p_text.find('=');
+    if (colon != View::npos && (equals == View::npos || colon < equals)) {
+        std::string unused;
+        return classifyHeaderOrParameter(p_text, unused).type;
+    }
+    if (equals != View::npos && hasNonBlank(p_text.substr(0, equals)))
+        return MiniVDNParser::PARAMETER_LINE;
+    return MiniVDNParser::INVALID_LINE;
 }
 
 } // namespace
@@ -118,55 +152,29 @@ void MiniVDNParser::setCommands(const std::vector<std::string>& p_lines)
     m_lines = p_lines;
 }
 
-namespace
+// A comment runs from the first "#" outside double quotes that is not written "\\#".
+std::string_view MiniVDNParser::commentFree(std::string_view p_line)
 {
-// The part of the line that stripComment keeps, as [p_begin, p_end).
-void commentFreeRange(const std::string& p_line, std::size_t& p_begin, std::size_t& p_end)
-{
+    // Quotes matter only to a "#": a line without one (most lines) has no comment.
+    std::size_t end = p_line.find('#');
+    if (end == View::npos)
+        return trimmed(p_line);
+    end = p_line.size();
     bool quoted = false;
-    std::size_t end = p_line.size();
     for (std::size_t i = 0; i < p_line.size(); ++i) {
         if (p_line[i] == '"')
             quoted = !quoted;
-        else if (p_line[i] == '#' && !quoted && !VDNValueText::isEscapedHash(p_line, i)) {
+        else if (p_line[i] == '#' && !quoted && (i == 0 || p_line[i - 1] != '\\')) {
             end = i;
             break;
         }
     }
-    std::size_t begin = 0;
-    while (begin < end && isBlank(p_line[begin]))
-        ++begin;
-    while (end > begin && isBlank(p_line[end - 1]))
-        --end;
-    p_begin = begin;
-    p_end = end;
+    return trimmed(p_line.substr(0, end));
 }
-
-// The kind classifyHeaderOrParameter gives for the text of [p_begin, p_end), without building
-// the parts of a parameter line: the text is copied only when it may be a header. Unescaping
-// removes only backslashes that stand before a "#", so it moves no "=" and leaves the name as
-// empty or not as it was.
-MiniVDNParser::LineType headerOrParameterKind(const std::string& p_line, std::size_t p_begin,
-                                              std::size_t p_end)
-{
-    std::size_t colon = p_line.find(':', p_begin);
-    std::size_t equals = p_line.find('=', p_begin);
-    colon = colon < p_end ? colon : std::string::npos;
-    equals = equals < p_end ? equals : std::string::npos;
-    if (colon != std::string::npos && (equals == std::string::npos || colon < equals))
-        return classifyHeaderOrParameter(p_line.substr(p_begin, p_end - p_begin)).type;
-    if (equals != std::string::npos && hasNonBlank(p_line, p_begin, equals))
-        return MiniVDNParser::PARAMETER_LINE;
-    return MiniVDNParser::INVALID_LINE;
-}
-} // namespace
 
 std::string MiniVDNParser::stripComment(const std::string& p_line)
 {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    commentFreeRange(p_line, begin, end);
-    return p_line.substr(begin, end - begin);
+    return std::string(commentFree(p_line));
 }
 
 std::string MiniVDNParser::parameterLine(const std::string& p_name, const std::string& p_value)
@@ -176,10 +184,11 @@ std::string MiniVDNParser::parameterLine(const std::string& p_name, const std::s
     return VDNValueText::escape(p_name + " = " + p_value);
 }
 
-MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)
+MiniVDNParser::LineView MiniVDNParser::parseLineView(std::string_view p_line,
+                                                     std::string& p_scratch)
 {
-    const std::string text = stripComment(p_line);
-    ParsedLine parsed;
+    const View text = commentFree(p_line);
+    LineView parsed;
     if (text.empty())
         parsed.type = EMPTY_LINE;
     else if (text[0] == '>') {
@@ -189,24 +198,39 @@ MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)
     } else if (text == "END")
         parsed.type = END_LINE;
     else
-        parsed = classifyHeaderOrParameter(text);
+        parsed = classifyHeaderOrParameter(text, p_scratch);
+    return parsed;
+}
+
+MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)
+{
+    std::string scratch;
+    const LineView view = parseLineView(p_line, scratch);
+    ParsedLine parsed;
+    parsed.type = view.type;
+    parsed.first.assign(view.first);
+    parsed.second.assign(view.second);
+    parsed.replace = view.replace;
     return parsed;
 }
 
 // The kind alone, as parseLine gives it: classifying every line of a text comes before the
 // parse, and needs none of the parts.
+int MiniVDNParser::lineKind(std::string_view p_line)
+{
+    const View text = commentFree(p_line);
+    if (text.empty())
+        return EMPTY_LINE;
+    if (text[0] == '>')
+        return ACTION_LINE;
+    if (text == "END")
+        return END_LINE;
+    return headerOrParameterKind(text);
+}
+
 int MiniVDNParser::determineLineType(const std::string& p_line)
 {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    commentFreeRange(p_line, begin, end);
-    if (begin == end)
-        return EMPTY_LINE;
-    if (p_line[begin] == '>')
-        return ACTION_LINE;
-    if (p_line.compare(begin, end - begin, "END") == 0)
-        return END_LINE;
-    return headerOrParameterKind(p_line, begin, end);
+    return lineKind(p_line);
 }
 
 int MiniVDNParser::determineLineType(const std::string& p_line, std::string& p_first,
@@ -220,21 +244,24 @@ int MiniVDNParser::determineLineType(const std::string& p_line, std::string& p_f
 
 std::vector<std::string> MiniVDNParser::splitAction(const std::string& p_line)
 {
-    const std::string text = stripComment(p_line);
+    const View text = commentFree(p_line);
     std::vector<std::string> words;
     if (text.empty() || text[0] != '>')
         return words;
-    std::string word;
-    std::string rest;
+    View word;
+    View rest;
     bool hasArguments = false;
     splitActionText(text, word, rest, hasArguments);
-    words.push_back(word);
+    words.emplace_back(word);
     if (hasArguments) {
-        // stringToVector gives no item for an empty text; "> word," still has one (empty) word.
-        std::vector<std::string> arguments = StringUtilities::stringToVector(rest, ',', true);
-        if (arguments.empty())
-            arguments.emplace_back();
-        words.insert(words.end(), arguments.begin(), arguments.end());
+        // Every "," separates a word, each trimmed; "> word," still has one (empty) word.
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = rest.find(',', start);
+            words.emplace_back(trimmed(rest.substr(start, comma - start)));
+            if (comma == View::npos)
+                break;
+            start = comma + 1;
+        }
     }
     return words;
 }
@@ -253,6 +280,16 @@ std::string MiniVDNParser::invalidLineMessage(const std::string& p_line)
 
 void MiniVDNParser::parse()
 {
+    parseAll(m_lines);
+}
+
+void MiniVDNParser::parseLines(const std::vector<std::string_view>& p_lines)
+{
+    parseAll(p_lines);
+}
+
+template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
+{
     if (m_parsing)
         throw vdn::error(s_className, "parse",
                          SystemMsg("A parser cannot be run again while it is parsing."),
@@ -267,31 +304,35 @@ void MiniVDNParser::parse()
     m_openBlocks.clear();
     // Index loop: the lines cannot change while parsing (setCommands refuses), but a callback
     // may read them.
-    for (std::size_t i = 0; i < m_lines.size(); ++i)
-        parseOneLine(m_lines[i]);
+    for (std::size_t i = 0; i < p_lines.size(); ++i)
+        parseOneLine(p_lines[i]);
     if (!m_openBlocks.empty())
         throw vdn::invalid(s_className, "parse", UserMsg("Not enough END statements in VDN."),
                            errtype::error);
 }
 
-void MiniVDNParser::parseOneLine(const std::string& p_line)
+void MiniVDNParser::parseOneLine(std::string_view p_line)
 {
-    ParsedLine parsed = parseLine(p_line);
+    const LineView parsed = parseLineView(p_line, m_scratch);
     switch (parsed.type) {
     case EMPTY_LINE:
         break;
     case ACTION_LINE:
-        newAction(p_line);
+        m_first.assign(p_line);
+        newAction(m_first);
         break;
-    case OBJECT_LINE:
-        m_openBlocks.emplace_back(parsed.first, parsed.second);
+    case OBJECT_LINE: {
+        // The callback gets the block's own strings: only this parser changes its block stack,
+        // and not while a callback runs.
+        const auto& block = m_openBlocks.emplace_back(parsed.first, parsed.second);
         if (parsed.replace)
-            newReplaceObject(parsed.first, parsed.second);
+            newReplaceObject(block.first, block.second);
         else
-            newObject(parsed.first, parsed.second);
+            newObject(block.first, block.second);
         break;
+    }
     case PARAMETER_LINE:
-        newParameter(parsed.first, parsed.second);
+        newParameterView(parsed.first, parsed.second);
         break;
     case END_LINE:
         if (m_openBlocks.empty())
@@ -301,7 +342,8 @@ void MiniVDNParser::parseOneLine(const std::string& p_line)
         m_openBlocks.pop_back();
         break;
     case INVALID_LINE:
-        throw vdn::invalid(s_className, "parse", invalidLineMessage(p_line), errtype::error);
+        throw vdn::invalid(s_className, "parse", invalidLineMessage(std::string(p_line)),
+                           errtype::error);
     }
 }
 
@@ -312,6 +354,13 @@ void MiniVDNParser::newParameter(const std::string&, const std::string&) {}
 void MiniVDNParser::endObject() {}
 
 void MiniVDNParser::newAction(const std::string&) {}
+
+void MiniVDNParser::newParameterView(std::string_view p_name, std::string_view p_value)
+{
+    m_first.assign(p_name);
+    m_second.assign(p_value);
+    newParameter(m_first, m_second);
+}
 
 void MiniVDNParser::newReplaceObject(const std::string& p_type, const std::string& p_name)
 {

@@ -28,16 +28,22 @@ std::string VDNValueText::escape(const std::string& p_value)
 std::string VDNValueText::unescape(const std::string& p_text)
 {
     std::string value;
-    value.reserve(p_text.size());
+    unescapeInto(p_text, value);
+    return value;
+}
+
+void VDNValueText::unescapeInto(std::string_view p_text, std::string& p_out)
+{
+    p_out.clear();
+    p_out.reserve(p_text.size());
     bool quoted = false;
     for (std::size_t i = 0; i < p_text.size(); ++i) {
         if (p_text[i] == '"')
             quoted = !quoted;
-        else if (!quoted && isEscapedHash(p_text, i))
-            value.pop_back();
-        value += p_text[i];
+        else if (!quoted && i > 0 && p_text[i] == '#' && p_text[i - 1] == '\\')
+            p_out.pop_back();
+        p_out += p_text[i];
     }
-    return value;
 }
 
 } // namespace qor

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor
@@ -74,8 +75,8 @@ class VDNDataTree;
 //
 // Re-entrance: handlers may load further text into the same VDNAPI, clear its change list,
 // deleteObj, undo and apply records through a VDNAPIUpdateProcessor while a load is running;
-// every load keeps its own copy of the lines and its own block stack and looks objects up by
-// path after each callback.
+// every load keeps its own copy of the lines (loadVDNLines: the caller's) and its own block stack
+// and looks objects up by path after each callback.
 class VDNAPI : private NonCopyable
 {
 public:
@@ -84,6 +85,9 @@ public:
 
     // Loading and recording.
     void loadVDNData(const std::vector<std::string>& p_lines);
+    // The same load from lines it does not copy: they must stay valid and unchanged until it
+    // returns (a host's text read in place).
+    void loadVDNLines(const std::vector<std::string_view>& p_lines);
     void recordChanges(bool p_record = true);
     bool isRecordingChanges() const { return m_recording; }
     const VDNChangeList& getVDNChangeList() const { return m_changeList; }

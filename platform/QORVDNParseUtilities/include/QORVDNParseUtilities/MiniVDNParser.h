@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,11 @@ namespace qor
 // being closed still is.
 //
 // The parser keeps its own copy of the lines and its own block stack, so a callback may start
-// another parse with another parser object freely; parse() or setCommands() on the same object
-// while it parses throws vdn::error.
+// another parse with another parser object freely; parse(), parseLines() or setCommands() on the
+// same object while it parses throws vdn::error. parseLines() reads lines it does not copy: views
+// that must stay valid and unchanged until it returns (a host's text is read in place that way).
+// The callbacks receive strings of the parser's own that it reuses from line to line: valid
+// until the callback returns.
 class MiniVDNParser
 {
 public:
@@ -56,6 +60,16 @@ public:
         bool replace = false; // a header written with "&replace"
     };
 
+    // ParsedLine with views for parts: into the line, or into the scratch string handed to
+    // parseLineView when the value had to be unescaped (a "#" in the text).
+    struct LineView
+    {
+        LineType type = INVALID_LINE;
+        std::string_view first;
+        std::string_view second;
+        bool replace = false;
+    };
+
     MiniVDNParser();
     explicit MiniVDNParser(const std::vector<std::string>& p_lines);
     MiniVDNParser(const MiniVDNParser&) = default;
@@ -65,12 +79,19 @@ public:
     void setCommands(const std::vector<std::string>& p_lines);
     const std::vector<std::string>& getCommands() const { return m_lines; }
     void parse();
+    // parse() over the given lines instead of the stored ones, which stay as they are.
+    void parseLines(const std::vector<std::string_view>& p_lines);
 
     // Classification of one line; the two out-parts receive ParsedLine::first and ::second.
     static int determineLineType(const std::string& p_line);
     static int determineLineType(const std::string& p_line, std::string& p_first,
                                  std::string& p_second);
     static ParsedLine parseLine(const std::string& p_line);
+    // The same classifications without copies; p_scratch holds the unescaped text when needed.
+    static int lineKind(std::string_view p_line);
+    static LineView parseLineView(std::string_view p_line, std::string& p_scratch);
+    // The range of the line that stripComment keeps.
+    static std::string_view commentFree(std::string_view p_line);
 
     // The words of an action line, action word first: the word runs from after ">" and any
     // blanks to the first blank or ","; the text after that one delimiter is split at every ",",
@@ -93,6 +114,9 @@ protected:
     virtual void newAction(const std::string& p_line);
     // A header written with "&replace"; by default the same as newObject.
     virtual void newReplaceObject(const std::string& p_type, const std::string& p_name);
+    // newParameter with views, valid until the callback returns, for a subclass that copies the
+    // parts itself; by default it hands newParameter strings of them.
+    virtual void newParameterView(std::string_view p_name, std::string_view p_value);
 
     const std::vector<std::pair<std::string, std::string>>& openBlocks() const
     {
@@ -102,9 +126,14 @@ protected:
     static std::string invalidLineMessage(const std::string& p_line);
 
 private:
-    void parseOneLine(const std::string& p_line);
+    void parseOneLine(std::string_view p_line);
+    template <class Lines> void parseAll(const Lines& p_lines);
 
     std::vector<std::string> m_lines;
+    // What the callbacks receive, reused from line to line.
+    std::string m_first;
+    std::string m_second;
+    std::string m_scratch;
     std::vector<std::pair<std::string, std::string>> m_openBlocks;
     bool m_parsing = false;
 };

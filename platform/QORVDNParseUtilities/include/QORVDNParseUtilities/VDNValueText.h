@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace qor
 {
@@ -24,6 +25,8 @@ class VDNValueText
 public:
     static std::string escape(const std::string& p_value);
     static std::string unescape(const std::string& p_text);
+    // unescape into p_out (replacing what it held), so that its storage can be reused.
+    static void unescapeInto(std::string_view p_text, std::string& p_out);
     // True when the "#" at p_pos is written "\#" (and so starts no comment).
     static bool isEscapedHash(const std::string& p_text, std::size_t p_pos);
 };
