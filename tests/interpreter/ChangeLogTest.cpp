@@ -256,6 +256,14 @@ INSTANTIATE_TEST_SUITE_P(
                {"T:a\n  q = 1\nEND", "T:a\n  p = 5\nEND"},
                "> undo",
                {"changes /T:a[p=]", "param deletions /T:a[p]"}},
+        // Undo of a creation may leave out the resets of an object it deletes right after, but
+        // not while the log listens to that object: the log hears each reset as before.
+        LogRow{"UndoOfACreationResetsEachParameterForTheLog",
+               "",
+               {"T:a\n  p = 1\n  q = 2\nEND"},
+               "> undo",
+               {"changes /T:a[q=]", "param deletions /T:a[q]", "changes /T:a[p=]",
+                "param deletions /T:a[p]", "deletions /T:a[]"}},
         LogRow{"NestedTextsAreInTheOutermostLog",
                "",
                {},

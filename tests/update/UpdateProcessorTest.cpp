@@ -55,9 +55,17 @@ public:
     void unsetParam(const std::string& p_path, const std::string& p_name) override
     {
         log.push_back("unset " + p_path + " " + p_name);
+        if (p_name == refusedReset)
+            throw data::invalid("Test", "unsetParam", "refused", errtype::error);
+    }
+    bool resetIsUnseen(const std::string& p_path, const std::string&) override
+    {
+        return unseen.count(p_path) != 0;
     }
 
     std::set<std::string> existing;
+    std::set<std::string> unseen; // objects whose resets nobody else sees
+    std::string refusedReset;     // the parameter whose reset fails
     std::vector<std::string> log;
 };
 
@@ -97,6 +105,141 @@ Replay replay(const VDNChangeList& p_changes, std::set<std::string> p_existing, 
     result.inverse = describe(result.out);
     result.touched = processor.getTouchedPaths();
     return result;
+}
+
+// Resets nobody else sees are held back; the deletion of their object drops them, anything else
+// (or the end of the replay) applies them first. The inverses are the same either way.
+TEST(UpdateProcessor, HeldResetsAreDroppedOnlyWhenTheirObjectIsDeletedNext)
+{
+    struct Row
+    {
+        const char* name;
+        void (*record)(VDNChangeList&);
+        std::vector<std::string> log;
+        std::vector<std::string> inverse;
+    };
+    const std::vector<Row> rows = {
+        {"undo of a creation: the resets are dropped",
+         [](VDNChangeList& l) {
+             l.deleteParam("/A:a", "q", "2");
+             l.deleteParam("/A:a", "p", "1");
+             l.deleteObject("/A:a");
+         },
+         {"has /A:a", "has /A:a", "delete /A:a"},
+         {"createParam /A:a q 2", "createParam /A:a p 1", "createObject /A:a"}},
+        {"the end of the replay applies them",
+         [](VDNChangeList& l) { l.deleteParam("/A:a", "p", "1"); },
+         {"has /A:a", "unset /A:a p"},
+         {"createParam /A:a p 1"}},
+        {"another object's record applies them first, in order",
+         [](VDNChangeList& l) {
+             l.deleteParam("/A:a", "p", "1");
+             l.deleteParam("/A:a", "q", "2");
+             l.changeParam("/B:b", "p", "3", "4");
+             l.deleteObject("/A:a");
+         },
+         {"has /A:a", "unset /A:a p", "unset /A:a q", "set /B:b p=3", "has /A:a", "delete /A:a"},
+         {"createParam /A:a p 1", "createParam /A:a q 2", "changeParam /B:b p 4 3",
+          "createObject /A:a"}},
+        {"the deletion of another object applies them",
+         [](VDNChangeList& l) {
+             l.deleteParam("/A:a", "p", "1");
+             l.deleteObject("/B:b");
+         },
+         {"has /A:a", "unset /A:a p", "has /B:b", "delete /B:b"},
+         {"createParam /A:a p 1", "createObject /B:b"}},
+        {"a reset that is seen applies those held before it",
+         [](VDNChangeList& l) {
+             l.deleteParam("/A:a", "p", "1");
+             l.deleteParam("/C:c", "p", "5");
+             l.deleteObject("/C:c");
+         },
+         {"has /A:a", "unset /A:a p", "has /C:c", "unset /C:c p", "has /C:c", "delete /C:c"},
+         {"createParam /A:a p 1", "createParam /C:c p 5", "createObject /C:c"}},
+        {"a new object is announced after them",
+         [](VDNChangeList& l) {
+             l.deleteParam("/A:a", "p", "1");
+             l.createObject("/D:d");
+         },
+         {"has /A:a", "unset /A:a p"},
+         {"createParam /A:a p 1", "deleteObject /D:d"}},
+    };
+    for (const Row& row : rows) {
+        LoggingUpdater updater({"/A:a", "/B:b", "/C:c"});
+        updater.unseen = {"/A:a", "/B:b"};
+        VDNChangeList changes;
+        row.record(changes);
+        VDNChangeList out;
+        UpdateProcessor processor(&updater, &out);
+        changes.process(0, processor);
+        processor.finish();
+        EXPECT_EQ(row.log, updater.log) << row.name;
+        EXPECT_EQ(row.inverse, describe(out)) << row.name;
+    }
+}
+
+// The output holds the inverses of exactly what was applied, also when a held reset fails or is
+// never applied: what the recovery replays must not set values that were never reset.
+TEST(UpdateProcessor, HeldResetsThatAreNotAppliedLeaveNoInverse)
+{
+    VDNChangeList changes;
+    changes.changeParam("/B:b", "p", "3", "4");
+    changes.deleteParam("/A:a", "p", "1");
+    changes.deleteParam("/A:a", "bad", "2");
+    changes.deleteParam("/A:a", "q", "3");
+    changes.changeParam("/B:b", "p", "5", "3");
+
+    LoggingUpdater refusing({"/A:a", "/B:b"});
+    refusing.unseen = {"/A:a"};
+    refusing.refusedReset = "bad";
+    VDNChangeList out;
+    {
+        UpdateProcessor processor(&refusing, &out);
+        EXPECT_THROW(changes.process(0, processor), data::invalid);
+    }
+    EXPECT_THAT(describe(out), ElementsAre("changeParam /B:b p 4 3", "createParam /A:a p 1"));
+
+    // A replay that stops before the held resets are applied takes their inverses back.
+    LoggingUpdater updater({"/A:a", "/B:b"});
+    updater.unseen = {"/A:a"};
+    VDNChangeList unfinished;
+    {
+        UpdateProcessor processor(&updater, &unfinished);
+        changes.process(0, 3, 0, processor);
+    }
+    EXPECT_THAT(describe(unfinished), ElementsAre("changeParam /B:b p 4 3"));
+    EXPECT_THAT(updater.log, ElementsAre("set /B:b p=3", "has /A:a"));
+}
+
+// A deletion that fails after the held resets were dropped takes their inverses back with its
+// own: the object keeps its values, and the recovery has nothing of it to replay.
+TEST(UpdateProcessor, AFailedDeletionTakesBackTheInversesOfItsHeldResets)
+{
+    class RefusingDelete final : public DBUpdater
+    {
+    public:
+        bool hasObject(const std::string&) override { return true; }
+        void createObject(const std::string&, std::uint64_t) override {}
+        std::uint64_t placeOf(const std::string&) override { return 2; }
+        void deleteObject(const std::string&) override
+        {
+            throw data::invalid("Test", "deleteObject", "refused", errtype::error);
+        }
+        void setParam(const std::string&, const std::string&, const std::string&) override {}
+        void unsetParam(const std::string&, const std::string&) override {}
+        bool resetIsUnseen(const std::string&, const std::string&) override { return true; }
+    };
+    VDNChangeList changes;
+    changes.changeParam("/B:b", "p", "3", "4");
+    changes.deleteParam("/A:a", "p", "1");
+    changes.deleteParam("/A:a", "q", "2");
+    changes.deleteObject("/A:a");
+    RefusingDelete updater;
+    VDNChangeList out;
+    UpdateProcessor processor(&updater, &out);
+    EXPECT_THROW(changes.process(0, processor), data::invalid);
+    processor.finish();
+    EXPECT_THAT(describe(out), ElementsAre("changeParam /B:b p 4 3"));
 }
 
 TEST(UpdateProcessor, InverseOfEachChange)

@@ -19,6 +19,11 @@
 namespace qor
 {
 
+bool DBUpdater::resetIsUnseen(const std::string&, const std::string&)
+{
+    return false;
+}
+
 ObjectDBUpdater::ObjectDBUpdater(ObjectDB* p_db) : m_db(p_db) {}
 
 ObjectDBUpdater::~ObjectDBUpdater() = default;
@@ -129,6 +134,16 @@ void ObjectDBUpdater::unsetParam(const std::string& p_path, const std::string& p
     if (VDNObject* object = m_db->getObjectByPath(p_path)) {
         object->unsetParam(p_name);
     }
+}
+
+bool ObjectDBUpdater::resetIsUnseen(const std::string& p_path, const std::string& p_name)
+{
+    const VDNObject* object = m_db->getObjectByPath(p_path);
+    if (object == nullptr || !isLibraryDataClass(*object) ||
+        object->getObjectChangeNotify() != nullptr || !object->getDependents().empty())
+        return false;
+    const ParamDefinition* param = object->getParam(p_name);
+    return param != nullptr && param->getLocalType().empty();
 }
 
 ObjectDBUpdaterNoAction::ObjectDBUpdaterNoAction(ObjectDB* p_db) : m_db(p_db) {}

@@ -26,6 +26,10 @@ public:
     virtual void setParam(const std::string& p_path, const std::string& p_name,
                           const std::string& p_value) = 0;
     virtual void unsetParam(const std::string& p_path, const std::string& p_name) = 0;
+    // Whether nothing but the object itself sees the reset of the parameter, so that the reset
+    // may be left out when the object is deleted right after it (undo of a creation, a delete).
+    // False unless an updater knows better: the reset is then applied as it comes.
+    virtual bool resetIsUnseen(const std::string& p_path, const std::string& p_name);
 
 protected:
     ~DBUpdater() = default;
@@ -48,6 +52,9 @@ public:
     void setParam(const std::string& p_path, const std::string& p_name,
                   const std::string& p_value) override;
     void unsetParam(const std::string& p_path, const std::string& p_name) override;
+    // True for an object of the library's own classes with no observer of its changes and no
+    // dependent, and a parameter without a scheduler type (whose reset would touch links).
+    bool resetIsUnseen(const std::string& p_path, const std::string& p_name) override;
 
     // Null until an object is deleted: only deletions rewrite dependents, and most applications
     // of a change list (a block of a state file) delete nothing.

@@ -135,6 +135,7 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
     ObjectDBUpdater updater(ObjectDB::instance());
     UpdateProcessor processor(&updater, p_out);
     p_changes->process(VDNChangeList::RECORDED_ORDER, &processor);
+    processor.finish();
 
     // Only deletions rewrite dependents; without one there is nothing to collect.
     DependentUpdates* dependents = updater.getDependentUpdates();
@@ -142,6 +143,7 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
         const VDNChangeList* external = dependents->getExternalChanges(createExternalModel().get());
         if (!external->empty()) {
             external->process(VDNChangeList::RECORDED_ORDER, &processor);
+            processor.finish();
         }
         // The parser's own data must hold the rewritten values too, or its next change list
         // would record changes against values the database no longer has.
@@ -150,14 +152,14 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
             external->process(VDNChangeList::RECORDED_ORDER, &mirror);
         }
     }
-    appendToChangedObjects(processor.getTouchedPaths());
+    appendToChangedObjects(processor.takeTouchedPaths());
     if (dependents == nullptr)
         return;
 
     const VDNChangeList* internal = dependents->getInternalChanges(createExternalModel().get());
     InternalParamUpdateProcessor internalProcessor(&updater);
     internal->process(VDNChangeList::RECORDED_ORDER, &internalProcessor);
-    appendToChangedObjects(internalProcessor.getTouchedPaths());
+    appendToChangedObjects(internalProcessor.takeTouchedPaths());
 }
 
 void Executive::updateNoAction(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI*)
@@ -169,6 +171,7 @@ void Executive::updateNoAction(const VDNChangeList* p_changes, VDNChangeList* p_
         ObjectDBUpdaterNoAction updater(ObjectDB::instance());
         UpdateProcessor processor(&updater, p_out);
         p_changes->process(VDNChangeList::RECORDED_ORDER, &processor);
+        processor.finish();
     } catch (...) {
         resetChangeProcessing();
         throw;
@@ -276,9 +279,11 @@ void Executive::drainChangedObjects(ObjectDB* p_db)
     }
 }
 
-void Executive::appendToChangedObjects(const std::set<std::string>& p_paths)
+// The paths are moved out of their nodes, in order: one copy fewer per touched object.
+void Executive::appendToChangedObjects(std::set<std::string>&& p_paths)
 {
-    m_changedObjects.insert(m_changedObjects.end(), p_paths.begin(), p_paths.end());
+    while (!p_paths.empty())
+        m_changedObjects.push_back(std::move(p_paths.extract(p_paths.begin()).value()));
 }
 
 void Executive::resetChangeProcessing()

@@ -18,15 +18,33 @@ std::string parentPathOf(const std::string& p_path)
 }
 } // namespace
 
+// What fails after inverses were recorded for a change takes them back.
+template <typename Step>
+auto UpdateProcessor::truncatedOnFailure(std::size_t p_recorded, Step p_step)
+{
+    try {
+        return p_step();
+    } catch (...) {
+        m_out->truncate(p_recorded);
+        throw;
+    }
+}
+
 UpdateProcessor::UpdateProcessor(DBUpdater* p_updater, VDNChangeList* p_out)
     : m_updater(p_updater), m_out(p_out)
 {
 }
 
-UpdateProcessor::~UpdateProcessor() = default;
+// Resets still held were never applied (finish() was not called): their inverses go.
+UpdateProcessor::~UpdateProcessor()
+{
+    if (m_heldCount != 0)
+        m_out->truncate(m_heldStart);
+}
 
 void UpdateProcessor::newObject(const std::string& p_path)
 {
+    applyHeldResets();
     // Nothing to apply yet: the object is created by its first parameter.
     m_out->deleteObject(p_path);
     m_announced.insert(p_path);
@@ -34,17 +52,26 @@ void UpdateProcessor::newObject(const std::string& p_path)
 
 void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_place)
 {
+    applyHeldResets();
     if (p_place != 0) {
         m_places[p_path] = p_place;
     }
     newObject(p_path);
 }
 
+// The held resets of the object are left out: it goes with its values. Their inverses, recorded
+// already, count as part of the deletion, and go with its inverse when it fails.
 void UpdateProcessor::deletedObject(const std::string& p_path)
 {
-    const bool exists = m_updater->hasObject(p_path);
-    const std::size_t recorded = m_out->size();
-    m_out->createObject(p_path, exists ? m_updater->placeOf(p_path) : 0);
+    const bool dropHeld = m_heldCount != 0 && p_path == m_heldPath;
+    if (dropHeld)
+        m_heldCount = 0;
+    else
+        applyHeldResets();
+    const std::size_t recorded = dropHeld ? m_heldStart : m_out->size();
+    const bool exists = truncatedOnFailure(recorded, [&] { return m_updater->hasObject(p_path); });
+    truncatedOnFailure(
+        recorded, [&] { m_out->createObject(p_path, exists ? m_updater->placeOf(p_path) : 0); });
     if (exists) {
         applyRecorded(recorded, [&] { m_updater->deleteObject(p_path); });
         m_touched.erase(p_path);
@@ -58,6 +85,7 @@ void UpdateProcessor::deletedObject(const std::string& p_path)
 void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_name,
                                const std::string& p_value)
 {
+    applyHeldResets();
     ensureObjectExists(p_path);
     const std::size_t recorded = m_out->size();
     m_out->deleteParam(p_path, p_name, p_value);
@@ -68,6 +96,7 @@ void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_n
 void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string& p_name,
                                     const std::string& p_newValue, const std::string& p_oldValue)
 {
+    applyHeldResets();
     const std::size_t recorded = m_out->size();
     m_out->changeParam(p_path, p_name, p_oldValue, p_newValue);
     applyRecorded(recorded, [&] { m_updater->setParam(p_path, p_name, p_newValue); });
@@ -81,12 +110,72 @@ void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string
 void UpdateProcessor::deletedParam(const std::string& p_path, const std::string& p_name,
                                    const std::string& p_value)
 {
+    if (m_heldCount != 0 && p_path != m_heldPath)
+        applyHeldResets();
+    if (m_heldCount != 0) {
+        holdReset(p_path, p_name, p_value);
+        return;
+    }
     if (!m_updater->hasObject(p_path))
         return;
+    if (m_updater->resetIsUnseen(p_path, p_name)) {
+        holdReset(p_path, p_name, p_value);
+        return;
+    }
     const std::size_t recorded = m_out->size();
     m_out->createParam(p_path, p_name, p_value);
     applyRecorded(recorded, [&] { m_updater->unsetParam(p_path, p_name); });
     touch(p_path);
+}
+
+// The inverse is recorded now, in the place it would have had; the reset itself waits. A
+// further reset of the held object is held without asking again: only a reset that is unseen
+// starts a run, and nothing between two records of one object can give it an observer.
+void UpdateProcessor::holdReset(const std::string& p_path, const std::string& p_name,
+                                const std::string& p_value)
+{
+    const std::size_t recorded = m_out->size();
+    if (m_heldCount == 0) {
+        m_heldPath = p_path;
+        m_heldStart = recorded;
+    }
+    try {
+        if (m_heldCount == m_held.size())
+            m_held.emplace_back();
+        m_held[m_heldCount].name = p_name;
+        m_held[m_heldCount].inverse = recorded;
+        m_out->createParam(p_path, p_name, p_value);
+    } catch (...) {
+        // Nothing held is applied: their inverses go too, so the list stays exact.
+        m_out->truncate(m_heldStart);
+        m_heldCount = 0;
+        throw;
+    }
+    ++m_heldCount;
+    touch(p_path);
+}
+
+void UpdateProcessor::finish()
+{
+    applyHeldResets();
+}
+
+std::set<std::string> UpdateProcessor::takeTouchedPaths()
+{
+    m_lastTouched = nullptr;
+    return std::move(m_touched);
+}
+
+// In the order they came. A reset that fails takes back its inverse and those of the resets
+// held after it, none of which was applied; the held run is over either way.
+void UpdateProcessor::applyHeldResets()
+{
+    const std::size_t count = m_heldCount;
+    m_heldCount = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const HeldReset& held = m_held[i];
+        applyRecorded(held.inverse, [&] { m_updater->unsetParam(m_heldPath, held.name); });
+    }
 }
 
 // The inverse is appended before the change is applied (appending may run out of memory, and an

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qor
 {
@@ -25,6 +27,16 @@ class VDNChangeList;
 // Every object the replay creates gets a deleteObject inverse: from its newObject record, or,
 // when the replay holds none for it (the parser already knew the object from a block that set
 // nothing), when it is created, so that undo and error recovery never leave it behind.
+//
+// Undo of a creation and the delete command reset every parameter of an object right before
+// they delete it. Such resets are held back while the updater says that nobody but the object
+// sees them (DBUpdater::resetIsUnseen: no change listener, no dependent, no class of the host's
+// own, no scheduler type on the parameter): when the next record deletes that object they are
+// left out, as the object goes with its values; any other record, and finish(), applies them
+// first, in their order. An observer therefore sees every reset it saw before. The inverse of a
+// held reset is recorded when the reset arrives, in the place it always had, so undo, redo and
+// error recovery replay the same records either way; a reset that is never applied (its
+// application fails, or finish() is not called) takes its inverse back with it.
 class UpdateProcessor final : public VDNChangeProcessor
 {
 public:
@@ -41,10 +53,25 @@ public:
     void deletedParam(const std::string& p_path, const std::string& p_name,
                       const std::string& p_value) override;
 
+    // Applies the resets still held back; call it when the replay is over.
+    void finish();
+
     const std::set<std::string>& getTouchedPaths() const { return m_touched; }
+    // The touched paths, moved out (the processor is done with them).
+    std::set<std::string> takeTouchedPaths();
 
 private:
+    struct HeldReset
+    {
+        std::size_t inverse = 0; // where its inverse stands in the output list
+        std::string name;
+    };
+
     template <typename Apply> void applyRecorded(std::size_t p_recorded, Apply p_apply);
+    template <typename Step> auto truncatedOnFailure(std::size_t p_recorded, Step p_step);
+    void holdReset(const std::string& p_path, const std::string& p_name,
+                   const std::string& p_value);
+    void applyHeldResets();
     void touch(const std::string& p_path);
     void ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
@@ -59,6 +86,10 @@ private:
     // Where the objects of the newObject records that carry a place are to stand; the object is
     // only created by its first parameter.
     std::map<std::string, std::uint64_t> m_places;
+    std::string m_heldPath;        // the object of the held resets
+    std::size_t m_heldStart = 0;   // where the inverse of the first held reset stands
+    std::vector<HeldReset> m_held; // reused: only the first m_heldCount count
+    std::size_t m_heldCount = 0;
 };
 
 // The change processor of the internal dependent rewrites: sets the values, records nothing.
@@ -79,6 +110,7 @@ public:
                       const std::string& p_value) override;
 
     const std::set<std::string>& getTouchedPaths() const { return m_touched; }
+    std::set<std::string> takeTouchedPaths() { return std::move(m_touched); }
 
 private:
     DBUpdater* m_updater;
