@@ -3,6 +3,7 @@
 // kept in a hash map under its object's header and its name. Nothing is checked, nothing is
 // recorded for undo, no object is built.
 
+#include "BenchMemory.h"
 #include "BenchWorkload.h"
 
 #include <benchmark/benchmark.h>
@@ -79,11 +80,31 @@ void floorCreate(benchmark::State& p_state)
     reportPerObject(p_state, count);
 }
 
+// The memory of the floor's create step: the text is in the baseline (see BenchMemory.h).
+void floorCreateMemory(benchmark::State& p_state)
+{
+    const std::int64_t count = p_state.range(0);
+    const std::string text = createText(count);
+    for (auto _ : p_state) {
+        ValueMap values;
+        const MemoryStep step;
+        timeOnce(p_state, [&] { values = loadPairs(text); });
+        step.finish(p_state);
+        if (values.size() != static_cast<std::size_t>(count * s_paramsPerObject)) {
+            p_state.SkipWithError("the floor lost pairs");
+            break;
+        }
+        benchmark::DoNotOptimize(values);
+    }
+    reportPerObject(p_state, count);
+}
+
 } // namespace
 
 // Registered in the order of the table that bench/run prints.
 const bool s_registered = [] {
     registerCase("floor", floorCreate);
+    registerMemoryCase("memory_floor", floorCreateMemory);
     return true;
 }();
 

@@ -4,6 +4,7 @@
 // fails the case instead of looking good.
 
 #include "BenchHost.h"
+#include "BenchMemory.h"
 #include "BenchWorkload.h"
 
 #include "QORVDNCore/ObjectDB.h"
@@ -208,6 +209,25 @@ void libraryState(benchmark::State& p_state)
     reportPerObject(p_state, count);
 }
 
+// The memory of the create step (bench/run --memory): the host with its RULES and the command
+// text are in the baseline, the step is processVDN of the text (see BenchMemory.h).
+void libraryCreateMemory(benchmark::State& p_state)
+{
+    const std::int64_t count = p_state.range(0);
+    const std::string text = createText(count);
+    for (auto _ : p_state) {
+        BenchHost host;
+        const MemoryStep step;
+        std::string error;
+        timeOnce(p_state, [&] { error = host.run(text); });
+        step.finish(p_state);
+        if (!ok(p_state, error) || !ok(p_state, BenchHost::checkItems(count))) {
+            break;
+        }
+    }
+    reportPerObject(p_state, count);
+}
+
 } // namespace
 
 // Registered in the order of the table that bench/run prints.
@@ -221,6 +241,7 @@ const bool s_registered = [] {
     registerCase("bytype", libraryByType);
     registerCase("delete", libraryDelete);
     registerCase("state", libraryState);
+    registerMemoryCase("memory_create", libraryCreateMemory);
     return true;
 }();
 

@@ -10,6 +10,7 @@
 //   bytype  one select of the paths of every object of the type (no index on type)
 //   delete  the parameter rows and the object row of each object, by path, in one transaction
 
+#include "../BenchMemory.h"
 #include "../BenchWorkload.h"
 
 #include <benchmark/benchmark.h>
@@ -302,6 +303,23 @@ void peerDelete(benchmark::State& p_state)
     reportPerObject(p_state, count);
 }
 
+// The memory of the create step: the open database with its empty tables and prepared
+// statements is in the baseline, the step is the transaction of inserts (see BenchMemory.h).
+void peerCreateMemory(benchmark::State& p_state)
+{
+    const std::int64_t count = p_state.range(0);
+    for (auto _ : p_state) {
+        PeerDatabase db;
+        const MemoryStep step;
+        timeOnce(p_state, [&] { createRows(db, count); });
+        step.finish(p_state);
+        if (!expectRows(p_state, db, count + 1)) {
+            break;
+        }
+    }
+    reportPerObject(p_state, count);
+}
+
 } // namespace
 
 // Registered in the order of the table that bench/run prints.
@@ -313,6 +331,7 @@ const bool s_registered = [] {
     registerCase("lookup", peerLookup);
     registerCase("bytype", peerByType);
     registerCase("delete", peerDelete);
+    registerMemoryCase("memory_create", peerCreateMemory);
     return true;
 }();
 

@@ -11,8 +11,11 @@
 #include "QORSystem/FaultInjectingFileSystem.h"
 #include "QORSystem/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <streambuf>
+#include <string_view>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -423,6 +426,108 @@ TEST(InputReaderLines, SplitsAtLineFeedsAndDropsTheCarriageReturn)
         lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "", "last without end"}));
     EXPECT_EQ(reader.lineNumber(), 3u);
+}
+
+// A file in memory whose reads give at most what is asked, as a regular file's do.
+class TextFile : public qor::sys::ReadFile
+{
+public:
+    explicit TextFile(std::string p_text) : ReadFile("text"), m_text(std::move(p_text)) {}
+    std::size_t read(char* p_buffer, std::size_t p_size) override
+    {
+        const std::size_t count = std::min(p_size, m_text.size() - m_offset);
+        m_text.copy(p_buffer, count, m_offset);
+        m_offset += count;
+        return count;
+    }
+
+private:
+    std::string m_text;
+    std::size_t m_offset = 0;
+};
+
+// The lines of p_text as readLine gives them, or its error.
+std::vector<std::string> linesOrError(const std::string& p_text,
+                                      const vdnhost::InputLimits& p_limits)
+{
+    vdnhost::InputReader reader("f", std::make_unique<TextFile>(p_text), p_limits);
+    std::vector<std::string> lines;
+    try {
+        std::string line;
+        while (reader.readLine(line))
+            lines.push_back(line);
+    } catch (const vdnhost::InputError& error) {
+        return {error.what()};
+    }
+    return lines;
+}
+
+// The same from readAll, its lines cut by TextLines.
+std::vector<std::string> wholeLinesOrError(const std::string& p_text,
+                                           const vdnhost::InputLimits& p_limits)
+{
+    vdnhost::InputReader reader("f", std::make_unique<TextFile>(p_text), p_limits);
+    std::vector<std::string> lines;
+    try {
+        const std::string whole = reader.readAll();
+        EXPECT_EQ(whole, p_text) << "read as it is";
+        vdnhost::TextLines cut(whole);
+        std::string_view line;
+        while (cut.next(line))
+            lines.emplace_back(line);
+    } catch (const vdnhost::InputError& error) {
+        return {error.what()};
+    }
+    return lines;
+}
+
+// Reading a file whole gives the lines, and for a file beyond a limit the message, that reading
+// it line by line gives: when a file breaks both limits, the one a line reader meets first.
+TEST(InputReaderWhole, GivesWhatReadingLineByLineGives)
+{
+    const std::size_t block = 64 * 1024;
+    const std::string longLine(300, 'x');
+    const std::string filler(block, '\n');
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::size_t maxLine, maxInput;
+    };
+    for (const Case& row : {
+             Case{"plain", "a\r\n\nb\r\r\nlast\r", 1000, 1000},
+             Case{"empty", "", 10, 10},
+             Case{"final line feed", "a\n\n", 10, 10},
+             Case{"long line", "a\n" + longLine + "\nb\n", 100, 1000},
+             Case{"both in one block: the size", longLine + "\n", 100, 200},
+             Case{"long line a block before the size", longLine + "\n" + filler + filler, 100,
+                  block + 10},
+             Case{"both in a later block: the size", filler + filler + longLine, 100,
+                  2 * block + 200},
+             Case{"long line in the last block, no size limit", filler + filler + filler + longLine,
+                  100, 10 * block},
+             Case{"size only, larger than a block", filler + filler + "x", 10, 2 * block},
+         }) {
+        vdnhost::InputLimits limits;
+        limits.maxLineBytes = row.maxLine;
+        limits.maxInputBytes = row.maxInput;
+        EXPECT_EQ(wholeLinesOrError(row.text, limits), linesOrError(row.text, limits)) << row.name;
+    }
+}
+
+// A file sent whole is its lines joined by line feeds, carriage returns of line ends taken away.
+TEST(InputReaderWhole, JoinsTheLinesOfAWholeText)
+{
+    for (auto [text, joined, count] : {std::tuple<const char*, const char*, std::size_t>{"", "", 0},
+                                       {"a", "a", 1},
+                                       {"a\n", "a", 1},
+                                       {"a\n\n", "a\n", 2},
+                                       {"a\r\nb\r", "a\nb", 2},
+                                       {"a\r\r\n\r\nb", "a\r\n\nb", 3}}) {
+        std::size_t lines = 99;
+        EXPECT_EQ(vdnhost::joinLines(text, lines), joined) << text;
+        EXPECT_EQ(lines, count) << text;
+    }
 }
 
 TEST(ConsoleReporterLine, NamesKindTypeClassAndMethod)

@@ -8,25 +8,27 @@ namespace vdnhost
 {
 namespace
 {
-bool endsInContinuation(const std::string& p_line)
+bool endsInContinuation(std::string_view p_line)
 {
     return !p_line.empty() && p_line.back() == '\\';
 }
 
 // The library tests the first line of a continuation as it is, and the lines it appends after
 // their surrounding blanks are removed; the same test keeps a unit's end where the library sees it.
-bool continues(const std::string& p_line, bool p_appended)
+bool continues(std::string_view p_line, bool p_appended)
 {
     if (!p_appended)
         return endsInContinuation(p_line);
     const auto last = p_line.find_last_not_of(" \t\r");
-    return last != std::string::npos && p_line[last] == '\\';
+    return last != std::string_view::npos && p_line[last] == '\\';
 }
 } // namespace
 
-std::optional<std::string> CommandUnits::addLine(const std::string& p_line)
+std::optional<std::string> CommandUnits::addLine(std::string_view p_line)
 {
-    m_lines.push_back(p_line);
+    if (m_unitLines++ > 0)
+        m_unit += '\n';
+    m_unit += p_line;
     ++m_lineCount;
     if (!m_continued)
         m_logicalStart = m_lineCount;
@@ -70,7 +72,8 @@ std::optional<std::string> CommandUnits::finish()
     m_continued = false;
     m_depth = 0;
     if (!m_hasContent) {
-        m_lines.clear();
+        m_unit.clear();
+        m_unitLines = 0;
         return std::nullopt;
     }
     return takeUnit();
@@ -83,10 +86,9 @@ bool CommandUnits::inUnit() const
 
 std::optional<std::string> CommandUnits::takeUnit()
 {
-    std::string unit;
-    for (std::size_t index = 0; index < m_lines.size(); ++index)
-        unit += (index == 0 ? "" : "\n") + m_lines[index];
-    m_lines.clear();
+    std::string unit = std::move(m_unit);
+    m_unit.clear(); // a moved-from string is valid but unspecified
+    m_unitLines = 0;
     m_hasContent = false;
     m_complete = false;
     m_unitFirst = m_contentFirst;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vdnhost
@@ -27,7 +28,7 @@ class CommandUnits
 {
 public:
     // Adds one line (without its line end); returns the unit this line completes, if any.
-    std::optional<std::string> addLine(const std::string& p_line);
+    std::optional<std::string> addLine(std::string_view p_line);
     // The end of the input: the unit still open, if it holds anything but blank lines.
     std::optional<std::string> finish();
 
@@ -45,16 +46,17 @@ private:
     std::optional<std::string> takeUnit();
     void classifyLogicalLine();
 
-    std::vector<std::string> m_lines; // of the unit being gathered
-    std::string m_logicalLine;        // the current line with its continuations joined
-    bool m_continued = false;         // the last line ended in "\"
-    bool m_hasContent = false;        // the unit holds more than blank and comment lines
-    bool m_complete = false;          // the last logical line completed the unit
-    int m_depth = 0;                  // open blocks
-    std::size_t m_lineCount = 0;      // lines fed so far
-    std::size_t m_logicalStart = 0;   // the line where the current logical line began
-    std::size_t m_contentFirst = 0;   // the first content line of the unit being gathered
-    std::size_t m_contentLast = 0;    // its last content line so far
+    std::string m_unit;             // the lines of the unit being gathered, joined by line feeds
+    std::size_t m_unitLines = 0;    // how many
+    std::string m_logicalLine;      // the current line with its continuations joined
+    bool m_continued = false;       // the last line ended in "\"
+    bool m_hasContent = false;      // the unit holds more than blank and comment lines
+    bool m_complete = false;        // the last logical line completed the unit
+    int m_depth = 0;                // open blocks
+    std::size_t m_lineCount = 0;    // lines fed so far
+    std::size_t m_logicalStart = 0; // the line where the current logical line began
+    std::size_t m_contentFirst = 0; // the first content line of the unit being gathered
+    std::size_t m_contentLast = 0;  // its last content line so far
     std::size_t m_unitFirst = 0;
     std::size_t m_unitLast = 0;
 };

@@ -131,11 +131,7 @@ VDNHost::Input VDNHost::readWhole(const std::string& p_file, const std::string& 
         if (files.isDirectory(p_file))
             throw UsageError("cannot read " + what + ": it is a directory");
         InputReader reader(what, files.openRead(p_file), m_options.limits);
-        Input input{p_file, {}};
-        std::string line;
-        while (reader.readLine(line))
-            input.lines.push_back(line);
-        return input;
+        return Input{p_file, reader.readAll()};
     } catch (const qor::Error& error) {
         throw UsageError("cannot read " + what + ": " + error.getMessage());
     } catch (const InputError& error) {
@@ -243,21 +239,17 @@ void VDNHost::processInputs()
     bool stdinRead = false;
     for (const std::string& input : m_options.inputs) {
         if (input != s_stdin) {
-            if (m_options.whole)
-                processWhole(file->name, file->lines);
-            else {
-                auto line = file->lines.begin();
-                const auto end = file->lines.end();
+            if (m_options.whole) {
+                std::size_t lineCount = 0;
+                std::string text = joinLines(std::move(file->text), lineCount);
+                processWhole(file->name, std::move(text), lineCount);
+            } else {
+                TextLines lines(file->text);
                 processUnits(
-                    file->name,
-                    [&](std::string& p_line) {
-                        if (line == end)
-                            return false;
-                        p_line = std::move(*line++);
-                        return true;
-                    },
+                    file->name, [&](std::string_view& p_line) { return lines.next(p_line); },
                     false);
             }
+            file->text = std::string(); // sent: its memory goes back before the next file
             ++file;
         } else if (!stdinRead) {
             stdinRead = true; // a second "-" finds the end of the input
@@ -274,16 +266,23 @@ void VDNHost::processStandardInput()
 {
     try {
         std::unique_ptr<InputReader> reader = openStandardInput();
+        std::string line;
         if (m_options.whole) {
-            std::vector<std::string> lines;
-            std::string line;
+            std::string text;
+            std::size_t lineCount = 0;
             while (reader->readLine(line))
-                lines.push_back(line);
-            processWhole(s_stdinName, lines);
+                text += (lineCount++ == 0 ? "" : "\n") + line;
+            processWhole(s_stdinName, std::move(text), lineCount);
             return;
         }
         processUnits(
-            s_stdinName, [&](std::string& p_line) { return reader->readLine(p_line); },
+            s_stdinName,
+            [&](std::string_view& p_line) {
+                if (!reader->readLine(line))
+                    return false;
+                p_line = line;
+                return true;
+            },
             m_interactive);
     } catch (const InputError& error) {
         m_err << "vdnhost: " << error.what() << "; the rest of it was not sent\n";
@@ -296,15 +295,12 @@ void VDNHost::processStandardInput()
     }
 }
 
-void VDNHost::processWhole(const std::string& p_name, const std::vector<std::string>& p_lines)
+void VDNHost::processWhole(const std::string& p_name, std::string p_text, std::size_t p_lineCount)
 {
-    std::string text;
-    for (std::size_t index = 0; index < p_lines.size(); ++index)
-        text += (index == 0 ? "" : "\n") + p_lines[index];
-    if (text.find_first_not_of(" \t\n") == std::string::npos)
+    if (p_text.find_first_not_of(" \t\n") == std::string::npos)
         return;
-    m_reporter->setOrigin(ConsoleReporter::originOf(p_name, 1, p_lines.size()));
-    send(text);
+    m_reporter->setOrigin(ConsoleReporter::originOf(p_name, 1, p_lineCount));
+    send(p_text);
     m_reporter->setOrigin("");
 }
 
@@ -312,7 +308,7 @@ template <typename NextLine>
 void VDNHost::processUnits(const std::string& p_name, NextLine p_next, bool p_interactive)
 {
     CommandUnits units;
-    std::string line;
+    std::string_view line;
     auto sendUnit = [&](const std::string& p_unit) {
         m_reporter->setOrigin(
             ConsoleReporter::originOf(p_name, units.firstLine(), units.lastLine()));

@@ -35,8 +35,9 @@ class VerboseReport;
 // - --changes switches the change log on after the RULES are read, so what it prints is what
 //   the command texts did; --query calls run after the last text and before the dump.
 // - Input files (scripts and RULES) are read whole, through the file-system seam, before
-//   anything is sent: a read error, a line longer than the limit or a file larger than it is
-//   bad usage naming the file (status 2), so nothing of a file that could not be read is sent.
+//   anything is sent, each into one buffer (InputReader::readAll); the units are cut from views
+//   into it. A read error, a line longer than the limit or a file larger than it is bad usage
+//   naming the file (status 2), so nothing of a file that could not be read is sent.
 //   Standard input is read as it comes (a terminal, or a peer waiting for each answer): on a
 //   read error there, the units already complete have run, the one being read is dropped, the
 //   error is printed and the status is 2. Running out of memory while reading is reported as an
@@ -73,7 +74,7 @@ private:
     struct Input
     {
         std::string name;
-        std::vector<std::string> lines;
+        std::string text; // as read, line ends and carriage returns kept
     };
 
     Input readWhole(const std::string& p_file, const std::string& p_what) const;
@@ -81,7 +82,7 @@ private:
     bool loadRules();
     void processInputs();
     void processStandardInput();
-    void processWhole(const std::string& p_name, const std::vector<std::string>& p_lines);
+    void processWhole(const std::string& p_name, std::string p_text, std::size_t p_lineCount);
     template <typename NextLine>
     void processUnits(const std::string& p_name, NextLine p_next, bool p_interactive);
     void prompt(bool p_continuing);
