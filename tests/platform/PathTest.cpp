@@ -157,6 +157,18 @@ TEST(PathUtilsNormalise, OlderFormBecomesCurrentAndCurrentStays)
         {"../A:1", "../A:1"},
         {"./name", "./name"},
         {"bare name", "bare name"},
+        {"/", "/"},
+        {" /A:1", "/A:1"},
+        {"/A:1/", "/A:1"},
+        {"/A :1", "/A:1"},
+        {"/A: 1", "/A:1"},
+        {"/A:1 /B", "/A:1/B"},
+        {"/ A:1", "/A:1"},
+        {"/:x", "/:x"},
+        {"/:/B", "/B"},
+        {"/A:b:c", "/A:b:c"},
+        {"A:1/B:", "A:1/B"},
+        {"/A:1/ /B", "/A:1/B"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PathUtils::normalisePathBwdComp(c.first), c.second) << c.first;

@@ -54,27 +54,27 @@ const ParamDefinition* firstParameter(const VDNObject& p_object)
     return nullptr;
 }
 
-// The names of the object's set parameters: first those the parser's data hold, in the
-// parser's order, then the others by name, so that a parser-held object comes back in the
-// parser's data as it was.
-std::vector<std::string> setParameterNames(const VDNObject& p_object,
-                                           const TreeAndLeafReadModel& p_parserData)
+// The object's set parameters: first those the parser's data hold, in the parser's order, then
+// the others by name, so that a parser-held object comes back in the parser's data as it was.
+std::vector<const ParamDefinition*> setParameters(const VDNObject& p_object,
+                                                  const TreeAndLeafReadModel& p_parserData)
 {
+    std::vector<const ParamDefinition*> params;
+    const auto addIfSet = [&p_object, &params](const std::string& p_name) {
+        const ParamDefinition* param = p_object.getParam(p_name);
+        if (param != nullptr && param->hasBeenSet() &&
+            std::find(params.begin(), params.end(), param) == params.end())
+            params.push_back(param);
+    };
     std::vector<std::string> names;
     const VDNPath path(p_object.getPath());
     if (p_parserData.hasObject(path))
         p_parserData.getParameterNames(path, names);
-    const auto isSet = [&p_object](const std::string& p_name) {
-        const ParamDefinition* param = p_object.getParam(p_name);
-        return param != nullptr && param->hasBeenSet();
-    };
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&isSet](const std::string& p_name) { return !isSet(p_name); }),
-                names.end());
+    for (const std::string& name : names)
+        addIfSet(name);
     for (const std::string& name : p_object.getParamNames(VDNObject::ALL_PARAMS))
-        if (isSet(name) && std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    return names;
+        addIfSet(name);
+    return params;
 }
 
 // The deletion of the subtree as the parser records one, read from the database, so that the
@@ -90,10 +90,10 @@ void recordSubtreeDeletion(const VDNObject& p_object, const TreeAndLeafReadModel
     for (auto child = children.rbegin(); child != children.rend(); ++child)
         recordSubtreeDeletion(**child, p_parserData, p_list);
     const std::string& path = p_object.getPath();
-    const std::vector<std::string> names = setParameterNames(p_object, p_parserData);
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
-        p_list.deleteParam(path, *name, p_object.getParam(*name)->getExpression());
-    const ParamDefinition* first = names.empty() ? firstParameter(p_object) : nullptr;
+    const std::vector<const ParamDefinition*> params = setParameters(p_object, p_parserData);
+    for (auto param = params.rbegin(); param != params.rend(); ++param)
+        p_list.deleteParam(path, (*param)->getName(), (*param)->getExpression());
+    const ParamDefinition* first = params.empty() ? firstParameter(p_object) : nullptr;
     if (first != nullptr) {
         p_list.createParam(path, first->getName(), first->getExpression());
         p_list.deleteParam(path, first->getName(), first->getExpression());
