@@ -90,7 +90,8 @@ inline std::string createBlocksText(std::int64_t p_count)
         text += parentType() + ":" + parentName() + "\n";
         text += "  " + itemType() + ":" + itemName(index) + "\n";
         for (int param = 0; param < s_paramsPerObject; ++param) {
-            text += "    " + paramNames()[param] + " = " + createdValue(index, param) + "\n";
+            text += "    " + paramNames()[static_cast<std::size_t>(param)] + " = " +
+                    createdValue(index, param) + "\n";
         }
         text += "  END\nEND\n";
     }

@@ -530,6 +530,12 @@ TEST(InputReaderWhole, JoinsTheLinesOfAWholeText)
     }
 }
 
+TEST(HostFreeAtExitOption, IsOffUnlessAskedOrInASanitizerBuild)
+{
+    EXPECT_EQ(vdnhost::parseOptions({"s.vdn"}).freeAtExit, vdnhost::s_freeAtExitByDefault);
+    EXPECT_TRUE(vdnhost::parseOptions({"--free-at-exit", "s.vdn"}).freeAtExit);
+}
+
 TEST(ConsoleReporterLine, NamesKindTypeClassAndMethod)
 {
     using vdnhost::ConsoleReporter;

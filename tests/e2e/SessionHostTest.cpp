@@ -4,6 +4,8 @@
 #include "HostOptions.h"
 #include "VDNHost.h"
 
+#include "QORVDNCore/ObjectDB.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -107,6 +109,30 @@ TEST_F(SessionHostTest, TheHostClosesASessionLeftOpen)
     EXPECT_NE(content.str().find("VIEW:Main\n  Title = x\nEND\n\n# Session file stopped: "),
               std::string::npos)
         << content.str();
+}
+
+// The program leaves the library to the exit: nothing of it is freed, and the session left open
+// still gets its trailer. (The suite's reset after each test frees what the host left.)
+TEST_F(SessionHostTest, AHostThatLeavesTheLibraryToTheExitStillClosesTheSession)
+{
+    vdnhost::HostOptions options;
+    options.rulesFiles = {QOR_FIXTURES_DIR "/../../rules/default.vdn"};
+    std::istringstream in("> session start, filename=" + m_file +
+                          "\nVIEW:Main\n  Title = x\nEND\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    {
+        vdnhost::VDNHost host(options, in, out, err, false);
+        host.leaveLibraryToExit();
+        EXPECT_EQ(host.run(), 0) << err.str();
+    }
+    std::ostringstream content;
+    content << std::ifstream(m_file).rdbuf();
+    EXPECT_NE(content.str().find("VIEW:Main\n  Title = x\nEND\n\n# Session file stopped: "),
+              std::string::npos)
+        << content.str();
+    ASSERT_TRUE(qor::ObjectDB::hasInstance());
+    EXPECT_NE(qor::ObjectDB::instance()->getObjectByPath("/VIEW:Main"), nullptr);
 }
 
 } // namespace

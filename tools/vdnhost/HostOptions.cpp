@@ -88,6 +88,8 @@ void readSwitch(const std::string& p_argument, HostOptions& p_options)
         p_options.changes = true;
     else if (p_argument == "--project-params")
         p_options.projectParams = true;
+    else if (p_argument == "--free-at-exit")
+        p_options.freeAtExit = true;
     else if (p_argument == "--help" || p_argument == "-h")
         p_options.help = true;
     else
@@ -160,6 +162,9 @@ Options:
                  print on standard output what the host's project environment would receive
                  from the fields under PARAMETERIZATION: each XML document of the fields and
                  of a changed response field, and each request to delete a parameter.
+  --free-at-exit free the whole database before the program ends, as a leak checker
+                 wants it; without it the operating system takes the memory back at exit,
+                 which is much faster for a large database. Files are complete either way.
   -h, --help     print this help and exit.
   --             end of options; later arguments are files.
 

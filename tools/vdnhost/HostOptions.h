@@ -9,6 +9,20 @@
 namespace vdnhost
 {
 
+// A build under AddressSanitizer (or LeakSanitizer) frees the database at exit unless told
+// otherwise, so that the leak check at exit stays clean for tests and sanitizer runs.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__)
+constexpr bool s_freeAtExitByDefault = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool s_freeAtExitByDefault = true;
+#else
+constexpr bool s_freeAtExitByDefault = false;
+#endif
+#else
+constexpr bool s_freeAtExitByDefault = false;
+#endif
+
 // What the command line asks for. Inputs are script files in order; "-" is standard input, and no
 // input at all means standard input.
 struct HostOptions
@@ -26,6 +40,9 @@ struct HostOptions
     bool changes = false;             // print the change log after each command text
     std::vector<std::string> queries; // C query calls run after the last text ("--query")
     InputLimits limits;               // --max-line-length, --max-input-size
+    // Free the database object by object before the program ends ("--free-at-exit"), for leak
+    // checkers; otherwise the operating system takes it back at once.
+    bool freeAtExit = s_freeAtExitByDefault;
 };
 
 // Bad usage: an unknown option, a missing option value, an unreadable file. The host prints the

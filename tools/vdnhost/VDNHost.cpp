@@ -177,6 +177,12 @@ void VDNHost::takeDown()
     qor::VDNCoreAPI::instance()->recordVDNChanges(false);
     m_changes.reset();
     finishSession();
+    if (m_freeLibrary)
+        releaseLibrary();
+}
+
+void VDNHost::releaseLibrary()
+{
     m_commands.reset();
     qor::VDNCoreAPI::destroyInstance();
     qor::VDNInterface::destroyInstance();

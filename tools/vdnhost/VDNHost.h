@@ -31,7 +31,13 @@ class VerboseReport;
 // - When the RULES cannot be read (a missing file) that is bad usage too; when they are read but
 //   the loader refuses them, its error is reported and no command text is sent (status 1).
 // - The library's singletons are destroyed at the end, the facade first, so the process ends
-//   with nothing of the database left behind.
+//   with nothing of the database left behind; unless the owner says the process ends with run()
+//   (leaveLibraryToExit, the program without --free-at-exit): then run() still detaches the
+//   host's observers, ends a session being recorded with its trailer and flushes standard
+//   output, and the rest is left to the operating system, which takes it back at once where
+//   freeing a large database object by object takes long. The files the library writes are
+//   complete when their command ends (state and output files are closed by it), and a stream
+//   drops unflushed text when destroyed, so leaving them changes no file.
 // - --changes switches the change log on after the RULES are read, so what it prints is what
 //   the command texts did; --query calls run after the last text and before the dump.
 // - Input files (scripts and RULES) are read whole, through the file-system seam, before
@@ -63,12 +69,16 @@ public:
     // of the stream given to the constructor, so that its read errors are seen.
     void readStandardInputFrom(const std::string& p_file) { m_stdinFile = p_file; }
 
+    // The process ends when run() returns: the library is not freed (see the decisions above).
+    void leaveLibraryToExit() { m_freeLibrary = false; }
+
     // Where the default RULES are: beside the program, in the share folder of its prefix.
     static std::string defaultRulesFile();
 
 private:
     void bringUp();
     void takeDown();
+    void releaseLibrary();
     void finishSession() noexcept;
     std::vector<std::string> rulesFiles() const;
     struct Input
@@ -106,6 +116,7 @@ private:
     std::unique_ptr<ChangePrinter> m_changes;              // set while --changes is in force
     std::unique_ptr<ProjectParamsPrinter> m_projectParams; // with --project-params only
     bool m_up = false;
+    bool m_freeLibrary = true;
 };
 
 } // namespace vdnhost

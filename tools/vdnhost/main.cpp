@@ -20,6 +20,8 @@ int main(int argc, char** argv)
         }
         vdnhost::VDNHost host(options, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
         host.readStandardInputFrom("/dev/stdin");
+        if (!options.freeAtExit)
+            host.leaveLibraryToExit();
         return host.run();
     } catch (const vdnhost::UsageError& error) {
         std::cerr << program << ": " << error.what() << '\n';
