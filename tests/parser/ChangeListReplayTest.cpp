@@ -204,6 +204,14 @@ TEST(VDNChangeListTake, ReusesTheStorageOfASpentListOnlyWhenEmptyAndIdle)
     EXPECT_EQ((std::vector<std::string>{"createParam /B q=2"}), recordsOf(list))
         << "a list with records keeps them";
 
+    // The storage of a large text is freed rather than held for the rest of the session.
+    VDNChangeList idle("idle", nullptr, false);
+    VDNChangeList large;
+    for (int i = 0; i < 5000; ++i)
+        large.createParam("/D", "p", "1");
+    idle.reuseStorage(std::move(large));
+    EXPECT_LT(idle.records().capacity(), 5000u);
+
     // A list handed back while it is replayed keeps its storage: the records it handed out
     // must stay where they are.
     struct Recycler : VDNChangeProcessor

@@ -148,10 +148,16 @@ VDNChangeList VDNChangeList::takeRecords()
     return taken;
 }
 
+// Storage for more records than this goes back to the allocator: it saves the reallocations of
+// small texts and blocks, while the storage of one large text (a million objects read from a
+// file) must not stay held for the rest of the session.
+const std::size_t s_largestKeptStorage = 4096;
+
 void VDNChangeList::reuseStorage(VDNChangeList&& p_spent)
 {
     if (!m_records.empty() || m_replay.depth != 0 || p_spent.m_replay.depth != 0 ||
-        p_spent.m_records.capacity() <= m_records.capacity())
+        p_spent.m_records.capacity() <= m_records.capacity() ||
+        p_spent.m_records.capacity() > s_largestKeptStorage)
         return;
     p_spent.clear();
     m_records.swap(p_spent.m_records);

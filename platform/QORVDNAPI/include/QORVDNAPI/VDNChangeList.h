@@ -83,7 +83,8 @@ public:
     VDNChangeList takeRecords();
     // Takes over the storage of a list whose records are no longer needed (their values are
     // dropped), so that this list's next records need no reallocation. Nothing happens unless
-    // this list is empty, the other's storage is larger and neither list is being replayed.
+    // this list is empty, the other's storage is larger (but room for at most 4,096 records: a
+    // large text's storage is freed, not held) and neither list is being replayed.
     void reuseStorage(VDNChangeList&& p_spent);
     bool empty() const { return m_records.empty(); }
     std::size_t size() const { return m_records.size(); }
