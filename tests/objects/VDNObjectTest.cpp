@@ -285,6 +285,79 @@ TEST_F(VDNObjectTest, CloneCopiesTypeCategoriesRulesAndDefaults)
     Category::resetCategories();
 }
 
+// Clones of one prototype get their parameters made together; each must still be a parameter
+// of its own: a change through one object never shows on the prototype or another clone, and a
+// parameter removed, replaced or left in place ends once (the sanitizer build sees the rest).
+TEST_F(VDNObjectTest, ClonedParametersAreEachObjectsOwn)
+{
+    struct Change
+    {
+        const char* what;
+        void (*apply)(TestObject&);
+        void (*check)(const TestObject&); // on the changed clone
+    };
+    const std::vector<Change> changes = {
+        {"value", [](TestObject& o) { o.setValue("B", "7"); },
+         [](const TestObject& o) { EXPECT_EQ(o.getValue("B"), "7"); }},
+        {"internal flag", [](TestObject& o) { o.findParam("B")->setInternal(true); },
+         [](const TestObject& o) { EXPECT_TRUE(o.getParam("B")->isInternal()); }},
+        {"changed flag", [](TestObject& o) { o.findParam("B")->setChanged(); },
+         [](const TestObject& o) { EXPECT_TRUE(o.isParamChanged("B")); }},
+        {"rules",
+         [](TestObject& o) {
+             o.findParam("B")->setRules(makeRules({"B", "x", "float"}));
+         },
+         [](const TestObject& o) { EXPECT_EQ(o.getParam("B")->getType(), "float"); }},
+        {"removed", [](TestObject& o) { o.removeParameter("B"); },
+         [](const TestObject& o) { EXPECT_FALSE(o.hasParam("B")); }},
+        {"replaced",
+         [](TestObject& o) {
+             o.removeParameter("B");
+             addParam(o, {"B", "new"});
+         },
+         [](const TestObject& o) { EXPECT_EQ(o.getValue("B"), "new"); }},
+        {"all removed, one added",
+         [](TestObject& o) {
+             for (const std::string& name : o.getParamNames(VDNObject::ALL_PARAMS))
+                 o.removeParameter(name);
+             addParam(o, {"Z", "z"});
+         },
+         [](const TestObject& o) {
+             EXPECT_EQ(o.getParamNames(VDNObject::ALL_PARAMS), (std::vector<std::string>{"Z"}));
+         }},
+    };
+    TestObject prototype("T");
+    for (const char* name : {"A", "B", "C"})
+        addParam(prototype, {name, std::string(name) + "0"});
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        std::unique_ptr<VDNObject> changed(prototype.clone());
+        std::unique_ptr<VDNObject> other(prototype.clone());
+        const ParamDefinition* otherB = other->getParam("B");
+        EXPECT_NE(changed->getParam("B"), otherB);
+        EXPECT_NE(changed->getParam("B"), prototype.getParam("B"));
+        const ParamDefinition* keptC = changed->getParam("C");
+        change.apply(static_cast<TestObject&>(*changed));
+        change.check(static_cast<TestObject&>(*changed));
+        if (changed->hasParam("C")) {
+            EXPECT_EQ(changed->getParam("C"), keptC)
+                << "a parameter left in place keeps its address";
+        }
+        for (const VDNObject* untouched : {static_cast<const VDNObject*>(&prototype),
+                                           static_cast<const VDNObject*>(other.get())}) {
+            EXPECT_EQ(untouched->getParamNames(VDNObject::ALL_PARAMS),
+                      (std::vector<std::string>{"A", "B", "C"}));
+            const ParamDefinition* b = untouched->getParam("B");
+            EXPECT_EQ(untouched->getValue("B"), "B0");
+            EXPECT_FALSE(b->isInternal());
+            EXPECT_FALSE(b->isChanged());
+            EXPECT_EQ(b->getType(), "");
+        }
+        EXPECT_EQ(other->getParam("B"), otherB);
+        changed.reset(); // before the other clone: each object frees only its own parameters
+    }
+}
+
 TEST_F(VDNObjectTest, CopyInternalsIntoAnObjectWithTheSameParameterFails)
 {
     TestObject source("T");

@@ -11,6 +11,7 @@
 #include "QORVDNCore/ParamChangeObserver.h"
 #include "QORVDNCore/ParamDefRules.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -238,7 +239,8 @@ private:
     friend class VDNRules;
 
     void copyIdentityTo(VDNObject* p_target) const;
-    static ParamMap clonedParams(const ParamMap& p_params);
+    void cloneParamsInto(VDNObject& p_target) const;
+    void destroyParam(ParamDefinition* p_param) const;
     std::string buildState(ParamFilter p_filter, bool p_appStripped) const;
     bool isParamInState(const ParamDefinition* p_param, const std::string& p_context,
                         ParamFilter p_filter, bool p_appStripped, const ObjectRules* p_rules) const;
@@ -264,6 +266,10 @@ private:
     std::string m_path;
     bool m_isSingleton = false;
     ParamMap m_paramMap;
+    // The parameters cloned from the prototype, made in one allocation (null when there was
+    // none); each is ended in place when it leaves the map, the block when the object goes.
+    ParamDefinition* m_paramBlock = nullptr;
+    std::size_t m_paramBlockSize = 0;
     std::unique_ptr<ContextRulesList> m_contextRules;
     const ParentChildInfo* m_parentChildInfo;
     ObjectChangeNotify* m_notify = nullptr;

@@ -11,6 +11,8 @@
 #include "QORUtilities/StringUtilities.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace qor
 {
@@ -30,7 +32,22 @@ VDNObject::VDNObject() : m_parentChildInfo(NullParentChildInfo::instance()) {}
 VDNObject::~VDNObject()
 {
     for (auto& entry : m_paramMap)
-        delete entry.second;
+        destroyParam(entry.second);
+    if (m_paramBlock != nullptr)
+        std::allocator<ParamDefinition>().deallocate(m_paramBlock, m_paramBlockSize);
+}
+
+// A parameter of the block made by copyInternals is ended in place; any other was allocated on
+// its own.
+void VDNObject::destroyParam(ParamDefinition* p_param) const
+{
+    const std::less<const ParamDefinition*> before;
+    const bool inBlock = m_paramBlock != nullptr && !before(p_param, m_paramBlock) &&
+                         before(p_param, m_paramBlock + m_paramBlockSize);
+    if (inBlock)
+        p_param->~ParamDefinition();
+    else
+        delete p_param;
 }
 
 // --- navigation ------------------------------------------------------------------------------
@@ -122,10 +139,10 @@ void VDNObject::copyInternals(VDNObject* p_target) const
 {
     if (!p_target)
         throwNullPointer("copyInternals", "p_target");
-    if (p_target->m_paramMap.empty() && !p_target->m_notify) {
+    if (p_target->m_paramMap.empty() && !p_target->m_notify && !p_target->m_paramBlock) {
         // A fresh clone (nearly every target): what addParameter would do for each parameter,
         // with the map's shape copied at once instead of searched for name by name.
-        p_target->m_paramMap = clonedParams(m_paramMap);
+        cloneParamsInto(*p_target);
         copyIdentityTo(p_target);
         return;
     }
@@ -146,20 +163,29 @@ void VDNObject::copyIdentityTo(VDNObject* p_target) const
     p_target->m_objectRules = m_objectRules;
 }
 
-// The same names, each with a clone of the parameter; nothing is left over when a clone fails.
-VDNObject::ParamMap VDNObject::clonedParams(const ParamMap& p_params)
+// The same names, each with a clone of the parameter; the clones share one allocation, which
+// the target frees when it goes. Nothing is left over when a clone fails.
+void VDNObject::cloneParamsInto(VDNObject& p_target) const
 {
-    ParamMap copy(p_params); // the prototype's parameters until each is replaced by its clone
-    auto entry = copy.begin();
+    ParamMap copy(m_paramMap); // the prototype's parameters until each is replaced by its clone
+    if (copy.empty())
+        return;
+    std::allocator<ParamDefinition> storage;
+    ParamDefinition* const block = storage.allocate(copy.size());
+    std::size_t made = 0;
     try {
-        for (; entry != copy.end(); ++entry)
-            entry->second = entry->second->clone();
+        for (auto& entry : copy) {
+            entry.second = entry.second->cloneAt(block + made);
+            ++made;
+        }
     } catch (...) {
-        for (auto done = copy.begin(); done != entry; ++done)
-            delete done->second;
+        std::destroy_n(block, made);
+        storage.deallocate(block, copy.size());
         throw;
     }
-    return copy;
+    p_target.m_paramMap.swap(copy);
+    p_target.m_paramBlock = block;
+    p_target.m_paramBlockSize = made;
 }
 
 // --- parameters ------------------------------------------------------------------------------
@@ -348,7 +374,7 @@ void VDNObject::removeParameter(const std::string& p_name)
         throw data::notFound(s_className, "removeParameter",
                              SystemMsg("%1 '%2' does not exist.").addArg("Parameter").addArg(name),
                              errtype::error);
-    delete found->second;
+    destroyParam(found->second);
     m_paramMap.erase(found);
     if (m_notify)
         m_notify->paramDeleted(this, name);
