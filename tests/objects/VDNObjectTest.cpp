@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -355,6 +356,60 @@ TEST_F(VDNObjectTest, ClonedParametersAreEachObjectsOwn)
         }
         EXPECT_EQ(other->getParam("B"), otherB);
         changed.reset(); // before the other clone: each object frees only its own parameters
+    }
+}
+
+// A clone answers by name before and after its map is built (a search of many names, a scan of
+// few), keeps its parameters' addresses when the map is built, and is keyed as addParameter
+// would key it: under the name of the rules each parameter has when it is cloned.
+TEST_F(VDNObjectTest, CloneFindsItsParametersByTheNamesAddParameterWouldUse)
+{
+    const auto namesOf = [](const VDNObject& p_object) {
+        return p_object.getParamNames(VDNObject::ALL_PARAMS);
+    };
+    const auto findsEach = [](const VDNObject& p_object, const std::vector<std::string>& p_names) {
+        for (const std::string& name : p_names)
+            EXPECT_TRUE(p_object.hasParam(name)) << name;
+        EXPECT_FALSE(p_object.hasParam("P"));
+        EXPECT_FALSE(p_object.hasParam(p_names.back() + "0"));
+    };
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        TestObject prototype("T");
+        std::vector<std::string> names;
+        for (int index = count - 1; index >= 0; --index) {
+            names.push_back("P" + std::to_string(100 + index));
+            addParam(prototype, {names.back(), "d" + std::to_string(index)});
+        }
+        std::sort(names.begin(), names.end());
+        std::unique_ptr<VDNObject> first(prototype.clone());
+        auto& clone = static_cast<TestObject&>(*first);
+        std::unique_ptr<VDNObject> second(clone.clone()); // a clone of a clone
+        for (const VDNObject* object : {first.get(), second.get()}) {
+            EXPECT_EQ(namesOf(*object), names);
+            findsEach(*object, names);
+            EXPECT_EQ(object->getValue(names[0]), "d0");
+        }
+
+        // Given rules of another name, a parameter stays under its key, and a clone made from
+        // it then is filed under the new name (as addParameter files it).
+        clone.findParam(names[0])->setRules(makeRules({"Other", "o"}));
+        EXPECT_EQ(clone.getParam(names[0])->getName(), "Other");
+        std::unique_ptr<VDNObject> renamed(clone.clone());
+        std::vector<std::string> expected(names.begin() + 1, names.end());
+        expected.insert(std::upper_bound(expected.begin(), expected.end(), "Other"), "Other");
+        EXPECT_EQ(namesOf(*renamed), expected);
+        findsEach(*renamed, expected);
+        EXPECT_FALSE(renamed->hasParam(names[0]));
+
+        std::vector<const ParamDefinition*> before;
+        for (const std::string& name : names)
+            before.push_back(clone.getParam(name));
+        addParam(clone, {"A new one", "n"}); // builds the map
+        for (std::size_t index = 0; index < names.size(); ++index)
+            EXPECT_EQ(clone.getParam(names[index]), before[index]) << names[index];
+        EXPECT_TRUE(clone.hasParam("A new one"));
+        EXPECT_FALSE(clone.hasParam("Other"));
     }
 }
 
