@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -283,6 +284,133 @@ TEST_F(VDNObjectTest, CloneCopiesTypeCategoriesRulesAndDefaults)
     EXPECT_EQ(clone->getName(), "") << "name and path are not copied";
     EXPECT_EQ(clone->getPath(), "");
     Category::resetCategories();
+}
+
+// Clones of one prototype get their parameters made together; each must still be a parameter
+// of its own: a change through one object never shows on the prototype or another clone, and a
+// parameter removed, replaced or left in place ends once (the sanitizer build sees the rest).
+TEST_F(VDNObjectTest, ClonedParametersAreEachObjectsOwn)
+{
+    struct Change
+    {
+        const char* what;
+        void (*apply)(TestObject&);
+        void (*check)(const TestObject&); // on the changed clone
+    };
+    const std::vector<Change> changes = {
+        {"value", [](TestObject& o) { o.setValue("B", "7"); },
+         [](const TestObject& o) { EXPECT_EQ(o.getValue("B"), "7"); }},
+        {"internal flag", [](TestObject& o) { o.findParam("B")->setInternal(true); },
+         [](const TestObject& o) { EXPECT_TRUE(o.getParam("B")->isInternal()); }},
+        {"changed flag", [](TestObject& o) { o.findParam("B")->setChanged(); },
+         [](const TestObject& o) { EXPECT_TRUE(o.isParamChanged("B")); }},
+        {"rules",
+         [](TestObject& o) {
+             o.findParam("B")->setRules(makeRules({"B", "x", "float"}));
+         },
+         [](const TestObject& o) { EXPECT_EQ(o.getParam("B")->getType(), "float"); }},
+        {"removed", [](TestObject& o) { o.removeParameter("B"); },
+         [](const TestObject& o) { EXPECT_FALSE(o.hasParam("B")); }},
+        {"replaced",
+         [](TestObject& o) {
+             o.removeParameter("B");
+             addParam(o, {"B", "new"});
+         },
+         [](const TestObject& o) { EXPECT_EQ(o.getValue("B"), "new"); }},
+        {"all removed, one added",
+         [](TestObject& o) {
+             for (const std::string& name : o.getParamNames(VDNObject::ALL_PARAMS))
+                 o.removeParameter(name);
+             addParam(o, {"Z", "z"});
+         },
+         [](const TestObject& o) {
+             EXPECT_EQ(o.getParamNames(VDNObject::ALL_PARAMS), (std::vector<std::string>{"Z"}));
+         }},
+    };
+    TestObject prototype("T");
+    for (const char* name : {"A", "B", "C"})
+        addParam(prototype, {name, std::string(name) + "0"});
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        std::unique_ptr<VDNObject> changed(prototype.clone());
+        std::unique_ptr<VDNObject> other(prototype.clone());
+        const ParamDefinition* otherB = other->getParam("B");
+        EXPECT_NE(changed->getParam("B"), otherB);
+        EXPECT_NE(changed->getParam("B"), prototype.getParam("B"));
+        const ParamDefinition* keptC = changed->getParam("C");
+        change.apply(static_cast<TestObject&>(*changed));
+        change.check(static_cast<TestObject&>(*changed));
+        if (changed->hasParam("C")) {
+            EXPECT_EQ(changed->getParam("C"), keptC)
+                << "a parameter left in place keeps its address";
+        }
+        for (const VDNObject* untouched : {static_cast<const VDNObject*>(&prototype),
+                                           static_cast<const VDNObject*>(other.get())}) {
+            EXPECT_EQ(untouched->getParamNames(VDNObject::ALL_PARAMS),
+                      (std::vector<std::string>{"A", "B", "C"}));
+            const ParamDefinition* b = untouched->getParam("B");
+            EXPECT_EQ(untouched->getValue("B"), "B0");
+            EXPECT_FALSE(b->isInternal());
+            EXPECT_FALSE(b->isChanged());
+            EXPECT_EQ(b->getType(), "");
+        }
+        EXPECT_EQ(other->getParam("B"), otherB);
+        changed.reset(); // before the other clone: each object frees only its own parameters
+    }
+}
+
+// A clone answers by name before and after its map is built (a search of many names, a scan of
+// few), keeps its parameters' addresses when the map is built, and is keyed as addParameter
+// would key it: under the name of the rules each parameter has when it is cloned.
+TEST_F(VDNObjectTest, CloneFindsItsParametersByTheNamesAddParameterWouldUse)
+{
+    const auto namesOf = [](const VDNObject& p_object) {
+        return p_object.getParamNames(VDNObject::ALL_PARAMS);
+    };
+    const auto findsEach = [](const VDNObject& p_object, const std::vector<std::string>& p_names) {
+        for (const std::string& name : p_names)
+            EXPECT_TRUE(p_object.hasParam(name)) << name;
+        EXPECT_FALSE(p_object.hasParam("P"));
+        EXPECT_FALSE(p_object.hasParam(p_names.back() + "0"));
+    };
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        TestObject prototype("T");
+        std::vector<std::string> names;
+        for (int index = count - 1; index >= 0; --index) {
+            names.push_back("P" + std::to_string(100 + index));
+            addParam(prototype, {names.back(), "d" + std::to_string(index)});
+        }
+        std::sort(names.begin(), names.end());
+        std::unique_ptr<VDNObject> first(prototype.clone());
+        auto& clone = static_cast<TestObject&>(*first);
+        std::unique_ptr<VDNObject> second(clone.clone()); // a clone of a clone
+        for (const VDNObject* object : {first.get(), second.get()}) {
+            EXPECT_EQ(namesOf(*object), names);
+            findsEach(*object, names);
+            EXPECT_EQ(object->getValue(names[0]), "d0");
+        }
+
+        // Given rules of another name, a parameter stays under its key, and a clone made from
+        // it then is filed under the new name (as addParameter files it).
+        clone.findParam(names[0])->setRules(makeRules({"Other", "o"}));
+        EXPECT_EQ(clone.getParam(names[0])->getName(), "Other");
+        std::unique_ptr<VDNObject> renamed(clone.clone());
+        std::vector<std::string> expected(names.begin() + 1, names.end());
+        expected.insert(std::upper_bound(expected.begin(), expected.end(), "Other"), "Other");
+        EXPECT_EQ(namesOf(*renamed), expected);
+        findsEach(*renamed, expected);
+        EXPECT_FALSE(renamed->hasParam(names[0]));
+
+        std::vector<const ParamDefinition*> before;
+        for (const std::string& name : names)
+            before.push_back(clone.getParam(name));
+        addParam(clone, {"A new one", "n"}); // builds the map
+        for (std::size_t index = 0; index < names.size(); ++index)
+            EXPECT_EQ(clone.getParam(names[index]), before[index]) << names[index];
+        EXPECT_TRUE(clone.hasParam("A new one"));
+        EXPECT_FALSE(clone.hasParam("Other"));
+    }
 }
 
 TEST_F(VDNObjectTest, CopyInternalsIntoAnObjectWithTheSameParameterFails)

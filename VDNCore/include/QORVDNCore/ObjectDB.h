@@ -183,6 +183,8 @@ private:
     void eraseIndexEntry(PathIndex::iterator p_entry);
     ObjectHolder* findObjectHolder(const std::string& p_path) const;
     ObjectHolder* findParentHolder(const std::string& p_path) const;
+    ObjectHolder* findParentHolderOfNormalPath(const std::string& p_path) const;
+    bool hasObjectKey(const std::string& p_key) const;
     ObjectHolder* createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object,
                                      std::uint64_t p_place);
     ObjectHolder* checkNewObject(const VDNObject* p_object) const;

@@ -56,6 +56,9 @@ public:
     // A new parameter (owned by the caller) sharing the rules, at the rules' DEFAULT value, with
     // hasBeenSet and internal copied, changed false and no observer.
     ParamDefinition* clone() const;
+    // The same clone built in p_storage (room and alignment for one ParamDefinition, which the
+    // caller owns): it is ended with ~ParamDefinition(), not deleted.
+    ParamDefinition* cloneAt(void* p_storage) const;
     // Replaces the shared rules; value and flags stay.
     void setRules(const RulesPtr& p_rules);
     const RulesPtr& getRules() const { return m_rules; }
@@ -127,6 +130,7 @@ public:
     createNameValueMap(const std::vector<std::string>& p_texts);
 
 private:
+    void takeCloneFlags(const ParamDefinition& p_original);
     static bool isInteger(const std::string& p_text, int& p_value);
     static bool isInteger(const std::string& p_text);
     static bool isQuantity(const std::string& p_text, Quantity& p_quantity);

@@ -11,6 +11,7 @@
 #include "QORVDNCore/ParamChangeObserver.h"
 #include "QORVDNCore/ParamDefRules.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -221,7 +222,20 @@ protected:
 
     ParamDefinition* findParam(const std::string& p_name);
     const ParamDefinition* findParam(const std::string& p_name) const;
-    const ParamMap& getParamMap() const { return m_paramMap; }
+    // The parameters by name. A clone keeps the parameters it got from its prototype without a
+    // map until one is asked for or the set of parameters changes; the first call builds it.
+    const ParamMap& getParamMap() const;
+    // Calls p_visit(name, parameter) for every parameter in name order, without building the map.
+    template <typename Visit> void forEachParam(Visit p_visit) const
+    {
+        if (m_paramMapBuilt) {
+            for (const auto& entry : m_paramMap)
+                p_visit(entry.first, entry.second);
+            return;
+        }
+        for (std::size_t index = 0; index < m_paramBlockSize; ++index)
+            p_visit(m_cloned[index].key->m_name, m_cloned[index].param);
+    }
     // Takes the parameter; a duplicate name is refused with data::duplicate and the parameter
     // stays the caller's.
     void addParameter(ParamDefinition* p_param);
@@ -237,8 +251,21 @@ private:
     // The rules loader builds prototypes with the protected operations.
     friend class VDNRules;
 
+    // A parameter made with the others of a clone, and the rules it was made with, which stay
+    // with it and give its name as the key even when the parameter is given other rules.
+    struct ClonedParam
+    {
+        refcnt_ptr<const ParamDefRules> key;
+        ParamDefinition* param;
+    };
+
     void copyIdentityTo(VDNObject* p_target) const;
-    static ParamMap clonedParams(const ParamMap& p_params);
+    void cloneParamsInto(VDNObject& p_target) const;
+    bool clonesByName() const;
+    void destroyParam(ParamDefinition* p_param) const;
+    void freeParamBlock();
+    ParamDefinition* lookupParam(const std::string& p_name) const;
+    ParamMap& paramMap();
     std::string buildState(ParamFilter p_filter, bool p_appStripped) const;
     bool isParamInState(const ParamDefinition* p_param, const std::string& p_context,
                         ParamFilter p_filter, bool p_appStripped, const ObjectRules* p_rules) const;
@@ -263,7 +290,16 @@ private:
     std::string m_type;
     std::string m_path;
     bool m_isSingleton = false;
-    ParamMap m_paramMap;
+    // Complete when m_paramMapBuilt; until then (a clone whose parameters were not asked for by
+    // map nor changed in number) empty, and the parameters are those of m_cloned.
+    mutable ParamMap m_paramMap;
+    mutable bool m_paramMapBuilt = true;
+    // The parameters cloned from the prototype and their m_cloned entries (in name order), made
+    // in one allocation (null when there was none). A parameter that leaves the set is ended in
+    // place; the block goes with the object.
+    ParamDefinition* m_paramBlock = nullptr;
+    ClonedParam* m_cloned = nullptr;
+    std::size_t m_paramBlockSize = 0;
     std::unique_ptr<ContextRulesList> m_contextRules;
     const ParentChildInfo* m_parentChildInfo;
     ObjectChangeNotify* m_notify = nullptr;

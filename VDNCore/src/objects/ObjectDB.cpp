@@ -300,6 +300,21 @@ ObjectHolder* ObjectDB::findParentHolder(const std::string& p_path) const
     return findObjectHolder(p_path.substr(0, lastSlash));
 }
 
+// findParentHolder for a path in normal form: the parent's path is then a prefix of it, in
+// normal form itself unless it ends in a blank, and is looked up without being copied out.
+ObjectHolder* ObjectDB::findParentHolderOfNormalPath(const std::string& p_path) const
+{
+    const std::string::size_type lastSlash = p_path.rfind('/');
+    if (lastSlash == std::string::npos || lastSlash == 0) {
+        return m_rootHolder;
+    }
+    if (StringUtilities::isWhitespace(p_path[lastSlash - 1])) {
+        return findParentHolder(p_path);
+    }
+    auto found = m_pathHash.find(std::string_view(p_path.data(), lastSlash));
+    return found != m_pathHash.end() ? found->second->second : nullptr;
+}
+
 // --- adding ---------------------------------------------------------------------------------
 
 // The holder is registered with its parent before the object gets it as navigator, so that a
@@ -332,14 +347,19 @@ ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object) const
     if (p_object->getPath().empty()) {
         throwInvalidObject("path");
     }
-    if (hasObject(p_object->getPath())) {
+    // The duplicate test and the parent's lookup share one normalisation of the path.
+    const std::string& path = p_object->getPath();
+    std::string storage;
+    const std::string& key = indexKey(path, storage);
+    if (hasObjectKey(key)) {
         throw data::duplicate(s_className, "addObject",
                               SystemMsg("VDNObject '%1' (path '%2') already exists.")
                                   .addArg(p_object->getName())
                                   .addArg(p_object->getPath()),
                               errtype::error);
     }
-    ObjectHolder* parent = findParentHolder(p_object->getPath());
+    ObjectHolder* parent =
+        &key == &path ? findParentHolderOfNormalPath(path) : findParentHolder(path);
     if (parent == nullptr) {
         throw data::invalid(s_className, "addObject",
                             SystemMsg("Parent of new object ('%1') does not exist in the database.")
@@ -496,14 +516,18 @@ VDNObject* ObjectDB::getObjectByPath(const std::string& p_path) const
 bool ObjectDB::hasObject(const std::string& p_path) const
 {
     std::string storage;
-    const std::string& key = indexKey(p_path, storage);
-    if (key.empty()) {
+    return hasObjectKey(indexKey(p_path, storage));
+}
+
+bool ObjectDB::hasObjectKey(const std::string& p_key) const
+{
+    if (p_key.empty()) {
         throwEmptyInput("hasObject", "path");
     }
-    if (key[0] == '/') {
-        return findIndexEntry(key) != nullptr;
+    if (p_key[0] == '/') {
+        return findIndexEntry(p_key) != nullptr;
     }
-    return getObjectByName(key) != nullptr;
+    return getObjectByName(p_key) != nullptr;
 }
 
 // The one child of that name of p_parent; null when none, an error when several.

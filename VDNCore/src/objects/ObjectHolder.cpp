@@ -74,20 +74,19 @@ public:
                  m_object != nullptr ? m_object->getPath() : std::string());
         }
         const std::uint64_t order = orderFor(p_place);
-        const Key nameKey(p_child->getName(), order);
-        m_byName.emplace(nameKey, p_child);
+        const auto named = m_byName.emplace(Key(p_child->getName(), order), p_child).first;
+        OfOneType* ofType = nullptr;
         try {
-            OfOneType& ofType = m_byType[p_child->getType()];
-            ofType.emplace(order, p_child);
-            m_places.emplace(p_child, Place{order, p_child->getName(), p_child->getType()});
+            ofType = &m_byType[p_child->getType()];
+            ofType->emplace(order, p_child);
+            m_places.emplace(p_child, Place{order, named, ofType});
             if (order == m_nextOrder) {
                 ++m_nextOrder;
             }
         } catch (...) {
-            m_byName.erase(nameKey);
-            auto type = m_byType.find(p_child->getType());
-            if (type != m_byType.end()) {
-                type->second.erase(order);
+            m_byName.erase(named);
+            if (ofType != nullptr) {
+                ofType->erase(order);
             }
             throw;
         }
@@ -99,8 +98,8 @@ public:
         return found == m_places.end() ? 0 : found->second.order + 1;
     }
 
-    // The child is found by identity; its index keys are the name and type it had when it was
-    // added, so the two indexes always stay in step.
+    // The child is found by identity; its index entries are those made when it was added (under
+    // the name and type it had then), so the two indexes always stay in step.
     void removeChildObject(VDNObject* p_child) override
     {
         auto found = m_places.find(p_child);
@@ -108,21 +107,31 @@ public:
             fail("removeChildObject", "Error removing of object '%1'.", p_child->getPath());
         }
         const Place& place = found->second;
-        m_byName.erase(Key(place.name, place.order));
-        // The type's entry stays, also when it becomes empty.
-        m_byType[place.type].erase(place.order);
+        m_byName.erase(place.named);
+        place.ofType->erase(place.order);
         m_places.erase(found);
     }
 
 private:
     using Key = std::pair<std::string, std::uint64_t>;
-    using Index = std::map<Key, VDNObject*>;
+    // The order of std::pair with one comparison of the names per step instead of up to two.
+    struct KeyLess
+    {
+        bool operator()(const Key& p_left, const Key& p_right) const
+        {
+            const int names = p_left.first.compare(p_right.first);
+            return names != 0 ? names < 0 : p_left.second < p_right.second;
+        }
+    };
+    using Index = std::map<Key, VDNObject*, KeyLess>;
     using OfOneType = std::map<std::uint64_t, VDNObject*>;
+    // Where a child stands in both indexes. The type's entry of m_byType is never erased (it
+    // stays when it becomes empty), so the pointer to it stays valid.
     struct Place
     {
         std::uint64_t order;
-        std::string name;
-        std::string type;
+        Index::iterator named;
+        OfOneType* ofType;
     };
 
     static std::vector<VDNObject*> childrenWithKey(const Index& p_index, const std::string& p_key)

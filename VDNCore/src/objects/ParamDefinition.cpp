@@ -12,6 +12,8 @@
 #include "QORUnits/UnitsConverter.h"
 #include "QORUtilities/StringUtilities.h"
 
+#include <new>
+
 namespace qor
 {
 namespace
@@ -49,9 +51,21 @@ ParamDefinition::~ParamDefinition() = default;
 ParamDefinition* ParamDefinition::clone() const
 {
     auto* copy = new ParamDefinition(m_rules);
-    copy->m_internal = m_internal;
-    copy->m_hasBeenSet = m_hasBeenSet;
+    copy->takeCloneFlags(*this);
     return copy;
+}
+
+ParamDefinition* ParamDefinition::cloneAt(void* p_storage) const
+{
+    auto* copy = new (p_storage) ParamDefinition(m_rules);
+    copy->takeCloneFlags(*this);
+    return copy;
+}
+
+void ParamDefinition::takeCloneFlags(const ParamDefinition& p_original)
+{
+    m_internal = p_original.m_internal;
+    m_hasBeenSet = p_original.m_hasBeenSet;
 }
 
 void ParamDefinition::setRules(const RulesPtr& p_rules)

@@ -11,6 +11,8 @@
 #include "QORUtilities/StringUtilities.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace qor
 {
@@ -29,8 +31,35 @@ VDNObject::VDNObject() : m_parentChildInfo(NullParentChildInfo::instance()) {}
 
 VDNObject::~VDNObject()
 {
-    for (auto& entry : m_paramMap)
-        delete entry.second;
+    forEachParam([this](const std::string&, ParamDefinition* p_param) { destroyParam(p_param); });
+    freeParamBlock();
+}
+
+// The block holds the parameters, then their entries (both sizes are multiples of the
+// alignment of either).
+void VDNObject::freeParamBlock()
+{
+    if (m_paramBlock == nullptr)
+        return;
+    std::destroy_n(m_cloned, m_paramBlockSize);
+    ::operator delete(m_paramBlock,
+                      m_paramBlockSize*(sizeof(ParamDefinition) + sizeof(ClonedParam)));
+    m_paramBlock = nullptr;
+    m_cloned = nullptr;
+    m_paramBlockSize = 0;
+}
+
+// A parameter of the block made by copyInternals is ended in place; any other was allocated on
+// its own.
+void VDNObject::destroyParam(ParamDefinition* p_param) const
+{
+    const std::less<const ParamDefinition*> before;
+    const bool inBlock = m_paramBlock != nullptr && !before(p_param, m_paramBlock) &&
+                         before(p_param, m_paramBlock + m_paramBlockSize);
+    if (inBlock)
+        p_param->~ParamDefinition();
+    else
+        delete p_param;
 }
 
 // --- navigation ------------------------------------------------------------------------------
@@ -122,19 +151,20 @@ void VDNObject::copyInternals(VDNObject* p_target) const
 {
     if (!p_target)
         throwNullPointer("copyInternals", "p_target");
-    if (p_target->m_paramMap.empty() && !p_target->m_notify) {
+    if (p_target->m_paramMapBuilt && p_target->m_paramMap.empty() && !p_target->m_notify &&
+        !p_target->m_paramBlock && p_target != this && clonesByName()) {
         // A fresh clone (nearly every target): what addParameter would do for each parameter,
         // with the map's shape copied at once instead of searched for name by name.
-        p_target->m_paramMap = clonedParams(m_paramMap);
+        cloneParamsInto(*p_target);
         copyIdentityTo(p_target);
         return;
     }
-    for (const auto& entry : m_paramMap) {
+    forEachParam([p_target](const std::string&, const ParamDefinition* p_param) {
         // The target owns a clone only once it has accepted it; a refused one is ours to free.
-        std::unique_ptr<ParamDefinition> clone(entry.second->clone());
+        std::unique_ptr<ParamDefinition> clone(p_param->clone());
         p_target->addParameter(clone.get());
         clone.release();
-    }
+    });
     copyIdentityTo(p_target);
 }
 
@@ -146,39 +176,106 @@ void VDNObject::copyIdentityTo(VDNObject* p_target) const
     p_target->m_objectRules = m_objectRules;
 }
 
-// The same names, each with a clone of the parameter; nothing is left over when a clone fails.
-VDNObject::ParamMap VDNObject::clonedParams(const ParamMap& p_params)
+// True when every parameter is filed under its own name, so that the rules it has can serve
+// as the key of its clone (a host may give a parameter rules of another name).
+bool VDNObject::clonesByName() const
 {
-    ParamMap copy(p_params); // the prototype's parameters until each is replaced by its clone
-    auto entry = copy.begin();
+    bool byName = true;
+    forEachParam([&byName](const std::string& p_name, const ParamDefinition* p_param) {
+        byName = byName && p_param->getName() == p_name;
+    });
+    return byName;
+}
+
+// The same names, each with a clone of the parameter, all in one allocation, which the target
+// frees when it goes; the target builds no map until it needs one. Nothing is left over when a
+// clone fails.
+void VDNObject::cloneParamsInto(VDNObject& p_target) const
+{
+    const std::size_t count = m_paramMapBuilt ? m_paramMap.size() : m_paramBlockSize;
+    if (count == 0)
+        return;
+    const std::size_t bytes = count * (sizeof(ParamDefinition) + sizeof(ClonedParam));
+    void* const block = ::operator new(bytes);
+    auto* const params = static_cast<ParamDefinition*>(block);
+    auto* const cloned = reinterpret_cast<ClonedParam*>(params + count);
+    std::size_t made = 0;
     try {
-        for (; entry != copy.end(); ++entry)
-            entry->second = entry->second->clone();
+        forEachParam([&](const std::string&, const ParamDefinition* p_param) {
+            ParamDefinition* clone = p_param->cloneAt(params + made);
+            new (cloned + made) ClonedParam{p_param->getRules(), clone};
+            ++made;
+        });
     } catch (...) {
-        for (auto done = copy.begin(); done != entry; ++done)
-            delete done->second;
+        // A clone that failed was not made, and its entry neither.
+        std::destroy_n(cloned, made);
+        std::destroy_n(params, made);
+        ::operator delete(block, bytes);
         throw;
     }
-    return copy;
+    p_target.m_paramBlock = params;
+    p_target.m_cloned = cloned;
+    p_target.m_paramBlockSize = count;
+    p_target.m_paramMapBuilt = false;
 }
 
 // --- parameters ------------------------------------------------------------------------------
 
 bool VDNObject::hasParam(const std::string& p_name) const
 {
-    return m_paramMap.count(p_name) != 0;
+    return lookupParam(p_name) != nullptr;
 }
 
 ParamDefinition* VDNObject::findParam(const std::string& p_name)
 {
-    auto found = m_paramMap.find(p_name);
-    return found == m_paramMap.end() ? nullptr : found->second;
+    return lookupParam(p_name);
 }
 
 const ParamDefinition* VDNObject::findParam(const std::string& p_name) const
 {
-    auto found = m_paramMap.find(p_name);
-    return found == m_paramMap.end() ? nullptr : found->second;
+    return lookupParam(p_name);
+}
+
+ParamDefinition* VDNObject::lookupParam(const std::string& p_name) const
+{
+    if (m_paramMapBuilt) {
+        auto found = m_paramMap.find(p_name);
+        return found == m_paramMap.end() ? nullptr : found->second;
+    }
+    const ClonedParam* const begin = m_cloned;
+    const ClonedParam* const end = begin + m_paramBlockSize;
+    // Few parameters (nearly every type): a scan that compares the lengths first beats a search
+    // that compares the texts.
+    if (m_paramBlockSize <= 16) {
+        const ClonedParam* found = std::find_if(begin, end, [&p_name](const ClonedParam& p_entry) {
+            return p_entry.key->m_name == p_name;
+        });
+        return found != end ? found->param : nullptr;
+    }
+    const ClonedParam* found = std::lower_bound(
+        begin, end, p_name, [](const ClonedParam& p_entry, const std::string& p_wanted) {
+            return p_entry.key->m_name < p_wanted;
+        });
+    return found != end && found->key->m_name == p_name ? found->param : nullptr;
+}
+
+const VDNObject::ParamMap& VDNObject::getParamMap() const
+{
+    return const_cast<VDNObject*>(this)->paramMap();
+}
+
+// The map, built from the clone's entries the first time it is needed (they are in name order
+// already). Until then the object has exactly the parameters of its block.
+VDNObject::ParamMap& VDNObject::paramMap()
+{
+    if (m_paramMapBuilt)
+        return m_paramMap;
+    ParamMap built;
+    for (std::size_t index = 0; index < m_paramBlockSize; ++index)
+        built.emplace_hint(built.end(), m_cloned[index].key->m_name, m_cloned[index].param);
+    m_paramMap.swap(built);
+    m_paramMapBuilt = true;
+    return m_paramMap;
 }
 
 const ParamDefinition* VDNObject::getParam(const std::string& p_name) const
@@ -256,20 +353,20 @@ bool VDNObject::isParamChanged(const std::string& p_name) const
 
 void VDNObject::clearChangedParameters(const std::string& p_localType)
 {
-    for (auto& entry : m_paramMap) {
-        if (p_localType.empty() || entry.second->getLocalType() == p_localType)
-            entry.second->clearChanged();
-    }
+    forEachParam([&p_localType](const std::string&, ParamDefinition* p_param) {
+        if (p_localType.empty() || p_param->getLocalType() == p_localType)
+            p_param->clearChanged();
+    });
 }
 
 std::vector<std::string> VDNObject::getParamNames(ParamFilter p_filter) const
 {
     std::vector<std::string> names;
-    for (const auto& entry : m_paramMap) {
-        int selector = entry.second->isInternal() ? INTERNAL_PARAMS : EXTERNAL_PARAMS;
+    forEachParam([&](const std::string& p_name, const ParamDefinition* p_param) {
+        int selector = p_param->isInternal() ? INTERNAL_PARAMS : EXTERNAL_PARAMS;
         if (p_filter & selector)
-            names.push_back(entry.first);
-    }
+            names.push_back(p_name);
+    });
     return names;
 }
 
@@ -295,25 +392,26 @@ void VDNObject::addParameter(ParamDefinition* p_param)
     if (!p_param)
         throwNullPointer("addParameter", "p_param");
     const std::string name = p_param->getName();
+    ParamMap& params = paramMap();
     // One search serves the test and the insertion.
-    const auto place = m_paramMap.lower_bound(name);
-    if (place != m_paramMap.end() && place->first == name)
+    const auto place = params.lower_bound(name);
+    if (place != params.end() && place->first == name)
         throw data::duplicate(
             s_className, "addParameter",
             SystemMsg("Duplicate data: Parameter '%1' already exists.").addArg(name),
             errtype::error);
     if (!m_notify) {
-        m_paramMap.emplace_hint(place, name, p_param);
+        params.emplace_hint(place, name, p_param);
         return;
     }
     // Refused here (it has an observer already) before anything is stored.
     p_param->registerChangeObserver(this);
-    m_paramMap.emplace_hint(place, name, p_param);
+    params.emplace_hint(place, name, p_param);
     try {
         m_notify->paramChanged(this, p_param);
     } catch (...) {
         // The caller keeps a parameter that the addition threw for.
-        m_paramMap.erase(name);
+        params.erase(name);
         p_param->registerChangeObserver(nullptr);
         throw;
     }
@@ -343,13 +441,14 @@ void VDNObject::removeParameter(const std::string& p_name)
 {
     // A copy: p_name may be the parameter's own name, which goes with it.
     const std::string name = p_name; // NOLINT(performance-unnecessary-copy-initialization)
-    auto found = m_paramMap.find(name);
-    if (found == m_paramMap.end())
+    ParamMap& params = paramMap();
+    auto found = params.find(name);
+    if (found == params.end())
         throw data::notFound(s_className, "removeParameter",
                              SystemMsg("%1 '%2' does not exist.").addArg("Parameter").addArg(name),
                              errtype::error);
-    delete found->second;
-    m_paramMap.erase(found);
+    destroyParam(found->second);
+    params.erase(found);
     if (m_notify)
         m_notify->paramDeleted(this, name);
 }
@@ -364,18 +463,19 @@ void VDNObject::registerObjectChangeNotify(ObjectChangeNotify* p_notify)
             SystemMsg("Attempt to register ObjectChangeNotify when one is already registered."),
             errtype::error);
     if (!p_notify) {
-        for (auto& entry : m_paramMap)
-            entry.second->registerChangeObserver(nullptr);
+        forEachParam([](const std::string&, ParamDefinition* p_param) {
+            p_param->registerChangeObserver(nullptr);
+        });
         m_notify = nullptr;
         return;
     }
     // Every parameter or none: a parameter that refuses us undoes the ones already done.
     std::vector<ParamDefinition*> observed;
     try {
-        for (auto& entry : m_paramMap) {
-            entry.second->registerChangeObserver(this);
-            observed.push_back(entry.second);
-        }
+        forEachParam([&](const std::string&, ParamDefinition* p_param) {
+            p_param->registerChangeObserver(this);
+            observed.push_back(p_param);
+        });
     } catch (...) {
         for (ParamDefinition* param : observed)
             param->registerChangeObserver(nullptr);
@@ -466,9 +566,9 @@ void VDNObject::write(std::ostream& p_os) const
     p_os << "m_name=\"" << m_name << "\"" << std::endl;
     p_os << "m_type=\"" << m_type << "\"" << std::endl;
     p_os << "m_paramMap={" << std::endl;
-    for (const auto& entry : m_paramMap)
-        p_os << "\"" << entry.first << " \"," << static_cast<const void*>(entry.second) << ";"
-             << std::endl;
+    forEachParam([&p_os](const std::string& p_name, const ParamDefinition* p_param) {
+        p_os << "\"" << p_name << " \"," << static_cast<const void*>(p_param) << ";" << std::endl;
+    });
     p_os << "}" << std::endl;
     p_os << "m_cat=not yet implemented." << std::endl;
     p_os << "m_isSingleton=" << m_isSingleton << std::endl;

@@ -115,10 +115,10 @@ std::vector<std::string> VDNObject::getParamNamesInContext(ParamFilter p_filter)
 {
     std::string context = getContextValue();
     std::vector<std::string> names;
-    for (const auto& entry : m_paramMap) {
-        if (isParamInState(entry.second, context, p_filter, false, getObjectRules()))
-            names.push_back(entry.first);
-    }
+    forEachParam([&](const std::string& p_name, const ParamDefinition* p_param) {
+        if (isParamInState(p_param, context, p_filter, false, getObjectRules()))
+            names.push_back(p_name);
+    });
     return names;
 }
 
@@ -128,13 +128,13 @@ void VDNObject::traverseState(ParamFilter p_filter, bool p_appStripped,
     const ObjectRules* rules = getObjectRules();
     p_logger->beginObject(this);
     std::string context = getContextValue();
-    for (const auto& entry : m_paramMap) {
-        if (!isParamInState(entry.second, context, p_filter, p_appStripped, rules))
-            continue;
-        bool essential = rules && (context.empty() ? rules->isParamEssential(entry.first)
-                                                   : rules->isParamEssential(entry.first, context));
-        p_logger->logParameter(this, entry.second, essential);
-    }
+    forEachParam([&](const std::string& p_name, const ParamDefinition* p_param) {
+        if (!isParamInState(p_param, context, p_filter, p_appStripped, rules))
+            return;
+        bool essential = rules && (context.empty() ? rules->isParamEssential(p_name)
+                                                   : rules->isParamEssential(p_name, context));
+        p_logger->logParameter(this, p_param, essential);
+    });
     for (const VDNObject* child : getChildObjects()) {
         if (p_appStripped && child->isA("application-object"))
             continue;
@@ -176,16 +176,16 @@ std::map<std::string, std::string> VDNObject::paramValues(bool p_internal, int p
     const ParamDefinition* userUnitsParam = convert ? findParam("User Units") : nullptr;
     std::string userUnits = userUnitsParam ? userUnitsParam->getExpression() : std::string();
     std::map<std::string, std::string> values;
-    for (const auto& entry : m_paramMap) {
-        if (entry.second->isInternal() != p_internal)
-            continue;
+    forEachParam([&](const std::string& p_name, const ParamDefinition* p_param) {
+        if (p_param->isInternal() != p_internal)
+            return;
         if (!convert) {
-            values.emplace(entry.first, entry.second->getExpression());
-            continue;
+            values.emplace_hint(values.end(), p_name, p_param->getExpression());
+            return;
         }
-        std::string target = userUnits.empty() ? getPreferredUnits(entry.first) : userUnits;
-        values.emplace(entry.first, entry.second->getValue(true, target, p_flag));
-    }
+        std::string target = userUnits.empty() ? getPreferredUnits(p_name) : userUnits;
+        values.emplace_hint(values.end(), p_name, p_param->getValue(true, target, p_flag));
+    });
     return values;
 }
 

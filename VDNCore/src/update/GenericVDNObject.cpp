@@ -204,10 +204,10 @@ void GenericVDNObject::linkOwnSchedulers()
 
 void GenericVDNObject::delayReferenceParams()
 {
-    for (const auto& entry : getParamMap()) {
-        if (!entry.second->getRemoteType().empty())
-            m_delayedParams.insert(entry.first);
-    }
+    forEachParam([this](const std::string& p_name, const ParamDefinition* p_param) {
+        if (!p_param->getRemoteType().empty())
+            m_delayedParams.insert(p_name);
+    });
 }
 
 void GenericVDNObject::update()
