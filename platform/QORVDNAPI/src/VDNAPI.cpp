@@ -110,7 +110,10 @@ protected:
     void endObject() override
     {
         m_paths.pop_back();
+        m_nodes.pop_back();
         m_current = nullptr;
+        if (!m_nodes.empty())
+            keepCurrent(m_nodes.back().node, m_nodes.back().removals);
     }
 
     void newAction(const std::string& p_line) override
@@ -147,6 +150,16 @@ private:
         return *node;
     }
 
+    // A node found while no node had left the data since p_removals is still in it; after an
+    // undo the blocks must be checked first (currentNode).
+    void keepCurrent(Node* p_node, std::size_t p_removals)
+    {
+        if (p_removals != m_data.removalCount() || m_undos != m_api.m_undos)
+            return;
+        m_current = p_node;
+        m_removals = p_removals;
+    }
+
     // The innermost open block's node, cached until a callback or a removal may have changed
     // the data.
     Node& currentNode()
@@ -172,13 +185,14 @@ private:
                              blocks[i].second, m_paths[i]);
     }
 
-    void createObject(Node& p_parent, const std::string& p_type, const std::string& p_name,
-                      const std::string& p_path)
+    Node* createObject(Node& p_parent, const std::string& p_type, const std::string& p_name,
+                       const std::string& p_path)
     {
         m_api.checkType(p_type, p_path);
-        m_data.createNode(p_parent, p_type, p_name, p_path);
+        Node* created = m_data.createNode(p_parent, p_type, p_name, p_path);
         if (VDNChangeList* list = m_api.recordingList(true))
             list->createObject(p_path);
+        return created;
     }
 
     void openBlock(const std::string& p_type, const std::string& p_name, bool p_replace)
@@ -192,10 +206,13 @@ private:
         std::string path = m_data.childPath(parent, p_type, p_name);
         if (p_replace)
             replaceExisting(path);
-        if (!m_data.find(path))
-            createObject(currentNode(), p_type, p_name, path);
+        Node* node = m_data.find(path);
+        if (!node)
+            node = createObject(currentNode(), p_type, p_name, path);
         m_paths.push_back(std::move(path));
         m_current = nullptr;
+        m_nodes.push_back({node, m_data.removalCount()});
+        keepCurrent(node, m_nodes.back().removals);
     }
 
     void replaceExisting(const std::string& p_path)
@@ -209,6 +226,13 @@ private:
     VDNAPI& m_api;
     VDNDataTree& m_data;
     std::vector<std::string> m_paths;
+    // The node of each open block as found when it was opened, and the removal count then.
+    struct OpenNode
+    {
+        Node* node;
+        std::size_t removals;
+    };
+    std::vector<OpenNode> m_nodes;
     Node* m_current = nullptr;
     std::size_t m_removals = 0;
     std::size_t m_undos = 0;
