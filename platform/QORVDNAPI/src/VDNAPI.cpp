@@ -254,7 +254,7 @@ void VDNAPI::loadVDNData(const std::vector<std::string>& p_lines)
     }
 }
 
-void VDNAPI::loadVDNLines(const std::vector<std::string_view>& p_lines)
+template <class Lines> void VDNAPI::loadLines(const Lines& p_lines)
 {
     const Mark mark = currentMark();
     try {
@@ -264,6 +264,16 @@ void VDNAPI::loadVDNLines(const std::vector<std::string_view>& p_lines)
         rollBackTo(mark);
         throw;
     }
+}
+
+void VDNAPI::loadVDNLines(const std::vector<std::string_view>& p_lines)
+{
+    loadLines(p_lines);
+}
+
+void VDNAPI::loadVDNLines(const std::vector<MiniVDNParser::ReadLine>& p_lines)
+{
+    loadLines(p_lines);
 }
 
 VDNAPI::Mark VDNAPI::currentMark() const

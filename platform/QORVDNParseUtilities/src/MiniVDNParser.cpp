@@ -109,6 +109,7 @@ LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch)
             VDNValueText::unescapeInto(p_text, p_scratch);
             text = p_scratch;
             split = text.find('=');
+            parsed.inScratch = true;
         }
         if (hasNonBlank(text.substr(0, split))) {
             parsed.type = MiniVDNParser::PARAMETER_LINE;
@@ -288,6 +289,16 @@ void MiniVDNParser::parseLines(const std::vector<std::string_view>& p_lines)
     parseAll(p_lines);
 }
 
+void MiniVDNParser::parseLines(const std::vector<ReadLine>& p_lines)
+{
+    parseAll(p_lines);
+}
+
+MiniVDNParser::ReadLine MiniVDNParser::readLine(std::string_view p_line, std::string& p_scratch)
+{
+    return {p_line, parseLineView(p_line, p_scratch)};
+}
+
 template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
 {
     if (m_parsing)
@@ -313,12 +324,17 @@ template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
 
 void MiniVDNParser::parseOneLine(std::string_view p_line)
 {
-    const LineView parsed = parseLineView(p_line, m_scratch);
+    parseOneLine(readLine(p_line, m_scratch));
+}
+
+void MiniVDNParser::parseOneLine(const ReadLine& p_line)
+{
+    const LineView& parsed = p_line.parsed;
     switch (parsed.type) {
     case EMPTY_LINE:
         break;
     case ACTION_LINE:
-        m_first.assign(p_line);
+        m_first.assign(p_line.text);
         newAction(m_first);
         break;
     case OBJECT_LINE: {
@@ -342,7 +358,7 @@ void MiniVDNParser::parseOneLine(std::string_view p_line)
         m_openBlocks.pop_back();
         break;
     case INVALID_LINE:
-        throw vdn::invalid(s_className, "parse", invalidLineMessage(std::string(p_line)),
+        throw vdn::invalid(s_className, "parse", invalidLineMessage(std::string(p_line.text)),
                            errtype::error);
     }
 }
