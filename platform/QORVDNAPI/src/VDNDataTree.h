@@ -90,6 +90,7 @@ public:
     std::size_t removalCount() const { return m_removals; }
 
 private:
+    // Built in place in the journal: an entry holds two strings, which are costly to move.
     struct JournalEntry
     {
         enum Kind
@@ -98,7 +99,13 @@ private:
             NodeRemoved,
             ParamSet,
             ParamRemoved
-        } kind;
+        };
+        JournalEntry(Kind p_kind, Node* p_node, std::size_t p_position = 0, bool p_existed = false)
+            : kind(p_kind), node(p_node), position(p_position), existed(p_existed)
+        {
+        }
+
+        Kind kind;
         Node* node;                     // the node (for NodeRemoved: the parent)
         std::unique_ptr<Node> detached; // NodeRemoved: the subtree taken out
         std::size_t position = 0;       // parameter position
