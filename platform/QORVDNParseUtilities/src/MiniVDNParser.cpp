@@ -87,12 +87,21 @@ bool hasNonBlank(View p_text)
     return false;
 }
 
-LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch)
+// Where the first ":" or "=" stands: a header when it is a ":", a parameter when it is a "=".
+std::size_t firstSeparator(View p_text)
+{
+    for (std::size_t i = 0; i < p_text.size(); ++i)
+        if (p_text[i] == ':' || p_text[i] == '=')
+            return i;
+    return View::npos;
+}
+
+// p_mayHoldHash: false when the line is known to hold no "#".
+LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch, bool p_mayHoldHash = true)
 {
     LineView parsed;
-    const std::size_t colon = p_text.find(':');
-    const std::size_t equals = p_text.find('=');
-    if (colon != View::npos && (equals == View::npos || colon < equals)) {
+    const std::size_t separator = firstSeparator(p_text);
+    if (separator != View::npos && p_text[separator] == ':') {
         View header = p_text;
         parsed.replace = stripReplacePrefix(header);
         if (splitHeader(header, parsed.first, parsed.second))
@@ -101,11 +110,11 @@ LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch)
             parsed = LineView();
         return parsed;
     }
-    if (equals != View::npos) {
+    if (separator != View::npos) {
         // Only a "#" can be escaped: a text without one reads as it is written.
         View text = p_text;
-        std::size_t split = equals;
-        if (p_text.find('#') != View::npos) {
+        std::size_t split = separator;
+        if (p_mayHoldHash && p_text.find('#') != View::npos) {
             VDNValueText::unescapeInto(p_text, p_scratch);
             text = p_scratch;
             split = text.find('=');
@@ -125,13 +134,12 @@ LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch)
 // name as empty or not as it was.
 MiniVDNParser::LineType headerOrParameterKind(View p_text)
 {
-    const std::size_t colon = p_text.find(':');
-    const std::size_t equals = p_text.find('=');
-    if (colon != View::npos && (equals == View::npos || colon < equals)) {
+    const std::size_t separator = firstSeparator(p_text);
+    if (separator != View::npos && p_text[separator] == ':') {
         std::string unused;
         return classifyHeaderOrParameter(p_text, unused).type;
     }
-    if (equals != View::npos && hasNonBlank(p_text.substr(0, equals)))
+    if (separator != View::npos && hasNonBlank(p_text.substr(0, separator)))
         return MiniVDNParser::PARAMETER_LINE;
     return MiniVDNParser::INVALID_LINE;
 }
@@ -153,7 +161,7 @@ void MiniVDNParser::setCommands(const std::vector<std::string>& p_lines)
     m_lines = p_lines;
 }
 
-// A comment runs from the first "#" outside double quotes that is not written "\\#".
+// A comment runs from the first "#" outside double quotes that is not written "\#".
 std::string_view MiniVDNParser::commentFree(std::string_view p_line)
 {
     // Quotes matter only to a "#": a line without one (most lines) has no comment.
@@ -188,7 +196,9 @@ std::string MiniVDNParser::parameterLine(const std::string& p_name, const std::s
 MiniVDNParser::LineView MiniVDNParser::parseLineView(std::string_view p_line,
                                                      std::string& p_scratch)
 {
-    const View text = commentFree(p_line);
+    // The "#" is looked for once: a line without one needs neither comment nor unescaping.
+    const bool mayHoldHash = p_line.find('#') != View::npos;
+    const View text = mayHoldHash ? commentFree(p_line) : trimmed(p_line);
     LineView parsed;
     if (text.empty())
         parsed.type = EMPTY_LINE;
@@ -199,7 +209,7 @@ MiniVDNParser::LineView MiniVDNParser::parseLineView(std::string_view p_line,
     } else if (text == "END")
         parsed.type = END_LINE;
     else
-        parsed = classifyHeaderOrParameter(text, p_scratch);
+        parsed = classifyHeaderOrParameter(text, p_scratch, mayHoldHash);
     return parsed;
 }
 
