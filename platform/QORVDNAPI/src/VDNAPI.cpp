@@ -109,7 +109,7 @@ protected:
 
     void endObject() override
     {
-        m_paths.pop_back();
+        --m_depth;
         m_nodes.pop_back();
         m_current = nullptr;
         if (!m_nodes.empty())
@@ -136,7 +136,7 @@ private:
     const std::string& parentPath() const
     {
         static const std::string s_root;
-        return m_paths.empty() ? s_root : m_paths.back();
+        return m_depth == 0 ? s_root : m_paths[m_depth - 1];
     }
 
     Node& lookUp(const std::string& p_path)
@@ -179,7 +179,7 @@ private:
     {
         m_undos = m_api.m_undos;
         const auto& blocks = openBlocks(); // aligned with m_paths (one more inside openBlock)
-        for (std::size_t i = 0; i < m_paths.size(); ++i)
+        for (std::size_t i = 0; i < m_depth; ++i)
             if (!m_data.find(m_paths[i]))
                 createObject(lookUp(i == 0 ? std::string() : m_paths[i - 1]), blocks[i].first,
                              blocks[i].second, m_paths[i]);
@@ -197,19 +197,22 @@ private:
 
     void openBlock(const std::string& p_type, const std::string& p_name, bool p_replace)
     {
-        if (m_paths.size() >= s_maxDepth)
+        if (m_depth >= s_maxDepth)
             throw vdn::invalid(s_className, "loadVDNData",
                                SystemMsg("VDN blocks are nested deeper than %1 levels.")
                                    .addArg(static_cast<std::uint64_t>(s_maxDepth)),
                                errtype::error);
         Node& parent = currentNode();
-        std::string path = m_data.childPath(parent, p_type, p_name);
+        if (m_depth == m_paths.size())
+            m_paths.emplace_back();
+        std::string& path = m_paths[m_depth];
+        m_data.childPath(parent, p_type, p_name, path);
         if (p_replace)
             replaceExisting(path);
         Node* node = m_data.find(path);
         if (!node)
             node = createObject(currentNode(), p_type, p_name, path);
-        m_paths.push_back(std::move(path));
+        ++m_depth;
         m_current = nullptr;
         m_nodes.push_back({node, m_data.removalCount()});
         keepCurrent(node, m_nodes.back().removals);
@@ -225,7 +228,10 @@ private:
 
     VDNAPI& m_api;
     VDNDataTree& m_data;
+    // The paths of the open blocks, the first m_depth; the strings beyond are kept for the
+    // next blocks, so that a path is built without allocating once a block of its depth ran.
     std::vector<std::string> m_paths;
+    std::size_t m_depth = 0;
     // The node of each open block as found when it was opened, and the removal count then.
     struct OpenNode
     {

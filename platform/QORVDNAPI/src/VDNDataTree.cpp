@@ -121,15 +121,22 @@ bool VDNDataTree::isInRules(const std::string& p_path)
 std::string VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
                                    const std::string& p_name) const
 {
+    std::string path;
+    childPath(p_parent, p_type, p_name, path);
+    return path;
+}
+
+void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
+                            const std::string& p_name, std::string& p_path) const
+{
     const bool typeAlone =
         p_name.empty() ||
         (p_name == p_type && m_index.count(s_rulesPath + "/SINGLETON:" + p_type) > 0);
-    std::string path;
-    path.reserve(p_parent.path.size() + p_type.size() + p_name.size() + 2);
-    path.append(p_parent.path).append(1, '/').append(p_type);
+    p_path.clear();
+    p_path.reserve(p_parent.path.size() + p_type.size() + p_name.size() + 2);
+    p_path.append(p_parent.path).append(1, '/').append(p_type);
     if (!typeAlone)
-        path.append(1, ':').append(p_name);
-    return path;
+        p_path.append(1, ':').append(p_name);
 }
 
 VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_type,

@@ -66,6 +66,9 @@ public:
     // (the name equals the type and "/RULES/SINGLETON:TYPE" exists), else TYPE:NAME.
     std::string childPath(const Node& p_parent, const std::string& p_type,
                           const std::string& p_name) const;
+    // The same path written into p_path, whose storage is reused.
+    void childPath(const Node& p_parent, const std::string& p_type, const std::string& p_name,
+                   std::string& p_path) const;
     bool isTypeDefined(const std::string& p_type) const;
     static bool isInRules(const std::string& p_path);
 
