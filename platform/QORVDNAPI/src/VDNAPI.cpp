@@ -118,7 +118,8 @@ protected:
 
     void newAction(const std::string& p_line) override
     {
-        const RawAction action = RawAction::fromWords(splitAction(p_line));
+        splitAction(p_line, m_word, m_arguments);
+        const RawAction action(m_word, m_arguments);
         if (!m_api.m_actionHandler)
             throw vdn::error(s_className, "loadVDNData",
                              SystemMsg("No action handler is registered for the action '%1'.")
@@ -228,6 +229,9 @@ private:
 
     VDNAPI& m_api;
     VDNDataTree& m_data;
+    // The words of the last action line, their storage kept from action to action.
+    std::string m_word;
+    std::vector<std::string> m_arguments;
     // The paths of the open blocks, the first m_depth; the strings beyond are kept for the
     // next blocks, so that a path is built without allocating once a block of its depth ran.
     std::vector<std::string> m_paths;

@@ -6,6 +6,8 @@
 #include "QORException/Errors.h"
 #include "QORUtilities/StringUtilities.h"
 
+#include <iterator>
+
 namespace qor
 {
 
@@ -255,26 +257,41 @@ int MiniVDNParser::determineLineType(const std::string& p_line, std::string& p_f
 
 std::vector<std::string> MiniVDNParser::splitAction(const std::string& p_line)
 {
-    const View text = commentFree(p_line);
     std::vector<std::string> words;
-    if (text.empty() || text[0] != '>')
+    std::string word;
+    std::vector<std::string> arguments;
+    if (!splitAction(p_line, word, arguments))
         return words;
+    words.reserve(arguments.size() + 1);
+    words.push_back(std::move(word));
+    std::move(arguments.begin(), arguments.end(), std::back_inserter(words));
+    return words;
+}
+
+bool MiniVDNParser::splitAction(std::string_view p_line, std::string& p_word,
+                                std::vector<std::string>& p_arguments)
+{
+    p_word.clear();
+    p_arguments.clear();
+    const View text = commentFree(p_line);
+    if (text.empty() || text[0] != '>')
+        return false;
     View word;
     View rest;
     bool hasArguments = false;
     splitActionText(text, word, rest, hasArguments);
-    words.emplace_back(word);
+    p_word.assign(word);
     if (hasArguments) {
         // Every "," separates a word, each trimmed; "> word," still has one (empty) word.
         for (std::size_t start = 0;;) {
             const std::size_t comma = rest.find(',', start);
-            words.emplace_back(trimmed(rest.substr(start, comma - start)));
+            p_arguments.emplace_back(trimmed(rest.substr(start, comma - start)));
             if (comma == View::npos)
                 break;
             start = comma + 1;
         }
     }
-    return words;
+    return true;
 }
 
 // A report quotes a line only so far: a line of a hundred megabytes would otherwise be written

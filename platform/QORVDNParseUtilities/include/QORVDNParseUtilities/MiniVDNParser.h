@@ -111,6 +111,10 @@ public:
     // each word trimmed, empty words kept; nothing after the word gives no argument words.
     // The comment is removed first. A line that is not an action line gives no words.
     static std::vector<std::string> splitAction(const std::string& p_line);
+    // The same words as the action word and its arguments; false (both left empty) when the line
+    // is not an action line.
+    static bool splitAction(std::string_view p_line, std::string& p_word,
+                            std::vector<std::string>& p_arguments);
 
     // The line without its comment ("#" outside double quotes), trimmed.
     static std::string stripComment(const std::string& p_line);
