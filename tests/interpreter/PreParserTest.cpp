@@ -134,6 +134,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreParserTable, ::testing::ValuesIn(kCases),
                              return std::string(p_info.param.name);
                          });
 
+// read() hands the parser every line classified once; the parts must be what parseLine gives
+// for the line as run() gives it, also for lines it rewrote (spaced action, joined and simplified
+// lines) and for values unescaped one after the other.
+TEST_P(PreParserTable, ReadClassifiesEveryLineAsTheParserWould)
+{
+    const PreParseCase& row = GetParam();
+    if (row.errorMessage)
+        return;
+    CommandPreParser preParser(row.mode);
+    for (const MiniVDNParser::ReadLine& line : preParser.read(row.input)) {
+        const MiniVDNParser::ParsedLine expected = MiniVDNParser::parseLine(std::string(line.text));
+        EXPECT_EQ(expected.type, line.parsed.type) << line.text;
+        EXPECT_EQ(expected.first, line.parsed.first) << line.text;
+        EXPECT_EQ(expected.second, line.parsed.second) << line.text;
+        EXPECT_EQ(expected.replace, line.parsed.replace) << line.text;
+    }
+}
+
+TEST(PreParserRead, KeepsTheUnescapedPartsOfEveryLine)
+{
+    CommandPreParser preParser(1);
+    const std::string text = "A:a\n  c = \\#f00 # red\n  d  =  \\#0f0\n>copy a\\#, b\nEND";
+    const std::vector<MiniVDNParser::ReadLine>& lines = preParser.read(text);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[1].parsed.first, "c");
+    EXPECT_EQ(lines[1].parsed.second, "#f00");
+    EXPECT_EQ(lines[2].text, "d = \\#0f0");
+    EXPECT_EQ(lines[2].parsed.second, "#0f0");
+    EXPECT_EQ(lines[4].text, "> copy a\\#, b");
+    EXPECT_EQ(lines[4].parsed.first, "copy");
+    EXPECT_EQ(lines[4].parsed.second, "a\\#, b");
+}
+
 TEST(PreParserActionLine, IsDecidedWithoutTheComment)
 {
     EXPECT_TRUE(CommandPreParser::isActionLine(">a"));

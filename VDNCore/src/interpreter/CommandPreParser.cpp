@@ -28,6 +28,27 @@ bool isSpace(char p_char)
     return static_cast<unsigned char>(p_char) <= ' ' && StringUtilities::isWhitespace(p_char);
 }
 
+using ReadLine = MiniVDNParser::ReadLine;
+
+// The lines the pre-parser adds, classified once.
+ReadLine classifiedConstant(std::string_view p_line)
+{
+    std::string unused;
+    return MiniVDNParser::readLine(p_line, unused);
+}
+
+const ReadLine& updateLine()
+{
+    static const ReadLine s_line = classifiedConstant(UPDATE_LINE);
+    return s_line;
+}
+
+const ReadLine& updateNoactionLine()
+{
+    static const ReadLine s_line = classifiedConstant(UPDATE_NOACTION_LINE);
+    return s_line;
+}
+
 [[noreturn]] void throwBalanceError(const char* p_text)
 {
     throw data::error("VDNInterface", "preParseVDN", UserMsg(p_text, nullptr), errtype::error);
@@ -40,14 +61,16 @@ CommandPreParser::CommandPreParser(vdnUpdateMode p_modeInForce)
 }
 
 // The raw lines are the pieces of the text between line feeds (none for an empty text).
-const std::vector<std::string_view>& CommandPreParser::read(const std::string& p_vdn)
+const std::vector<ReadLine>& CommandPreParser::read(const std::string& p_vdn)
 {
     for (std::size_t next = 0; !p_vdn.empty() && next <= p_vdn.size();) {
         const std::string_view line = takeLogicalLine(p_vdn, next);
-        if (!line.empty())
-            emitLine(line);
+        if (line.empty())
+            continue;
+        const ReadLine classified = classify(line);
+        emitLine(classified);
         if (m_balanceMode)
-            trackBlockBalance(MiniVDNParser::lineKind(line));
+            trackBlockBalance(classified.parsed.type);
     }
     if (m_out.empty())
         return m_out;
@@ -58,8 +81,28 @@ const std::vector<std::string_view>& CommandPreParser::read(const std::string& p
 
 std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
 {
-    const std::vector<std::string_view>& lines = read(p_vdn);
-    return std::vector<std::string>(lines.begin(), lines.end());
+    std::vector<std::string> lines;
+    for (const ReadLine& line : read(p_vdn))
+        lines.emplace_back(line.text);
+    return lines;
+}
+
+// The parts of a line with a "#" are unescaped into the scratch string: they are kept with the
+// rewritten lines, as the next line reuses the scratch string.
+ReadLine CommandPreParser::classify(std::string_view p_line)
+{
+    ReadLine classified = MiniVDNParser::readLine(p_line, m_scratch);
+    MiniVDNParser::LineView& parsed = classified.parsed;
+    if (parsed.inScratch) {
+        const std::string_view kept = keep(std::string(m_scratch));
+        parsed.first = kept.substr(static_cast<std::size_t>(parsed.first.data() - m_scratch.data()),
+                                   parsed.first.size());
+        parsed.second =
+            kept.substr(static_cast<std::size_t>(parsed.second.data() - m_scratch.data()),
+                        parsed.second.size());
+        parsed.inScratch = false;
+    }
+    return classified;
 }
 
 // The comment runs from the first "#", so what is left of the line begins with ">" exactly when
@@ -126,9 +169,9 @@ std::string_view CommandPreParser::keep(std::string&& p_line)
     return m_owned.back();
 }
 
-void CommandPreParser::emitLine(std::string_view p_line)
+void CommandPreParser::emitLine(const ReadLine& p_line)
 {
-    if (isActionLine(p_line))
+    if (isActionLine(p_line.text))
         emitActionLine(p_line);
     else
         m_out.push_back(p_line);
@@ -136,20 +179,21 @@ void CommandPreParser::emitLine(std::string_view p_line)
 
 // Object changes read before an action must be applied before it runs, and those after it
 // afterwards: hence an update on either side, unless the action is an update itself.
-void CommandPreParser::emitActionLine(std::string_view p_line)
+void CommandPreParser::emitActionLine(ReadLine p_line)
 {
-    if (p_line.size() > 1 && p_line[1] != ' ') {
-        std::string spaced(p_line);
+    const std::string_view text = p_line.text;
+    if (text.size() > 1 && text[1] != ' ') {
+        std::string spaced(text);
         spaced.insert(1, " ");
-        p_line = keep(std::move(spaced));
+        p_line = classify(keep(std::move(spaced)));
     }
-    if (isUpdateLine(p_line)) {
+    if (isUpdateLine(p_line.text)) {
         m_out.push_back(p_line);
         return;
     }
-    m_out.push_back(UPDATE_LINE);
+    m_out.push_back(updateLine());
     m_out.push_back(p_line);
-    m_out.push_back(UPDATE_LINE);
+    m_out.push_back(updateLine());
 }
 
 void CommandPreParser::trackBlockBalance(int p_kind)
@@ -157,15 +201,15 @@ void CommandPreParser::trackBlockBalance(int p_kind)
     if (p_kind == LINE_KIND_OBJECT_HEADER)
         ++m_depth;
     else if (p_kind == LINE_KIND_END && --m_depth == 0)
-        m_out.push_back(UPDATE_LINE);
+        m_out.push_back(updateLine());
 }
 
 void CommandPreParser::appendClosingLine()
 {
     if (m_mode == VDN_UPDATE_MODE_NOACTION)
-        m_out.push_back(UPDATE_NOACTION_LINE);
-    else if (!isUpdateLine(m_out.back()))
-        m_out.push_back(UPDATE_LINE);
+        m_out.push_back(updateNoactionLine());
+    else if (!isUpdateLine(m_out.back().text))
+        m_out.push_back(updateLine());
 }
 
 void CommandPreParser::checkBlockBalance() const

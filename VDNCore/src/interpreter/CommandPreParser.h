@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QORVDNCore/VDNUpdateMode.h"
+#include "QORVDNParseUtilities/MiniVDNParser.h"
 
 #include <deque>
 #include <string>
@@ -16,11 +17,12 @@ namespace qor
 // in force. Under mode 1 it also puts "> update" after every top-level object block and throws
 // data::error when object headers and "END" lines do not balance.
 //
-// The lines are read in place: read() gives views into the text wherever a line reads as it is
-// written (the usual indented "name = value" line is only trimmed), and into storage of the
-// pre-parser for the few lines it has to rewrite (inner runs of white space, continuations, an
-// action word without its blank). The views stay valid while both the pre-parser and the text
-// live unchanged. run() gives the same lines as strings.
+// The lines are read in place and classified once: read() gives each line with its kind and
+// parts (MiniVDNParser::ReadLine), as views into the text wherever a line reads as it is written
+// (the usual indented "name = value" line is only trimmed), and into storage of the pre-parser
+// for the few lines it has to rewrite (inner runs of white space, continuations, an action word
+// without its blank, a value with "\#"). The views stay valid while both the pre-parser and the
+// text live unchanged. run() gives the same lines as strings.
 //
 // One pre-parse per command text; it holds no state beyond the call.
 class CommandPreParser
@@ -28,7 +30,7 @@ class CommandPreParser
 public:
     explicit CommandPreParser(vdnUpdateMode p_modeInForce);
 
-    const std::vector<std::string_view>& read(const std::string& p_vdn);
+    const std::vector<MiniVDNParser::ReadLine>& read(const std::string& p_vdn);
     std::vector<std::string> run(const std::string& p_vdn);
 
     // A line is an action line when, its comment removed, it begins with ">".
@@ -41,8 +43,9 @@ private:
     std::string_view takeLogicalLine(const std::string& p_vdn, std::size_t& p_next);
     std::string_view simplified(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end);
     std::string_view keep(std::string&& p_line);
-    void emitLine(std::string_view p_line);
-    void emitActionLine(std::string_view p_line);
+    MiniVDNParser::ReadLine classify(std::string_view p_line);
+    void emitLine(const MiniVDNParser::ReadLine& p_line);
+    void emitActionLine(MiniVDNParser::ReadLine p_line);
     // p_kind: the line's kind by MiniVDNParser::determineLineType.
     void trackBlockBalance(int p_kind);
     void appendClosingLine();
@@ -51,7 +54,8 @@ private:
     vdnUpdateMode m_mode;
     bool m_balanceMode;
     int m_depth;
-    std::vector<std::string_view> m_out;
+    std::vector<MiniVDNParser::ReadLine> m_out;
+    std::string m_scratch;
     // The rewritten lines; a deque, so that growing it moves none of them.
     std::deque<std::string> m_owned;
 };

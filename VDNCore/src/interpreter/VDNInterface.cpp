@@ -339,16 +339,34 @@ void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
     ++m_entryCount;
 }
 
-// The lines are views: into a copy of the text, which stays put whatever a nested command does
-// to the caller's string, and into the pre-parser's rewritten lines. Strings of the lines are
-// built only for a host's back-compatibility functor, which may rewrite them.
+template <class Lines> void VDNInterface::processVDN(const Lines& p_lines)
+{
+    auto clearChanges = onScopeExit([this] { m_vdnAPI->clearVDNChangeList(); });
+    try {
+        m_vdnAPI->loadVDNLines(p_lines);
+    } catch (...) {
+        // The parser's own complaint is a consequence of the failure already pending.
+        throwIfErrorPending();
+        throw;
+    }
+    throwIfErrorPending();
+    applyChangesLeftAfterTheLastUpdate();
+}
+
+// The lines are views, classified by the pre-parser: into a copy of the text, which stays put
+// whatever a nested command does to the caller's string, and into the pre-parser's rewritten
+// lines. Strings of the lines are built only for a host's back-compatibility functor, which may
+// rewrite them.
 void VDNInterface::doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
 {
     const std::string text = p_vdn;
     CommandPreParser preParser(getUpdateModeInForce());
-    const std::vector<std::string_view>& lines = preParser.read(text);
+    const std::vector<MiniVDNParser::ReadLine>& lines = preParser.read(text);
     if (hostRewritesLines()) {
-        std::vector<std::string> rewritten(lines.begin(), lines.end());
+        std::vector<std::string> rewritten;
+        rewritten.reserve(lines.size());
+        for (const MiniVDNParser::ReadLine& line : lines)
+            rewritten.emplace_back(line.text);
         (*m_backFunctor)(rewritten, p_mode == VDN_UPDATE_MODE_ENCLOSING);
         processVDN(std::vector<std::string_view>(rewritten.begin(), rewritten.end()));
     } else
@@ -367,20 +385,6 @@ bool VDNInterface::hostRewritesLines()
         m_bwcNextOnly = false;
     }
     return enabled && m_backFunctor;
-}
-
-void VDNInterface::processVDN(const std::vector<std::string_view>& p_lines)
-{
-    auto clearChanges = onScopeExit([this] { m_vdnAPI->clearVDNChangeList(); });
-    try {
-        m_vdnAPI->loadVDNLines(p_lines);
-    } catch (...) {
-        // The parser's own complaint is a consequence of the failure already pending.
-        throwIfErrorPending();
-        throw;
-    }
-    throwIfErrorPending();
-    applyChangesLeftAfterTheLastUpdate();
 }
 
 // A text whose last line begins with "> update" gets no closing update line, "> updatemode"

@@ -109,13 +109,17 @@ protected:
 
     void endObject() override
     {
-        m_paths.pop_back();
+        --m_depth;
+        m_nodes.pop_back();
         m_current = nullptr;
+        if (!m_nodes.empty())
+            keepCurrent(m_nodes.back().node, m_nodes.back().removals);
     }
 
     void newAction(const std::string& p_line) override
     {
-        const RawAction action = RawAction::fromWords(splitAction(p_line));
+        splitAction(p_line, m_word, m_arguments);
+        const RawAction action(m_word, m_arguments);
         if (!m_api.m_actionHandler)
             throw vdn::error(s_className, "loadVDNData",
                              SystemMsg("No action handler is registered for the action '%1'.")
@@ -133,7 +137,7 @@ private:
     const std::string& parentPath() const
     {
         static const std::string s_root;
-        return m_paths.empty() ? s_root : m_paths.back();
+        return m_depth == 0 ? s_root : m_paths[m_depth - 1];
     }
 
     Node& lookUp(const std::string& p_path)
@@ -145,6 +149,16 @@ private:
                 SystemMsg("Object '%1' was removed while its block was loaded.").addArg(p_path),
                 errtype::error);
         return *node;
+    }
+
+    // A node found while no node had left the data since p_removals is still in it; after an
+    // undo the blocks must be checked first (currentNode).
+    void keepCurrent(Node* p_node, std::size_t p_removals)
+    {
+        if (p_removals != m_data.removalCount() || m_undos != m_api.m_undos)
+            return;
+        m_current = p_node;
+        m_removals = p_removals;
     }
 
     // The innermost open block's node, cached until a callback or a removal may have changed
@@ -166,36 +180,43 @@ private:
     {
         m_undos = m_api.m_undos;
         const auto& blocks = openBlocks(); // aligned with m_paths (one more inside openBlock)
-        for (std::size_t i = 0; i < m_paths.size(); ++i)
+        for (std::size_t i = 0; i < m_depth; ++i)
             if (!m_data.find(m_paths[i]))
                 createObject(lookUp(i == 0 ? std::string() : m_paths[i - 1]), blocks[i].first,
                              blocks[i].second, m_paths[i]);
     }
 
-    void createObject(Node& p_parent, const std::string& p_type, const std::string& p_name,
-                      const std::string& p_path)
+    Node* createObject(Node& p_parent, const std::string& p_type, const std::string& p_name,
+                       const std::string& p_path)
     {
         m_api.checkType(p_type, p_path);
-        m_data.createNode(p_parent, p_type, p_name, p_path);
+        Node* created = m_data.createNode(p_parent, p_type, p_name, p_path);
         if (VDNChangeList* list = m_api.recordingList(true))
             list->createObject(p_path);
+        return created;
     }
 
     void openBlock(const std::string& p_type, const std::string& p_name, bool p_replace)
     {
-        if (m_paths.size() >= s_maxDepth)
+        if (m_depth >= s_maxDepth)
             throw vdn::invalid(s_className, "loadVDNData",
                                SystemMsg("VDN blocks are nested deeper than %1 levels.")
                                    .addArg(static_cast<std::uint64_t>(s_maxDepth)),
                                errtype::error);
         Node& parent = currentNode();
-        std::string path = m_data.childPath(parent, p_type, p_name);
+        if (m_depth == m_paths.size())
+            m_paths.emplace_back();
+        std::string& path = m_paths[m_depth];
+        m_data.childPath(parent, p_type, p_name, path);
         if (p_replace)
             replaceExisting(path);
-        if (!m_data.find(path))
-            createObject(currentNode(), p_type, p_name, path);
-        m_paths.push_back(std::move(path));
+        Node* node = m_data.find(path);
+        if (!node)
+            node = createObject(currentNode(), p_type, p_name, path);
+        ++m_depth;
         m_current = nullptr;
+        m_nodes.push_back({node, m_data.removalCount()});
+        keepCurrent(node, m_nodes.back().removals);
     }
 
     void replaceExisting(const std::string& p_path)
@@ -208,7 +229,20 @@ private:
 
     VDNAPI& m_api;
     VDNDataTree& m_data;
+    // The words of the last action line, their storage kept from action to action.
+    std::string m_word;
+    std::vector<std::string> m_arguments;
+    // The paths of the open blocks, the first m_depth; the strings beyond are kept for the
+    // next blocks, so that a path is built without allocating once a block of its depth ran.
     std::vector<std::string> m_paths;
+    std::size_t m_depth = 0;
+    // The node of each open block as found when it was opened, and the removal count then.
+    struct OpenNode
+    {
+        Node* node;
+        std::size_t removals;
+    };
+    std::vector<OpenNode> m_nodes;
     Node* m_current = nullptr;
     std::size_t m_removals = 0;
     std::size_t m_undos = 0;
@@ -230,7 +264,7 @@ void VDNAPI::loadVDNData(const std::vector<std::string>& p_lines)
     }
 }
 
-void VDNAPI::loadVDNLines(const std::vector<std::string_view>& p_lines)
+template <class Lines> void VDNAPI::loadLines(const Lines& p_lines)
 {
     const Mark mark = currentMark();
     try {
@@ -240,6 +274,16 @@ void VDNAPI::loadVDNLines(const std::vector<std::string_view>& p_lines)
         rollBackTo(mark);
         throw;
     }
+}
+
+void VDNAPI::loadVDNLines(const std::vector<std::string_view>& p_lines)
+{
+    loadLines(p_lines);
+}
+
+void VDNAPI::loadVDNLines(const std::vector<MiniVDNParser::ReadLine>& p_lines)
+{
+    loadLines(p_lines);
 }
 
 VDNAPI::Mark VDNAPI::currentMark() const

@@ -121,15 +121,22 @@ bool VDNDataTree::isInRules(const std::string& p_path)
 std::string VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
                                    const std::string& p_name) const
 {
+    std::string path;
+    childPath(p_parent, p_type, p_name, path);
+    return path;
+}
+
+void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
+                            const std::string& p_name, std::string& p_path) const
+{
     const bool typeAlone =
         p_name.empty() ||
         (p_name == p_type && m_index.count(s_rulesPath + "/SINGLETON:" + p_type) > 0);
-    std::string path;
-    path.reserve(p_parent.path.size() + p_type.size() + p_name.size() + 2);
-    path.append(p_parent.path).append(1, '/').append(p_type);
+    p_path.clear();
+    p_path.reserve(p_parent.path.size() + p_type.size() + p_name.size() + 2);
+    p_path.append(p_parent.path).append(1, '/').append(p_type);
     if (!typeAlone)
-        path.append(1, ':').append(p_name);
-    return path;
+        p_path.append(1, ':').append(p_name);
 }
 
 VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_type,
@@ -148,7 +155,7 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_
     // Each step that may fail (out of memory) takes back the ones before it: a journal entry
     // stands for exactly the changes that were made, or undoing it would detach a node that was
     // never linked.
-    m_journal.push_back({JournalEntry::NodeCreated, created, nullptr, 0, nullptr, false, {}, {}});
+    m_journal.emplace_back(JournalEntry::NodeCreated, created);
     try {
         p_parent.children.push_back(std::move(node));
     } catch (...) {
@@ -174,19 +181,17 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
     if (p_index)
         *p_index = index;
     // A new parameter is always the last one when its entry is undone, so only a changed
-    // value needs its name and old value kept. The entry is complete before it is journalled
-    // and taken back when the change fails, so that it stands for exactly what was changed.
-    JournalEntry entry{JournalEntry::ParamSet, &p_node, nullptr, index, nullptr, existed, {}, {}};
-    if (existed) {
-        entry.value = p_node.params[index].second;
-        if (p_oldValue)
-            *p_oldValue = p_node.params[index].second;
-    }
-    m_journal.push_back(std::move(entry));
+    // value needs its old value kept. The entry is taken back when the change fails, so that it
+    // stands for exactly what was changed.
+    JournalEntry& entry = m_journal.emplace_back(JournalEntry::ParamSet, &p_node, index, existed);
     try {
-        if (existed)
-            p_node.params[index].second = p_value;
-        else
+        if (existed) {
+            std::string& value = p_node.params[index].second;
+            entry.value = value;
+            if (p_oldValue)
+                *p_oldValue = value;
+            value.assign(p_value);
+        } else
             p_node.appendParam(p_name, p_value);
     } catch (...) {
         m_journal.pop_back();
@@ -200,8 +205,14 @@ bool VDNDataTree::removeParam(Node& p_node, const std::string& p_name)
     const std::size_t index = p_node.paramIndex(p_name);
     if (index >= p_node.params.size())
         return false;
-    m_journal.push_back({JournalEntry::ParamRemoved, &p_node, nullptr, index, nullptr, true, p_name,
-                         p_node.params[index].second});
+    JournalEntry& entry = m_journal.emplace_back(JournalEntry::ParamRemoved, &p_node, index, true);
+    try {
+        entry.name = p_name;
+        entry.value = p_node.params[index].second;
+    } catch (...) {
+        m_journal.pop_back();
+        throw;
+    }
     p_node.eraseParam(index);
     return true;
 }
@@ -224,9 +235,7 @@ void VDNDataTree::removeNode(Node& p_node)
         return;
     // Journalled first: detaching allocates nothing, so the subtree cannot be lost between the
     // two steps.
-    m_journal.push_back(
-        {JournalEntry::NodeRemoved, p_node.parent, nullptr, 0, nullptr, false, {}, {}});
-    JournalEntry& entry = m_journal.back();
+    JournalEntry& entry = m_journal.emplace_back(JournalEntry::NodeRemoved, p_node.parent);
     entry.detached = detach(p_node, entry.before);
 }
 

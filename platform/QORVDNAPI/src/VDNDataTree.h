@@ -66,6 +66,9 @@ public:
     // (the name equals the type and "/RULES/SINGLETON:TYPE" exists), else TYPE:NAME.
     std::string childPath(const Node& p_parent, const std::string& p_type,
                           const std::string& p_name) const;
+    // The same path written into p_path, whose storage is reused.
+    void childPath(const Node& p_parent, const std::string& p_type, const std::string& p_name,
+                   std::string& p_path) const;
     bool isTypeDefined(const std::string& p_type) const;
     static bool isInRules(const std::string& p_path);
 
@@ -90,6 +93,7 @@ public:
     std::size_t removalCount() const { return m_removals; }
 
 private:
+    // Built in place in the journal: an entry holds two strings, which are costly to move.
     struct JournalEntry
     {
         enum Kind
@@ -98,7 +102,13 @@ private:
             NodeRemoved,
             ParamSet,
             ParamRemoved
-        } kind;
+        };
+        JournalEntry(Kind p_kind, Node* p_node, std::size_t p_position = 0, bool p_existed = false)
+            : kind(p_kind), node(p_node), position(p_position), existed(p_existed)
+        {
+        }
+
+        Kind kind;
         Node* node;                     // the node (for NodeRemoved: the parent)
         std::unique_ptr<Node> detached; // NodeRemoved: the subtree taken out
         std::size_t position = 0;       // parameter position

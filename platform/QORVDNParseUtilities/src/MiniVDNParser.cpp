@@ -6,6 +6,8 @@
 #include "QORException/Errors.h"
 #include "QORUtilities/StringUtilities.h"
 
+#include <iterator>
+
 namespace qor
 {
 
@@ -87,12 +89,21 @@ bool hasNonBlank(View p_text)
     return false;
 }
 
-LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch)
+// Where the first ":" or "=" stands: a header when it is a ":", a parameter when it is a "=".
+std::size_t firstSeparator(View p_text)
+{
+    for (std::size_t i = 0; i < p_text.size(); ++i)
+        if (p_text[i] == ':' || p_text[i] == '=')
+            return i;
+    return View::npos;
+}
+
+// p_mayHoldHash: false when the line is known to hold no "#".
+LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch, bool p_mayHoldHash = true)
 {
     LineView parsed;
-    const std::size_t colon = p_text.find(':');
-    const std::size_t equals = p_text.find('=');
-    if (colon != View::npos && (equals == View::npos || colon < equals)) {
+    const std::size_t separator = firstSeparator(p_text);
+    if (separator != View::npos && p_text[separator] == ':') {
         View header = p_text;
         parsed.replace = stripReplacePrefix(header);
         if (splitHeader(header, parsed.first, parsed.second))
@@ -101,14 +112,15 @@ LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch)
             parsed = LineView();
         return parsed;
     }
-    if (equals != View::npos) {
+    if (separator != View::npos) {
         // Only a "#" can be escaped: a text without one reads as it is written.
         View text = p_text;
-        std::size_t split = equals;
-        if (p_text.find('#') != View::npos) {
+        std::size_t split = separator;
+        if (p_mayHoldHash && p_text.find('#') != View::npos) {
             VDNValueText::unescapeInto(p_text, p_scratch);
             text = p_scratch;
             split = text.find('=');
+            parsed.inScratch = true;
         }
         if (hasNonBlank(text.substr(0, split))) {
             parsed.type = MiniVDNParser::PARAMETER_LINE;
@@ -124,13 +136,12 @@ LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch)
 // name as empty or not as it was.
 MiniVDNParser::LineType headerOrParameterKind(View p_text)
 {
-    const std::size_t colon = p_text.find(':');
-    const std::size_t equals = p_text.find('=');
-    if (colon != View::npos && (equals == View::npos || colon < equals)) {
+    const std::size_t separator = firstSeparator(p_text);
+    if (separator != View::npos && p_text[separator] == ':') {
         std::string unused;
         return classifyHeaderOrParameter(p_text, unused).type;
     }
-    if (equals != View::npos && hasNonBlank(p_text.substr(0, equals)))
+    if (separator != View::npos && hasNonBlank(p_text.substr(0, separator)))
         return MiniVDNParser::PARAMETER_LINE;
     return MiniVDNParser::INVALID_LINE;
 }
@@ -152,7 +163,7 @@ void MiniVDNParser::setCommands(const std::vector<std::string>& p_lines)
     m_lines = p_lines;
 }
 
-// A comment runs from the first "#" outside double quotes that is not written "\\#".
+// A comment runs from the first "#" outside double quotes that is not written "\#".
 std::string_view MiniVDNParser::commentFree(std::string_view p_line)
 {
     // Quotes matter only to a "#": a line without one (most lines) has no comment.
@@ -187,7 +198,9 @@ std::string MiniVDNParser::parameterLine(const std::string& p_name, const std::s
 MiniVDNParser::LineView MiniVDNParser::parseLineView(std::string_view p_line,
                                                      std::string& p_scratch)
 {
-    const View text = commentFree(p_line);
+    // The "#" is looked for once: a line without one needs neither comment nor unescaping.
+    const bool mayHoldHash = p_line.find('#') != View::npos;
+    const View text = mayHoldHash ? commentFree(p_line) : trimmed(p_line);
     LineView parsed;
     if (text.empty())
         parsed.type = EMPTY_LINE;
@@ -198,7 +211,7 @@ MiniVDNParser::LineView MiniVDNParser::parseLineView(std::string_view p_line,
     } else if (text == "END")
         parsed.type = END_LINE;
     else
-        parsed = classifyHeaderOrParameter(text, p_scratch);
+        parsed = classifyHeaderOrParameter(text, p_scratch, mayHoldHash);
     return parsed;
 }
 
@@ -244,26 +257,41 @@ int MiniVDNParser::determineLineType(const std::string& p_line, std::string& p_f
 
 std::vector<std::string> MiniVDNParser::splitAction(const std::string& p_line)
 {
-    const View text = commentFree(p_line);
     std::vector<std::string> words;
-    if (text.empty() || text[0] != '>')
+    std::string word;
+    std::vector<std::string> arguments;
+    if (!splitAction(p_line, word, arguments))
         return words;
+    words.reserve(arguments.size() + 1);
+    words.push_back(std::move(word));
+    std::move(arguments.begin(), arguments.end(), std::back_inserter(words));
+    return words;
+}
+
+bool MiniVDNParser::splitAction(std::string_view p_line, std::string& p_word,
+                                std::vector<std::string>& p_arguments)
+{
+    p_word.clear();
+    p_arguments.clear();
+    const View text = commentFree(p_line);
+    if (text.empty() || text[0] != '>')
+        return false;
     View word;
     View rest;
     bool hasArguments = false;
     splitActionText(text, word, rest, hasArguments);
-    words.emplace_back(word);
+    p_word.assign(word);
     if (hasArguments) {
         // Every "," separates a word, each trimmed; "> word," still has one (empty) word.
         for (std::size_t start = 0;;) {
             const std::size_t comma = rest.find(',', start);
-            words.emplace_back(trimmed(rest.substr(start, comma - start)));
+            p_arguments.emplace_back(trimmed(rest.substr(start, comma - start)));
             if (comma == View::npos)
                 break;
             start = comma + 1;
         }
     }
-    return words;
+    return true;
 }
 
 // A report quotes a line only so far: a line of a hundred megabytes would otherwise be written
@@ -286,6 +314,16 @@ void MiniVDNParser::parse()
 void MiniVDNParser::parseLines(const std::vector<std::string_view>& p_lines)
 {
     parseAll(p_lines);
+}
+
+void MiniVDNParser::parseLines(const std::vector<ReadLine>& p_lines)
+{
+    parseAll(p_lines);
+}
+
+MiniVDNParser::ReadLine MiniVDNParser::readLine(std::string_view p_line, std::string& p_scratch)
+{
+    return {p_line, parseLineView(p_line, p_scratch)};
 }
 
 template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
@@ -313,12 +351,17 @@ template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
 
 void MiniVDNParser::parseOneLine(std::string_view p_line)
 {
-    const LineView parsed = parseLineView(p_line, m_scratch);
+    parseOneLine(readLine(p_line, m_scratch));
+}
+
+void MiniVDNParser::parseOneLine(const ReadLine& p_line)
+{
+    const LineView& parsed = p_line.parsed;
     switch (parsed.type) {
     case EMPTY_LINE:
         break;
     case ACTION_LINE:
-        m_first.assign(p_line);
+        m_first.assign(p_line.text);
         newAction(m_first);
         break;
     case OBJECT_LINE: {
@@ -342,7 +385,7 @@ void MiniVDNParser::parseOneLine(std::string_view p_line)
         m_openBlocks.pop_back();
         break;
     case INVALID_LINE:
-        throw vdn::invalid(s_className, "parse", invalidLineMessage(std::string(p_line)),
+        throw vdn::invalid(s_className, "parse", invalidLineMessage(std::string(p_line.text)),
                            errtype::error);
     }
 }

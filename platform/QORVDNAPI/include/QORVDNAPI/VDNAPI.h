@@ -4,6 +4,7 @@
 #include "QORUtilities/NonCopyable.h"
 #include "QORUtilities/refcnt_ptr.h"
 #include "QORVDNAPI/VDNChangeList.h"
+#include "QORVDNParseUtilities/MiniVDNParser.h"
 
 #include <cstddef>
 #include <memory>
@@ -88,6 +89,8 @@ public:
     // The same load from lines it does not copy: they must stay valid and unchanged until it
     // returns (a host's text read in place).
     void loadVDNLines(const std::vector<std::string_view>& p_lines);
+    // Lines classified ahead (a pre-parser's); the same conditions on the views.
+    void loadVDNLines(const std::vector<MiniVDNParser::ReadLine>& p_lines);
     void recordChanges(bool p_record = true);
     bool isRecordingChanges() const { return m_recording; }
     const VDNChangeList& getVDNChangeList() const { return m_changeList; }
@@ -149,6 +152,7 @@ private:
     };
     Mark currentMark() const;
     void rollBackTo(const Mark& p_mark);
+    template <class Lines> void loadLines(const Lines& p_lines);
     void resetJournal();
     VDNChangeList* recordingList(bool p_record);
     void checkType(const std::string& p_type, const std::string& p_path) const;

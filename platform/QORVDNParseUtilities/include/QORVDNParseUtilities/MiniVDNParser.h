@@ -68,7 +68,19 @@ public:
         std::string_view first;
         std::string_view second;
         bool replace = false;
+        bool inScratch = false; // the parts are views into the scratch string
     };
+
+    // A line classified ahead of the parse (a pre-parser classifies every line once): the line
+    // as given and its parts, which must stay valid and unchanged until the parse returns.
+    struct ReadLine
+    {
+        std::string_view text;
+        LineView parsed;
+    };
+    // p_scratch: where the parts of a line with a "#" may be unescaped; it is left holding them
+    // (parsed.inScratch) until the next call.
+    static ReadLine readLine(std::string_view p_line, std::string& p_scratch);
 
     MiniVDNParser();
     explicit MiniVDNParser(const std::vector<std::string>& p_lines);
@@ -81,6 +93,7 @@ public:
     void parse();
     // parse() over the given lines instead of the stored ones, which stay as they are.
     void parseLines(const std::vector<std::string_view>& p_lines);
+    void parseLines(const std::vector<ReadLine>& p_lines);
 
     // Classification of one line; the two out-parts receive ParsedLine::first and ::second.
     static int determineLineType(const std::string& p_line);
@@ -98,6 +111,10 @@ public:
     // each word trimmed, empty words kept; nothing after the word gives no argument words.
     // The comment is removed first. A line that is not an action line gives no words.
     static std::vector<std::string> splitAction(const std::string& p_line);
+    // The same words as the action word and its arguments; false (both left empty) when the line
+    // is not an action line.
+    static bool splitAction(std::string_view p_line, std::string& p_word,
+                            std::vector<std::string>& p_arguments);
 
     // The line without its comment ("#" outside double quotes), trimmed.
     static std::string stripComment(const std::string& p_line);
@@ -127,6 +144,7 @@ protected:
 
 private:
     void parseOneLine(std::string_view p_line);
+    void parseOneLine(const ReadLine& p_line);
     template <class Lines> void parseAll(const Lines& p_lines);
 
     std::vector<std::string> m_lines;
