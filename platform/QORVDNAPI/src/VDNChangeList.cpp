@@ -157,6 +157,11 @@ void VDNChangeList::reuseStorage(VDNChangeList&& p_spent)
     m_records.swap(p_spent.m_records);
 }
 
+void VDNChangeList::reverseRecords() noexcept
+{
+    std::reverse(m_records.begin(), m_records.end());
+}
+
 void VDNChangeList::truncate(std::size_t p_size)
 {
     while (m_records.size() > p_size) {

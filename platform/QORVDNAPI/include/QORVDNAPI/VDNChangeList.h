@@ -89,6 +89,11 @@ public:
     std::size_t size() const { return m_records.size(); }
     const std::vector<Record>& records() const { return m_records; }
 
+    // Puts the records in reverse order, in place (nothing is copied or allocated): replayed in
+    // recorded order, the list then gives what a reverse replay gave; a second call restores it.
+    // Must not be called while the list is being replayed.
+    void reverseRecords() noexcept;
+
     // Drops the records from p_size on (used to take back what a failed load recorded).
     void truncate(std::size_t p_size);
 
