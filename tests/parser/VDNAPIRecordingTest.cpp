@@ -590,5 +590,22 @@ TEST(VDNChangeList, ReversedRecordsReplayAsAReverseReplayAndReverseBack)
     EXPECT_EQ(recorded, recordsOf(list));
 }
 
+// Room made for a pass is made once for its records; many small passes still grow the storage
+// geometrically (an exact reserve per pass would copy every record at every pass).
+TEST(VDNChangeList, ReserveMoreGrowsAtLeastTwofold)
+{
+    VDNChangeList list;
+    list.reserveMore(10);
+    EXPECT_EQ(10u, list.records().capacity());
+    for (int i = 0; i < 10; ++i)
+        list.createParam("/A", "p", "1");
+    list.reserveMore(1);
+    EXPECT_EQ(20u, list.records().capacity());
+    list.reserveMore(5);
+    EXPECT_EQ(20u, list.records().capacity());
+    list.reserveMore(100);
+    EXPECT_EQ(110u, list.records().capacity());
+}
+
 } // namespace
 } // namespace qor

@@ -157,6 +157,8 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
 {
     ObjectDBUpdater updater(ObjectDB::instance());
     UpdateProcessor processor(&updater, p_out);
+    // One inverse per change, mostly: room made once instead of records moved at every growth.
+    p_out->reserveMore(p_changes->size());
     p_changes->process(VDNChangeList::RECORDED_ORDER, &processor);
     processor.finish();
 
