@@ -189,6 +189,7 @@ void VDNInterface::notifyQuietly(int p_type) noexcept
 // back, latest taken first, so that each lands where it was.
 void VDNInterface::restoreHistoryBeforeText()
 {
+    restoreSetAsideOrder();
     m_undoStack.dropEntriesAfter(m_undoStartSerial);
     m_redoStack.dropEntriesAfter(m_redoStartSerial);
     for (auto step = m_setAside.rbegin(); step != m_setAside.rend(); ++step) {
@@ -236,10 +237,11 @@ void VDNInterface::failReplay(UndoMode p_mode)
     reportFailedRecovery(caught);
 }
 
-// Undo and redo replay their step in place: the step's records are reversed for the replay and
-// put back in their order afterwards, also when it fails, so nothing is copied. The step is held
-// here while it replays; its place among the steps set aside gets it back (unless a nested text
-// cleared them meanwhile, and it is then dropped as they were).
+// Undo and redo replay their step in place: the step's records are reversed for the replay, so
+// nothing is copied. The step is held here while it replays; its place among the steps set aside
+// gets it back (unless a nested text cleared them meanwhile, and it is then dropped as they
+// were). Its records are put back in their order only when a recovery reads the steps set aside
+// (restoreSetAsideOrder): a text that succeeds drops them as they are.
 void VDNInterface::replayHistory()
 {
     // The parser's data take the changes first, without recording them (its change list is
@@ -296,10 +298,11 @@ void VDNInterface::replayHistory()
     std::unique_ptr<VDNChangeList> step = std::move(m_setAside[place].entry.list);
     step->reverseRecords();
     auto giveBack = onScopeExit([&] {
-        step->reverseRecords();
         if (place < m_setAside.size() && m_setAside[place].from == source &&
-            m_setAside[place].entry.serial == serial && !m_setAside[place].entry.list)
+            m_setAside[place].entry.serial == serial && !m_setAside[place].entry.list) {
             m_setAside[place].entry.list = std::move(step);
+            m_setAside[place].reversed = true;
+        }
     });
     replay(*step);
 }
@@ -321,6 +324,7 @@ void VDNInterface::noteHistoryWrite(const HistoryStack& p_stack, std::uint64_t p
 void VDNInterface::getWrittenChanges(VDNChangeList& p_list)
 {
     using Key = std::pair<const HistoryStack*, std::uint64_t>;
+    restoreSetAsideOrder();
     std::map<Key, const VDNChangeList*> setAside;
     for (const SetAsideStep& step : m_setAside)
         if (step.entry.list)
@@ -348,6 +352,16 @@ void VDNInterface::getHistoryChanges(VDNChangeList& p_list)
 {
     p_list.clear();
     getWrittenChanges(p_list);
+}
+
+// The steps set aside by a replay get their records back in their order. Allocates nothing.
+void VDNInterface::restoreSetAsideOrder() noexcept
+{
+    for (SetAsideStep& step : m_setAside) {
+        if (step.reversed && step.entry.list)
+            step.entry.list->reverseRecords();
+        step.reversed = false;
+    }
 }
 
 // Allocates nothing when room for one more step was reserved.
