@@ -297,7 +297,7 @@ void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
 void Executive::drainChangedObjects(ObjectDB* p_db)
 {
     while (!m_changedObjects.empty()) {
-        const std::string path = m_changedObjects.front();
+        const std::string path = std::move(m_changedObjects.front());
         m_changedObjects.pop_front();
         if (VDNObject* object = p_db->getObjectByPath(path)) {
             object->update();
