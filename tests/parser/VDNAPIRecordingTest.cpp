@@ -491,5 +491,121 @@ TEST(VDNAPIUpdateProcessor, AppliesForgivinglyAndRecordsOnlyWhenAsked)
     EXPECT_THROW(VDNAPIUpdateProcessor(nullptr, true), internal::nullPointer);
 }
 
+// A mirror that holds back removals of parameters leaves out those of an object it deletes next;
+// whatever the records, the data it leaves, and what a roll-back of its journal gives, are those
+// of a mirror that applies every record as it comes.
+TEST(VDNAPIUpdateProcessor, HeldParameterRemovalsLeaveTheDataAndTheRollBackAlike)
+{
+    const char* const data = "A: 1\n  p = 1\n  q = 2\n  B: 2\n    r = 3\n  END\nEND\n"
+                             "C: 3\n  s = 4\n  t = 5\nEND\n";
+    const std::vector<std::pair<const char*, void (*)(VDNChangeList&)>> rows = {
+        {"removals, then the deletion of their object",
+         [](VDNChangeList& l) {
+             l.deleteParam("/C:3", "t", "5");
+             l.deleteParam("/C:3", "s", "4");
+             l.deleteObject("/C:3");
+         }},
+        {"removals at the end of the replay",
+         [](VDNChangeList& l) { l.deleteParam("/C:3", "s", "4"); }},
+        {"removals, then another object's change",
+         [](VDNChangeList& l) {
+             l.deleteParam("/A:1", "q", "2");
+             l.changeParam("/C:3", "s", "9", "4");
+             l.deleteObject("/A:1");
+         }},
+        {"removals, then the deletion of a child of their object",
+         [](VDNChangeList& l) {
+             l.deleteParam("/A:1", "p", "1");
+             l.deleteObject("/A:1/B:2");
+         }},
+        {"removals of two objects in a row",
+         [](VDNChangeList& l) {
+             l.deleteParam("/A:1", "p", "1");
+             l.deleteParam("/C:3", "t", "5");
+             l.deleteObject("/A:1");
+         }},
+        {"a removal, then a value for the same object",
+         [](VDNChangeList& l) {
+             l.deleteParam("/C:3", "s", "4");
+             l.createParam("/C:3", "s", "7");
+             l.deleteObject("/C:3");
+         }},
+    };
+    for (const auto& row : rows) {
+        VDNChangeList records;
+        row.second(records);
+        VDNAPI applying;
+        VDNAPI holding;
+        for (VDNAPI* api : {&applying, &holding}) {
+            api->loadVDNData(lines(data));
+            api->clearVDNChangeList();
+        }
+        VDNAPIUpdateProcessor plain(&applying, false);
+        records.process(0, plain);
+        VDNAPIUpdateProcessor held(&holding, false);
+        held.holdParamRemovals();
+        records.process(0, held);
+        held.finish();
+        EXPECT_EQ(snapshot(applying), snapshot(holding)) << row.first;
+        applying.undo();
+        holding.undo();
+        EXPECT_EQ(snapshot(applying), snapshot(holding)) << row.first << ", rolled back";
+        EXPECT_EQ(lines(data).size(), lines(snapshot(holding)).size()) << row.first;
+    }
+}
+
+// A recording mirror holds nothing back: the parser's change list gets every removal.
+TEST(VDNAPIUpdateProcessor, ARecordingMirrorHoldsNothingBack)
+{
+    VDNAPI api;
+    api.loadVDNData(lines("A: 1\n  p = 1\nEND"));
+    api.recordChanges();
+    api.clearVDNChangeList();
+    VDNChangeList records;
+    records.deleteParam("/A:1", "p", "1");
+    records.deleteObject("/A:1");
+    VDNAPIUpdateProcessor recording(&api, true);
+    recording.holdParamRemovals();
+    records.process(0, recording);
+    recording.finish();
+    EXPECT_EQ((std::vector<std::string>{"deleteParam /A:1 p=1", "deleteObject /A:1"}),
+              recordsOf(api.getVDNChangeList()));
+}
+
+TEST(VDNChangeList, ReversedRecordsReplayAsAReverseReplayAndReverseBack)
+{
+    VDNChangeList list;
+    list.createObject("/A", 2);
+    list.createParam("/A", "p", "1");
+    list.changeParam("/A", "p", "2", "1");
+    const std::vector<std::string> recorded = recordsOf(list);
+    VDNChangeList reverse;
+    ChangeListCopyProcessor copyReverse(reverse);
+    list.process(VDNChangeList::REVERSE_ORDER, copyReverse);
+
+    list.reverseRecords();
+    EXPECT_EQ(recordsOf(reverse), recordsOf(list));
+    EXPECT_EQ(2u, list.records().back().place);
+    list.reverseRecords();
+    EXPECT_EQ(recorded, recordsOf(list));
+}
+
+// Room made for a pass is made once for its records; many small passes still grow the storage
+// geometrically (an exact reserve per pass would copy every record at every pass).
+TEST(VDNChangeList, ReserveMoreGrowsAtLeastTwofold)
+{
+    VDNChangeList list;
+    list.reserveMore(10);
+    EXPECT_EQ(10u, list.records().capacity());
+    for (int i = 0; i < 10; ++i)
+        list.createParam("/A", "p", "1");
+    list.reserveMore(1);
+    EXPECT_EQ(20u, list.records().capacity());
+    list.reserveMore(5);
+    EXPECT_EQ(20u, list.records().capacity());
+    list.reserveMore(100);
+    EXPECT_EQ(110u, list.records().capacity());
+}
+
 } // namespace
 } // namespace qor

@@ -117,6 +117,7 @@ TEST(UpdateProcessor, HeldResetsAreDroppedOnlyWhenTheirObjectIsDeletedNext)
         void (*record)(VDNChangeList&);
         std::vector<std::string> log;
         std::vector<std::string> inverse;
+        std::set<std::string> touched;
     };
     const std::vector<Row> rows = {
         {"undo of a creation: the resets are dropped",
@@ -126,11 +127,13 @@ TEST(UpdateProcessor, HeldResetsAreDroppedOnlyWhenTheirObjectIsDeletedNext)
              l.deleteObject("/A:a");
          },
          {"has /A:a", "has /A:a", "delete /A:a"},
-         {"createParam /A:a q 2", "createParam /A:a p 1", "createObject /A:a"}},
+         {"createParam /A:a q 2", "createParam /A:a p 1", "createObject /A:a"},
+         {}},
         {"the end of the replay applies them",
          [](VDNChangeList& l) { l.deleteParam("/A:a", "p", "1"); },
          {"has /A:a", "unset /A:a p"},
-         {"createParam /A:a p 1"}},
+         {"createParam /A:a p 1"},
+         {"/A:a"}},
         {"another object's record applies them first, in order",
          [](VDNChangeList& l) {
              l.deleteParam("/A:a", "p", "1");
@@ -140,14 +143,16 @@ TEST(UpdateProcessor, HeldResetsAreDroppedOnlyWhenTheirObjectIsDeletedNext)
          },
          {"has /A:a", "unset /A:a p", "unset /A:a q", "set /B:b p=3", "has /A:a", "delete /A:a"},
          {"createParam /A:a p 1", "createParam /A:a q 2", "changeParam /B:b p 4 3",
-          "createObject /A:a"}},
+          "createObject /A:a"},
+         {"/B:b"}},
         {"the deletion of another object applies them",
          [](VDNChangeList& l) {
              l.deleteParam("/A:a", "p", "1");
              l.deleteObject("/B:b");
          },
          {"has /A:a", "unset /A:a p", "has /B:b", "delete /B:b"},
-         {"createParam /A:a p 1", "createObject /B:b"}},
+         {"createParam /A:a p 1", "createObject /B:b"},
+         {"/A:a"}},
         {"a reset that is seen applies those held before it",
          [](VDNChangeList& l) {
              l.deleteParam("/A:a", "p", "1");
@@ -155,14 +160,16 @@ TEST(UpdateProcessor, HeldResetsAreDroppedOnlyWhenTheirObjectIsDeletedNext)
              l.deleteObject("/C:c");
          },
          {"has /A:a", "unset /A:a p", "has /C:c", "unset /C:c p", "has /C:c", "delete /C:c"},
-         {"createParam /A:a p 1", "createParam /C:c p 5", "createObject /C:c"}},
+         {"createParam /A:a p 1", "createParam /C:c p 5", "createObject /C:c"},
+         {"/A:a"}},
         {"a new object is announced after them",
          [](VDNChangeList& l) {
              l.deleteParam("/A:a", "p", "1");
              l.createObject("/D:d");
          },
          {"has /A:a", "unset /A:a p"},
-         {"createParam /A:a p 1", "deleteObject /D:d"}},
+         {"createParam /A:a p 1", "deleteObject /D:d"},
+         {"/A:a"}},
     };
     for (const Row& row : rows) {
         LoggingUpdater updater({"/A:a", "/B:b", "/C:c"});
@@ -175,6 +182,7 @@ TEST(UpdateProcessor, HeldResetsAreDroppedOnlyWhenTheirObjectIsDeletedNext)
         processor.finish();
         EXPECT_EQ(row.log, updater.log) << row.name;
         EXPECT_EQ(row.inverse, describe(out)) << row.name;
+        EXPECT_EQ(row.touched, processor.getTouchedPaths()) << row.name;
     }
 }
 

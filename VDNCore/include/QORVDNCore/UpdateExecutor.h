@@ -17,6 +17,10 @@ class Executive;
 // popped again when the update left it empty (never in no-action mode).
 //
 // The executive is not owned. The host registers the command under "update".
+//
+// The executive hands the library's own "update" (the one the pre-parser adds after each
+// top-level block) straight to applyParserChanges, without building its words again; a host
+// that registers an "update" of its own still gets it through invoke.
 class VDNCORE_EXPORT UpdateExecutor : public ActionExecutor
 {
 public:
@@ -24,6 +28,9 @@ public:
     ~UpdateExecutor() override;
 
     void invoke(const std::vector<std::string>& p_words) override;
+    // What invoke does once the words are checked: "update", or "update noaction" when
+    // p_noAction is true.
+    void applyParserChanges(bool p_noAction);
 
 private:
     Executive* m_executive;

@@ -168,6 +168,7 @@ private:
     void noteHistoryWrite(const HistoryStack& p_stack, std::uint64_t p_serial, std::size_t p_size);
     void getWrittenChanges(VDNChangeList& p_list);
     void restoreHistoryBeforeText();
+    void restoreSetAsideOrder() noexcept;
     void setChangeListModifier();
     Executive* requireExecutive(const char* p_method) const;
 
@@ -192,6 +193,7 @@ private:
     {
         HistoryStack::Entry entry;
         HistoryStack* from;
+        bool reversed = false; // its records still stand as its replay left them
     };
     // The history entries the current outermost text wrote into, in the order it did: a part
     // of one entry from the record at begin on, up to where the entry's next part begins.

@@ -189,6 +189,7 @@ void VDNInterface::notifyQuietly(int p_type) noexcept
 // back, latest taken first, so that each lands where it was.
 void VDNInterface::restoreHistoryBeforeText()
 {
+    restoreSetAsideOrder();
     m_undoStack.dropEntriesAfter(m_undoStartSerial);
     m_redoStack.dropEntriesAfter(m_redoStartSerial);
     for (auto step = m_setAside.rbegin(); step != m_setAside.rend(); ++step) {
@@ -236,32 +237,74 @@ void VDNInterface::failReplay(UndoMode p_mode)
     reportFailedRecovery(caught);
 }
 
+// Undo and redo replay their step in place: the step's records are reversed for the replay, so
+// nothing is copied. The step is held here while it replays; its place among the steps set aside
+// gets it back (unless a nested text cleared them meanwhile, and it is then dropped as they
+// were). Its records are put back in their order only when a recovery reads the steps set aside
+// (restoreSetAsideOrder): a text that succeeds drops them as they are.
 void VDNInterface::replayHistory()
 {
+    // The parser's data take the changes first, without recording them (its change list is
+    // cleared right after), leaving out removals of parameters of an object it deletes next.
+    const auto replay = [this](const VDNChangeList& p_changes) {
+        try {
+            VDNAPIUpdateProcessor mirror(m_vdnAPI.get(), false);
+            mirror.holdParamRemovals();
+            p_changes.process(VDNChangeList::RECORDED_ORDER, mirror);
+            mirror.finish();
+        } catch (...) {
+            // Nothing has reached the database yet: the parser's data lose the part of the step
+            // they took (back to the undo() below), or they would keep changes the database
+            // never had.
+            m_vdnAPI->undo();
+            throw;
+        }
+        m_vdnAPI->clearVDNChangeList();
+        // Nothing to replay changes nothing; a text that failed for want of an executive must
+        // not have its (empty) recovery fail for the same reason.
+        if (p_changes.empty())
+            return;
+        Executive* executive = requireExecutive("parseHistory");
+        try {
+            executive->update(&p_changes, getHistoryStack()->writeableTop(), m_vdnAPI.get());
+        } catch (...) {
+            revertParserData(m_vdnAPI.get(), p_changes);
+            throw;
+        }
+    };
     m_vdnAPI->undo();
-    VDNChangeList changes(getUndoModeString(), nullptr, false);
-    getHistoryChanges(changes);
-    VDNAPIUpdateProcessor mirror(m_vdnAPI.get(), true);
-    try {
-        changes.process(VDNChangeList::RECORDED_ORDER, mirror);
-    } catch (...) {
-        // Nothing has reached the database yet: the parser's data loses the part of the step
-        // it took (back to the undo() above), or it would keep changes the database never had.
-        m_vdnAPI->undo();
-        throw;
-    }
-    m_vdnAPI->clearVDNChangeList();
-    // Nothing to replay changes nothing; a text that failed for want of an executive must not
-    // have its (empty) recovery fail for the same reason.
-    if (changes.empty())
+    if (isRecoveryMode(m_undoMode)) {
+        VDNChangeList changes(getUndoModeString(), nullptr, false);
+        getHistoryChanges(changes);
+        replay(changes);
         return;
-    Executive* executive = requireExecutive("parseHistory");
-    try {
-        executive->update(&changes, getHistoryStack()->writeableTop(), m_vdnAPI.get());
-    } catch (...) {
-        revertParserData(m_vdnAPI.get(), changes);
-        throw;
     }
+    HistoryStack* source = getSourceHistoryStack();
+    const VDNChangeList* top = source ? source->top() : nullptr;
+    if (!top || top->empty()) {
+        if (m_undoMode == UNDO)
+            reportNotice("Nothing to undo");
+        else if (m_undoMode == REDO)
+            reportNotice("Nothing to redo");
+        m_vdnAPI->clearVDNChangeList();
+        return;
+    }
+    // Setting the step aside must not allocate (out of memory the step would be lost): the room
+    // for it is made first.
+    m_setAside.reserve(m_setAside.size() + 1);
+    const std::size_t place = m_setAside.size();
+    setAsideTop(*source);
+    const std::uint64_t serial = m_setAside[place].entry.serial;
+    std::unique_ptr<VDNChangeList> step = std::move(m_setAside[place].entry.list);
+    step->reverseRecords();
+    auto giveBack = onScopeExit([&] {
+        if (place < m_setAside.size() && m_setAside[place].from == source &&
+            m_setAside[place].entry.serial == serial && !m_setAside[place].entry.list) {
+            m_setAside[place].entry.list = std::move(step);
+            m_setAside[place].reversed = true;
+        }
+    });
+    replay(*step);
 }
 
 // The replays of a recovery write into the recovery stack, which is not the text's history.
@@ -281,6 +324,7 @@ void VDNInterface::noteHistoryWrite(const HistoryStack& p_stack, std::uint64_t p
 void VDNInterface::getWrittenChanges(VDNChangeList& p_list)
 {
     using Key = std::pair<const HistoryStack*, std::uint64_t>;
+    restoreSetAsideOrder();
     std::map<Key, const VDNChangeList*> setAside;
     for (const SetAsideStep& step : m_setAside)
         if (step.entry.list)
@@ -303,31 +347,21 @@ void VDNInterface::getWrittenChanges(VDNChangeList& p_list)
     }
 }
 
-// Takes the step to replay off its source stack, reversed; undo and redo set their step aside
-// until the text closes. The recovery modes replay what the failed text wrote instead.
+// What a recovery replays: every part the failed text wrote into the history, reversed.
 void VDNInterface::getHistoryChanges(VDNChangeList& p_list)
 {
     p_list.clear();
-    if (isRecoveryMode(m_undoMode)) {
-        getWrittenChanges(p_list);
-        return;
+    getWrittenChanges(p_list);
+}
+
+// The steps set aside by a replay get their records back in their order. Allocates nothing.
+void VDNInterface::restoreSetAsideOrder() noexcept
+{
+    for (SetAsideStep& step : m_setAside) {
+        if (step.reversed && step.entry.list)
+            step.entry.list->reverseRecords();
+        step.reversed = false;
     }
-    HistoryStack* source = getSourceHistoryStack();
-    const VDNChangeList* top = source ? source->top() : nullptr;
-    if (top && !top->empty()) {
-        // Setting the step aside runs when this is left, also by an exception, so it must not
-        // allocate (out of memory it would end the process, and the step would be lost): the
-        // room for it is made first.
-        m_setAside.reserve(m_setAside.size() + 1);
-        auto takeSource = onScopeExit([this, source] { setAsideTop(*source); });
-        ChangeListCopyProcessor copy(p_list);
-        top->process(VDNChangeList::REVERSE_ORDER, copy);
-        return;
-    }
-    if (m_undoMode == UNDO)
-        reportNotice("Nothing to undo");
-    else if (m_undoMode == REDO)
-        reportNotice("Nothing to redo");
 }
 
 // Allocates nothing when room for one more step was reserved.

@@ -8,6 +8,7 @@
 #include "QORVDNCore/IActionExecutor.h"
 #include "QORVDNCore/NotifyType.h"
 #include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/UpdateExecutor.h"
 #include "QORVDNCore/VDNCoreAPI.h"
 #include "QORVDNCore/VDNObject.h"
 #include "ReentrantUpdateScope.h"
@@ -24,7 +25,11 @@
 #include "QORVDNAPI/VDNAPIUpdateProcessor.h"
 #include "QORVDNAPI/VDNChangeList.h"
 
+#include <algorithm>
+#include <string>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace qor
 {
@@ -65,6 +70,20 @@ void reportForceUpdateProblem(const std::string& p_message, int p_errorType)
     ErrorReporter::instance()->report(
         internal::error(s_className, "forceUpdate", p_message, p_errorType));
 }
+
+// The library's own update command, under its own name: the update the pre-parser adds after
+// every top-level block. It reads neither a model nor an invocator, so it gets neither; a host's
+// own "update" (any other class, or a subclass) goes the general way.
+bool isLibraryUpdate(const IActionExecutor& p_executor, const RawAction& p_action)
+{
+    return typeid(p_executor) == typeid(UpdateExecutor) && p_action.getName() == "update";
+}
+
+bool hasNoActionWord(const RawAction& p_action)
+{
+    const std::vector<std::string>& words = p_action.getArguments();
+    return std::find(words.begin(), words.end(), "noaction") != words.end();
+}
 } // namespace
 
 Executive::Executive()
@@ -93,6 +112,10 @@ void Executive::doAction(const RawAction& p_action)
 {
     QOR_ASSERT(m_actionRegistry);
     IActionExecutor* executor = m_actionRegistry->getExecutor(p_action);
+    if (isLibraryUpdate(*executor, p_action)) {
+        static_cast<UpdateExecutor*>(executor)->applyParserChanges(hasNoActionWord(p_action));
+        return;
+    }
     refcnt_ptr<VDNCoreTreeAndLeafModel> model = createExternalModel();
     executor->processAndInvoke(p_action, model, *m_invocator);
 }
@@ -134,6 +157,8 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
 {
     ObjectDBUpdater updater(ObjectDB::instance());
     UpdateProcessor processor(&updater, p_out);
+    // One inverse per change, mostly: room made once instead of records moved at every growth.
+    p_out->reserveMore(p_changes->size());
     p_changes->process(VDNChangeList::RECORDED_ORDER, &processor);
     processor.finish();
 
@@ -250,7 +275,8 @@ bool Executive::inObjectUpdate() const
 
 void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
 {
-    OperationTimer timer("Executive: update changed objects");
+    static const std::string s_timerName("Executive: update changed objects");
+    OperationTimer timer(s_timerName);
     if (m_passRunning) {
         return;
     }
@@ -271,7 +297,7 @@ void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
 void Executive::drainChangedObjects(ObjectDB* p_db)
 {
     while (!m_changedObjects.empty()) {
-        const std::string path = m_changedObjects.front();
+        const std::string path = std::move(m_changedObjects.front());
         m_changedObjects.pop_front();
         if (VDNObject* object = p_db->getObjectByPath(path)) {
             object->update();

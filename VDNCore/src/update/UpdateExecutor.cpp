@@ -19,6 +19,14 @@ namespace qor
 namespace
 {
 const char* const s_className = "UpdateExecutor";
+
+void requireExecutive(const Executive* p_executive)
+{
+    if (p_executive == nullptr) {
+        throw internal::error(s_className, "invoke", SystemMsg("Pointer to Executive not set."),
+                              errtype::error);
+    }
+}
 } // namespace
 
 UpdateExecutor::UpdateExecutor(Executive* p_executive) : m_executive(p_executive) {}
@@ -27,13 +35,14 @@ UpdateExecutor::~UpdateExecutor() = default;
 
 void UpdateExecutor::invoke(const std::vector<std::string>& p_words)
 {
-    if (m_executive == nullptr) {
-        throw internal::error(s_className, "invoke", SystemMsg("Pointer to Executive not set."),
-                              errtype::error);
-    }
+    requireExecutive(m_executive);
     checkActionWords(p_words, s_className, {"update"});
-    const bool noAction = std::find(p_words.begin(), p_words.end(), "noaction") != p_words.end();
+    applyParserChanges(std::find(p_words.begin(), p_words.end(), "noaction") != p_words.end());
+}
 
+void UpdateExecutor::applyParserChanges(bool p_noAction)
+{
+    requireExecutive(m_executive);
     VDNInterface* interpreter = VDNInterface::instance();
     VDNAPI* api = interpreter->getVDNAPI();
     VDNChangeList changes(api->takeVDNChangeList());
@@ -45,7 +54,7 @@ void UpdateExecutor::invoke(const std::vector<std::string>& p_words)
         interpreter->reserveForRecovery(changes.size());
         api->validateVDNData();
         HistoryStack* history = interpreter->getHistoryStack();
-        if (noAction) {
+        if (p_noAction) {
             m_executive->updateNoAction(&changes, history->writeableTop(), api);
         } else {
             m_executive->update(&changes, history->writeableTop(), api);

@@ -128,7 +128,8 @@ void UpdateProcessor::deletedParam(const std::string& p_path, const std::string&
     touch(p_path);
 }
 
-// The inverse is recorded now, in the place it would have had; the reset itself waits. A
+// The inverse is recorded now, in the place it would have had; the reset itself waits, and so
+// does the touch of its object (a deletion would take it out of the touched set again). A
 // further reset of the held object is held without asking again: only a reset that is unseen
 // starts a run, and nothing between two records of one object can give it an observer.
 void UpdateProcessor::holdReset(const std::string& p_path, const std::string& p_name,
@@ -152,7 +153,6 @@ void UpdateProcessor::holdReset(const std::string& p_path, const std::string& p_
         throw;
     }
     ++m_heldCount;
-    touch(p_path);
 }
 
 void UpdateProcessor::finish()
@@ -175,6 +175,7 @@ void UpdateProcessor::applyHeldResets()
     for (std::size_t i = 0; i < count; ++i) {
         const HeldReset& held = m_held[i];
         applyRecorded(held.inverse, [&] { m_updater->unsetParam(m_heldPath, held.name); });
+        touch(m_heldPath);
     }
 }
 

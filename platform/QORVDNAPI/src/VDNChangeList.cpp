@@ -133,6 +133,14 @@ void VDNChangeList::process(int p_direction, VDNChangeProcessor* p_processor) co
         process(p_direction, *p_processor);
 }
 
+void VDNChangeList::reserveMore(std::size_t p_more)
+{
+    const std::size_t needed = m_records.size() + p_more;
+    if (m_replay.depth > 0 || needed <= m_records.capacity())
+        return;
+    m_records.reserve(std::max(needed, 2 * m_records.capacity()));
+}
+
 void VDNChangeList::clear()
 {
     m_records.clear();
@@ -161,6 +169,11 @@ void VDNChangeList::reuseStorage(VDNChangeList&& p_spent)
         return;
     p_spent.clear();
     m_records.swap(p_spent.m_records);
+}
+
+void VDNChangeList::reverseRecords() noexcept
+{
+    std::reverse(m_records.begin(), m_records.end());
 }
 
 void VDNChangeList::truncate(std::size_t p_size)

@@ -2,6 +2,10 @@
 
 #include "QORVDNAPI/VDNChangeProcessor.h"
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace qor
 {
 
@@ -16,6 +20,13 @@ class VDNAPI;
 // parameters). The flag says whether the applied changes are also appended to the parser's change
 // list (when the parser records): true for changes the database has still to receive, false for
 // mirroring what the database already holds. Either way they enter the parser's undo journal.
+//
+// A mirror that does not record may hold back the removals of parameters of one object
+// (holdParamRemovals): when the next record deletes that object they are left out, as the object
+// goes with its parameters (its removal is journalled whole, so a roll-back gives the same data
+// either way); any other record, and finish(), applies them first, in their order. Undo of a
+// creation removes every parameter of an object right before deleting it, and nothing but the
+// parser's own data sees these removals.
 class VDNAPIUpdateProcessor : public VDNChangeProcessor
 {
 public:
@@ -30,9 +41,20 @@ public:
     void deletedParam(const std::string& p_path, const std::string& p_name,
                       const std::string& p_value) override;
 
+    // Switches the holding back of parameter removals on; nothing is held while recording.
+    void holdParamRemovals() { m_hold = !m_recordChanges; }
+    // Applies the removals still held back; call it when the replay is over.
+    void finish();
+
 private:
+    void applyHeldRemovals();
+
     VDNAPI* m_api;
     bool m_recordChanges;
+    bool m_hold = false;
+    std::string m_heldPath;
+    std::vector<std::string> m_heldNames; // reused: only the first m_heldCount count
+    std::size_t m_heldCount = 0;
 };
 
 } // namespace qor

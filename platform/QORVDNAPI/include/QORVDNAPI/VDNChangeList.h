@@ -77,6 +77,11 @@ public:
     void process(std::size_t p_begin, std::size_t p_end, int p_direction,
                  VDNChangeProcessor& p_processor) const;
 
+    // Makes room for p_more records beyond size() in one step, so that appending them moves no
+    // record; the room at least doubles when it grows, so that many small calls (one update per
+    // block) stay linear. Does nothing while the list is being replayed (its records must stay
+    // where they are) or when the room is there.
+    void reserveMore(std::size_t p_more);
     void clear();
     // A list of the same name, modifier and flag holding this list's records, which this list
     // loses (it is left as clear() leaves it); the records are moved, not copied.
@@ -89,6 +94,11 @@ public:
     bool empty() const { return m_records.empty(); }
     std::size_t size() const { return m_records.size(); }
     const std::vector<Record>& records() const { return m_records; }
+
+    // Puts the records in reverse order, in place (nothing is copied or allocated): replayed in
+    // recorded order, the list then gives what a reverse replay gave; a second call restores it.
+    // Must not be called while the list is being replayed.
+    void reverseRecords() noexcept;
 
     // Drops the records from p_size on (used to take back what a failed load recorded).
     void truncate(std::size_t p_size);
