@@ -36,14 +36,13 @@ VDNObject::~VDNObject()
 }
 
 // The block holds the parameters, then their entries (both sizes are multiples of the
-// alignment of either).
+// alignment of either); it came from the plain operator new.
 void VDNObject::freeParamBlock()
 {
     if (m_paramBlock == nullptr)
         return;
     std::destroy_n(m_cloned, m_paramBlockSize);
-    ::operator delete(m_paramBlock,
-                      m_paramBlockSize*(sizeof(ParamDefinition) + sizeof(ClonedParam)));
+    ::operator delete(m_paramBlock);
     m_paramBlock = nullptr;
     m_cloned = nullptr;
     m_paramBlockSize = 0;
@@ -210,7 +209,7 @@ void VDNObject::cloneParamsInto(VDNObject& p_target) const
         // A clone that failed was not made, and its entry neither.
         std::destroy_n(cloned, made);
         std::destroy_n(params, made);
-        ::operator delete(block, bytes);
+        ::operator delete(block);
         throw;
     }
     p_target.m_paramBlock = params;
