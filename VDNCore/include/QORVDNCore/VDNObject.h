@@ -285,15 +285,12 @@ private:
                                  std::vector<std::string>& p_kept) const;
 
     std::set<Dependent> m_dependents;
-    bool m_validData = true;
     std::string m_name;
     std::string m_type;
     std::string m_path;
-    bool m_isSingleton = false;
     // Complete when m_paramMapBuilt; until then (a clone whose parameters were not asked for by
     // map nor changed in number) empty, and the parameters are those of m_cloned.
     mutable ParamMap m_paramMap;
-    mutable bool m_paramMapBuilt = true;
     // The parameters cloned from the prototype and their m_cloned entries (in name order), made
     // in one allocation (null when there was none). A parameter that leaves the set is ended in
     // place; the block goes with the object.
@@ -303,8 +300,12 @@ private:
     std::unique_ptr<ContextRulesList> m_contextRules;
     const ParentChildInfo* m_parentChildInfo;
     ObjectChangeNotify* m_notify = nullptr;
-    bool m_pendingDelete = false;
     refcnt_ptr<const ObjectRules> m_objectRules;
+    // The flags together, in one word.
+    bool m_validData = true;
+    bool m_isSingleton = false;
+    mutable bool m_paramMapBuilt = true;
+    bool m_pendingDelete = false;
     bool m_searchUp = false;
 
     static PathNormaliseFun m_pathNormaliseFun;

@@ -36,7 +36,7 @@ VDNObject::~VDNObject()
 }
 
 // The block holds the parameters, then their entries (both sizes are multiples of the
-// alignment of either).
+// alignment of either); it came from the plain operator new.
 void VDNObject::freeParamBlock()
 {
     if (m_paramBlock == nullptr)
