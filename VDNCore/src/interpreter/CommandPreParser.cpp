@@ -151,16 +151,17 @@ std::string_view CommandPreParser::takeLogicalLine(const std::string& p_vdn, std
 std::string_view CommandPreParser::simplified(const std::string& p_vdn, std::size_t p_begin,
                                               std::size_t p_end)
 {
-    while (p_begin < p_end && isSpace(p_vdn[p_begin]))
+    const char* const text = p_vdn.data();
+    while (p_begin < p_end && isSpace(text[p_begin]))
         ++p_begin;
-    while (p_end > p_begin && isSpace(p_vdn[p_end - 1]))
+    while (p_end > p_begin && isSpace(text[p_end - 1]))
         --p_end;
     // Trimmed, the range ends in a character that is no white space: every white space has a
     // successor to test.
     for (std::size_t i = p_begin; i < p_end; ++i)
-        if (isSpace(p_vdn[i]) && (p_vdn[i] != ' ' || isSpace(p_vdn[i + 1])))
+        if (isSpace(text[i]) && (text[i] != ' ' || isSpace(text[i + 1])))
             return keep(StringUtilities::simplifyWhitespace(p_vdn, p_begin, p_end));
-    return std::string_view(p_vdn).substr(p_begin, p_end - p_begin);
+    return std::string_view(text + p_begin, p_end - p_begin);
 }
 
 std::string_view CommandPreParser::keep(std::string&& p_line)

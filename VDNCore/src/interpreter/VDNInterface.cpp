@@ -359,7 +359,7 @@ template <class Lines> void VDNInterface::processVDN(const Lines& p_lines)
 // rewrite them.
 void VDNInterface::doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
 {
-    const std::string text = p_vdn;
+    const std::string text = p_vdn; // NOLINT(performance-unnecessary-copy-initialization)
     CommandPreParser preParser(getUpdateModeInForce());
     const std::vector<MiniVDNParser::ReadLine>& lines = preParser.read(text);
     if (hostRewritesLines()) {

@@ -29,7 +29,7 @@ using Node = VDNDataTree::Node;
 void recordSubtreeDeletion(const Node& p_node, VDNChangeList& p_list)
 {
     for (auto child = p_node.children.rbegin(); child != p_node.children.rend(); ++child)
-        recordSubtreeDeletion(**child, p_list);
+        recordSubtreeDeletion(*child, p_list);
     for (auto param = p_node.params.rbegin(); param != p_node.params.rend(); ++param)
         p_list.deleteParam(p_node.path, param->first, param->second);
     p_list.deleteObject(p_node.path);
@@ -42,7 +42,7 @@ void expandNode(const Node& p_node, const std::string& p_indent, std::vector<std
     for (const auto& param : p_node.params)
         p_out.push_back(inner + MiniVDNParser::parameterLine(param.first, param.second));
     for (const auto& child : p_node.children)
-        expandNode(*child, inner, p_out);
+        expandNode(child, inner, p_out);
     p_out.push_back(p_indent + "END");
 }
 
@@ -408,8 +408,8 @@ void VDNAPI::validateVDNData()
         const Node* node = pending.back();
         pending.pop_back();
         for (const auto& child : node->children) {
-            checkType(child->type, child->path);
-            pending.push_back(child.get());
+            checkType(child.type, child.path);
+            pending.push_back(&child);
         }
     }
     m_dataValidated = true;
@@ -436,7 +436,7 @@ std::vector<std::string> VDNAPI::getExpandedVDN() const
     for (const auto& param : root.params)
         lines.push_back(MiniVDNParser::parameterLine(param.first, param.second));
     for (const auto& child : root.children)
-        expandNode(*child, "", lines);
+        expandNode(child, "", lines);
     return lines;
 }
 

@@ -24,7 +24,7 @@ void VDNAPITreeModel::getChildObjectPaths(const VDNPath& p_path, std::vector<VDN
         return;
     p_out.reserve(p_out.size() + node->children.size());
     for (const auto& child : node->children)
-        p_out.emplace_back(child->path);
+        p_out.emplace_back(child.path);
 }
 
 void VDNAPITreeModel::getChildObjectNamesByType(const VDNPath& p_path, const std::string& p_type,
@@ -35,8 +35,8 @@ void VDNAPITreeModel::getChildObjectNamesByType(const VDNPath& p_path, const std
     if (!node)
         return;
     for (const auto& child : node->children)
-        if (child->type == p_type)
-            p_out.push_back(child->name.empty() ? child->type : child->name);
+        if (child.type == p_type)
+            p_out.push_back(child.name.empty() ? child.type : child.name);
 }
 
 void VDNAPITreeModel::getChildObjectPathsByType(const VDNPath& p_path, const std::string& p_type,
@@ -46,8 +46,8 @@ void VDNAPITreeModel::getChildObjectPathsByType(const VDNPath& p_path, const std
     if (!node)
         return;
     for (const auto& child : node->children)
-        if (child->type == p_type)
-            p_out.emplace_back(child->path);
+        if (child.type == p_type)
+            p_out.emplace_back(child.path);
 }
 
 bool VDNAPITreeModel::hasParameter(const VDNPath& p_path, const std::string& p_name) const

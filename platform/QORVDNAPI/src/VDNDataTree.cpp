@@ -142,35 +142,32 @@ void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
 VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_type,
                                            const std::string& p_name, const std::string& p_path)
 {
-    auto node = std::make_unique<Node>();
-    node->type = p_type;
-    node->name = p_name;
-    node->path = p_path;
-    node->parent = &p_parent;
+    // Built in a list of its own first, so that a failure while it is filled leaves the tree as
+    // it was; splicing it in then moves nothing and cannot fail.
+    Node::Children made(1);
+    Node& node = made.front();
+    node.type = p_type;
+    node.name = p_name;
+    node.path = p_path;
+    node.parent = &p_parent;
     // Siblings of one type mostly hold the same parameters: room for as many as the last one
     // holds saves growing the list one parameter at a time.
-    if (!p_parent.children.empty() && p_parent.children.back()->type == p_type)
-        node->params.reserve(p_parent.children.back()->params.size());
-    Node* created = node.get();
+    if (!p_parent.children.empty() && p_parent.children.back().type == p_type)
+        node.params.reserve(p_parent.children.back().params.size());
     // Each step that may fail (out of memory) takes back the ones before it: a journal entry
     // stands for exactly the changes that were made, or undoing it would detach a node that was
     // never linked.
-    m_journal.emplace_back(JournalEntry::NodeCreated, created);
+    m_journal.emplace_back(JournalEntry::NodeCreated, &node);
+    p_parent.children.splice(p_parent.children.end(), made);
+    node.self = std::prev(p_parent.children.end());
     try {
-        p_parent.children.push_back(std::move(node));
+        m_index.emplace(node.path, &node);
     } catch (...) {
+        made.splice(made.end(), p_parent.children, node.self);
         m_journal.pop_back();
         throw;
     }
-    created->self = std::prev(p_parent.children.end());
-    try {
-        m_index.emplace(created->path, created);
-    } catch (...) {
-        p_parent.children.pop_back();
-        m_journal.pop_back();
-        throw;
-    }
-    return created;
+    return &node;
 }
 
 bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_view p_value,
@@ -217,16 +214,16 @@ bool VDNDataTree::removeParam(Node& p_node, const std::string& p_name)
     return true;
 }
 
-std::unique_ptr<VDNDataTree::Node> VDNDataTree::detach(Node& p_node, Node*& p_before)
+// Splicing keeps the node where it is in memory: pointers to it and its self iterator stay valid
+// wherever it goes.
+void VDNDataTree::detach(Node& p_node, Node*& p_before, Node::Children& p_out)
 {
     auto& siblings = p_node.parent->children;
     const auto next = std::next(p_node.self);
-    p_before = next == siblings.end() ? nullptr : next->get();
-    std::unique_ptr<Node> detached = std::move(*p_node.self);
-    siblings.erase(p_node.self);
-    unindexSubtree(*detached);
+    p_before = next == siblings.end() ? nullptr : &*next;
+    p_out.splice(p_out.end(), siblings, p_node.self);
+    unindexSubtree(p_node);
     ++m_removals;
-    return detached;
 }
 
 void VDNDataTree::removeNode(Node& p_node)
@@ -236,21 +233,21 @@ void VDNDataTree::removeNode(Node& p_node)
     // Journalled first: detaching allocates nothing, so the subtree cannot be lost between the
     // two steps.
     JournalEntry& entry = m_journal.emplace_back(JournalEntry::NodeRemoved, p_node.parent);
-    entry.detached = detach(p_node, entry.before);
+    detach(p_node, entry.before, entry.detached);
 }
 
 void VDNDataTree::indexSubtree(Node& p_node)
 {
     m_index.emplace(p_node.path, &p_node);
     for (auto& child : p_node.children)
-        indexSubtree(*child);
+        indexSubtree(child);
 }
 
 void VDNDataTree::unindexSubtree(const Node& p_node)
 {
     m_index.erase(p_node.path);
     for (const auto& child : p_node.children)
-        unindexSubtree(*child);
+        unindexSubtree(child);
 }
 
 void VDNDataTree::resetJournal()
@@ -273,16 +270,17 @@ void VDNDataTree::undoEntry(JournalEntry& p_entry)
     switch (p_entry.kind) {
     case JournalEntry::NodeCreated: {
         Node* before = nullptr;
-        detach(node, before); // the node and whatever is left below it go
+        Node::Children gone;
+        detach(node, before, gone); // the node and whatever is left below it go
         break;
     }
     case JournalEntry::NodeRemoved: {
         // Everything journalled after the removal is undone already, so the sibling that
         // followed the node then is back in its place.
         auto& children = node.children;
-        Node& restored = *p_entry.detached;
+        Node& restored = p_entry.detached.front();
         const auto place = p_entry.before ? p_entry.before->self : children.end();
-        restored.self = children.insert(place, std::move(p_entry.detached));
+        children.splice(place, p_entry.detached, p_entry.detached.begin());
         indexSubtree(restored);
         break;
     }

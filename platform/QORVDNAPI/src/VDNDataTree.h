@@ -31,8 +31,9 @@ public:
         std::string path;
         Node* parent = nullptr;
         // A list, each child knowing its own place in it: taking a child out (a delete of many
-        // objects, in any order) and putting it back costs the same whatever their number.
-        using Children = std::list<std::unique_ptr<Node>>;
+        // objects, in any order) and putting it back costs the same whatever their number. The
+        // children live in the list's own nodes, spliced out and back, never moved or copied.
+        using Children = std::list<Node>;
         Children children;
         Children::iterator self; // this node's place among its parent's children
         std::vector<std::pair<std::string, std::string>> params;
@@ -109,18 +110,19 @@ private:
         }
 
         Kind kind;
-        Node* node;                     // the node (for NodeRemoved: the parent)
-        std::unique_ptr<Node> detached; // NodeRemoved: the subtree taken out
-        std::size_t position = 0;       // parameter position
-        Node* before = nullptr;         // NodeRemoved: the next sibling (null: it was last)
-        bool existed = false;           // ParamSet: the parameter was there before
+        Node* node;               // the node (for NodeRemoved: the parent)
+        Node::Children detached;  // NodeRemoved: the subtree taken out (one node)
+        std::size_t position = 0; // parameter position
+        Node* before = nullptr;   // NodeRemoved: the next sibling (null: it was last)
+        bool existed = false;     // ParamSet: the parameter was there before
         std::string name;
         std::string value; // the value before the change
     };
 
     void indexSubtree(Node& p_node);
     void unindexSubtree(const Node& p_node);
-    std::unique_ptr<Node> detach(Node& p_node, Node*& p_before);
+    // Splices the node out of its parent's children into p_out.
+    void detach(Node& p_node, Node*& p_before, Node::Children& p_out);
     void undoEntry(JournalEntry& p_entry);
 
     Node m_root;

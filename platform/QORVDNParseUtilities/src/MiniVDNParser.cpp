@@ -98,7 +98,7 @@ std::size_t firstSeparator(View p_text)
     return View::npos;
 }
 
-// p_mayHoldHash: false when the line is known to hold no "#".
+// p_text is trimmed; p_mayHoldHash: false when the line is known to hold no "#".
 LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch, bool p_mayHoldHash = true)
 {
     LineView parsed;
@@ -122,10 +122,19 @@ LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch, bool p_m
             split = text.find('=');
             parsed.inScratch = true;
         }
-        if (hasNonBlank(text.substr(0, split))) {
+        // The text is trimmed, and unescaping only removes a backslash before a "#": the text
+        // still ends in something other than white space, so only the value's front needs
+        // trimming.
+        std::size_t nameEnd = split;
+        while (nameEnd > 0 && isBlank(text[nameEnd - 1]))
+            --nameEnd;
+        if (nameEnd > 0) {
+            std::size_t valueBegin = split + 1;
+            while (valueBegin < text.size() && isBlank(text[valueBegin]))
+                ++valueBegin;
             parsed.type = MiniVDNParser::PARAMETER_LINE;
-            parsed.first = trimmed(text.substr(0, split));
-            parsed.second = trimmed(text.substr(split + 1));
+            parsed.first = text.substr(0, nameEnd);
+            parsed.second = text.substr(valueBegin);
         }
     }
     return parsed;
