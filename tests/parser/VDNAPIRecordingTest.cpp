@@ -607,5 +607,22 @@ TEST(VDNChangeList, ReserveMoreGrowsAtLeastTwofold)
     EXPECT_EQ(110u, list.records().capacity());
 }
 
+// Records are built in their place; arguments taken from the list's own records must survive
+// the storage growing under them (run under the address sanitizer, this reads no freed memory).
+TEST(VDNChangeList, AppendingItsOwnRecordsSurvivesGrowth)
+{
+    VDNChangeList list;
+    list.changeParam("/A:a long enough path to live on the heap", "a parameter name as long",
+                     "a new value that is long too", "an old value that is long too");
+    for (int i = 0; i < 40; ++i) {
+        const VDNChangeList::Record& first = list.records().front();
+        list.changeParam(first.path, first.name, first.value, first.oldValue);
+    }
+    ASSERT_EQ(41u, list.size());
+    const std::vector<std::string> records = recordsOf(list);
+    for (const std::string& record : records)
+        EXPECT_EQ(records.front(), record);
+}
+
 } // namespace
 } // namespace qor

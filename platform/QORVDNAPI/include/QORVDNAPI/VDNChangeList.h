@@ -122,7 +122,8 @@ private:
     };
     class ReplayScope;
 
-    void append(Record p_record);
+    template <typename Fill> void appendFilled(Kind p_kind, Fill p_fill);
+    void countDeletion(Kind p_kind);
     void growKeepingRecords();
     static void dispatch(const Record& p_record, VDNChangeProcessor& p_processor);
 
