@@ -624,5 +624,25 @@ TEST(VDNChangeList, AppendingItsOwnRecordsSurvivesGrowth)
         EXPECT_EQ(records.front(), record);
 }
 
+// The moving forms record what the copying ones record, and take the values over.
+TEST(VDNChangeList, MovingFormsRecordTheSameAndTakeTheValues)
+{
+    const std::string longValue(64, 'v');
+    VDNChangeList copied;
+    copied.createParam("/A", "p", longValue);
+    copied.deleteParam("/A", "p", longValue);
+    copied.changeParam("/A", "p", longValue, std::string("old"));
+    VDNChangeList moved;
+    std::string created = longValue;
+    std::string deleted = longValue;
+    std::string newValue = longValue;
+    std::string oldValue = "old";
+    moved.createParam("/A", "p", std::move(created));
+    moved.deleteParam("/A", "p", std::move(deleted));
+    moved.changeParam("/A", "p", std::move(newValue), std::move(oldValue));
+    EXPECT_EQ(recordsOf(copied), recordsOf(moved));
+    EXPECT_EQ("old", moved.records().back().oldValue);
+}
+
 } // namespace
 } // namespace qor

@@ -121,6 +121,37 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
     });
 }
 
+void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
+                                std::string&& p_value)
+{
+    appendFilled(Kind::CreateParam, [&](Record& p_record) {
+        p_record.path = p_path;
+        p_record.name = p_name;
+        p_record.value = std::move(p_value);
+    });
+}
+
+void VDNChangeList::deleteParam(const std::string& p_path, const std::string& p_name,
+                                std::string&& p_value)
+{
+    appendFilled(Kind::DeleteParam, [&](Record& p_record) {
+        p_record.path = p_path;
+        p_record.name = p_name;
+        p_record.value = std::move(p_value);
+    });
+}
+
+void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_name,
+                                std::string&& p_newValue, std::string&& p_oldValue)
+{
+    appendFilled(Kind::ChangeParam, [&](Record& p_record) {
+        p_record.path = p_path;
+        p_record.name = p_name;
+        p_record.value = std::move(p_newValue);
+        p_record.oldValue = std::move(p_oldValue);
+    });
+}
+
 void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
 {
     switch (p_record.kind) {
