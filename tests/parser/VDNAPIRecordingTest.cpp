@@ -607,5 +607,42 @@ TEST(VDNChangeList, ReserveMoreGrowsAtLeastTwofold)
     EXPECT_EQ(110u, list.records().capacity());
 }
 
+// Records are built in their place; arguments taken from the list's own records must survive
+// the storage growing under them (run under the address sanitizer, this reads no freed memory).
+TEST(VDNChangeList, AppendingItsOwnRecordsSurvivesGrowth)
+{
+    VDNChangeList list;
+    list.changeParam("/A:a long enough path to live on the heap", "a parameter name as long",
+                     "a new value that is long too", "an old value that is long too");
+    for (int i = 0; i < 40; ++i) {
+        const VDNChangeList::Record& first = list.records().front();
+        list.changeParam(first.path, first.name, first.value, first.oldValue);
+    }
+    ASSERT_EQ(41u, list.size());
+    const std::vector<std::string> records = recordsOf(list);
+    for (const std::string& record : records)
+        EXPECT_EQ(records.front(), record);
+}
+
+// The moving forms record what the copying ones record, and take the values over.
+TEST(VDNChangeList, MovingFormsRecordTheSameAndTakeTheValues)
+{
+    const std::string longValue(64, 'v');
+    VDNChangeList copied;
+    copied.createParam("/A", "p", longValue);
+    copied.deleteParam("/A", "p", longValue);
+    copied.changeParam("/A", "p", longValue, std::string("old"));
+    VDNChangeList moved;
+    std::string created = longValue;
+    std::string deleted = longValue;
+    std::string newValue = longValue;
+    std::string oldValue = "old";
+    moved.createParam("/A", "p", std::move(created));
+    moved.deleteParam("/A", "p", std::move(deleted));
+    moved.changeParam("/A", "p", std::move(newValue), std::move(oldValue));
+    EXPECT_EQ(recordsOf(copied), recordsOf(moved));
+    EXPECT_EQ("old", moved.records().back().oldValue);
+}
+
 } // namespace
 } // namespace qor

@@ -33,13 +33,37 @@ private:
     ReplayState& m_state;
 };
 
-void VDNChangeList::append(Record p_record)
+// The record is built in its place, not built and then moved there; a copy that fails takes
+// it out again. When the storage must grow outside a replay, the record is built first: the
+// arguments may be strings of this list's own records, which growing would move away.
+template <typename Fill> void VDNChangeList::appendFilled(Kind p_kind, Fill p_fill)
 {
-    if (m_replay.depth > 0 && m_records.size() == m_records.capacity())
+    if (m_records.size() == m_records.capacity()) {
+        if (m_replay.depth == 0) {
+            Record built;
+            built.kind = p_kind;
+            p_fill(built);
+            m_records.push_back(std::move(built));
+            countDeletion(p_kind);
+            return;
+        }
         growKeepingRecords();
-    if (p_record.kind == Kind::DeleteObject)
+    }
+    Record& record = m_records.emplace_back();
+    record.kind = p_kind;
+    try {
+        p_fill(record);
+    } catch (...) {
+        m_records.pop_back();
+        throw;
+    }
+    countDeletion(p_kind);
+}
+
+void VDNChangeList::countDeletion(Kind p_kind)
+{
+    if (p_kind == Kind::DeleteObject)
         ++m_objectDeletions;
-    m_records.push_back(std::move(p_record));
 }
 
 // The records are copied into larger storage and the old storage is kept whole until the
@@ -55,30 +79,77 @@ void VDNChangeList::growKeepingRecords()
 
 void VDNChangeList::createObject(const std::string& p_path, std::uint64_t p_place)
 {
-    append({Kind::CreateObject, p_path, {}, {}, {}, p_place});
+    appendFilled(Kind::CreateObject, [&](Record& p_record) {
+        p_record.path = p_path;
+        p_record.place = p_place;
+    });
 }
 
 void VDNChangeList::deleteObject(const std::string& p_path)
 {
-    append({Kind::DeleteObject, p_path, {}, {}, {}, 0});
+    appendFilled(Kind::DeleteObject, [&](Record& p_record) { p_record.path = p_path; });
 }
 
 void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_value)
 {
-    append({Kind::CreateParam, p_path, p_name, p_value, {}, 0});
+    appendFilled(Kind::CreateParam, [&](Record& p_record) {
+        p_record.path = p_path;
+        p_record.name = p_name;
+        p_record.value = p_value;
+    });
 }
 
 void VDNChangeList::deleteParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_value)
 {
-    append({Kind::DeleteParam, p_path, p_name, p_value, {}, 0});
+    appendFilled(Kind::DeleteParam, [&](Record& p_record) {
+        p_record.path = p_path;
+        p_record.name = p_name;
+        p_record.value = p_value;
+    });
 }
 
 void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_newValue, const std::string& p_oldValue)
 {
-    append({Kind::ChangeParam, p_path, p_name, p_newValue, p_oldValue, 0});
+    appendFilled(Kind::ChangeParam, [&](Record& p_record) {
+        p_record.path = p_path;
+        p_record.name = p_name;
+        p_record.value = p_newValue;
+        p_record.oldValue = p_oldValue;
+    });
+}
+
+void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
+                                std::string&& p_value)
+{
+    appendFilled(Kind::CreateParam, [&](Record& p_record) {
+        p_record.path = p_path;
+        p_record.name = p_name;
+        p_record.value = std::move(p_value);
+    });
+}
+
+void VDNChangeList::deleteParam(const std::string& p_path, const std::string& p_name,
+                                std::string&& p_value)
+{
+    appendFilled(Kind::DeleteParam, [&](Record& p_record) {
+        p_record.path = p_path;
+        p_record.name = p_name;
+        p_record.value = std::move(p_value);
+    });
+}
+
+void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_name,
+                                std::string&& p_newValue, std::string&& p_oldValue)
+{
+    appendFilled(Kind::ChangeParam, [&](Record& p_record) {
+        p_record.path = p_path;
+        p_record.name = p_name;
+        p_record.value = std::move(p_newValue);
+        p_record.oldValue = std::move(p_oldValue);
+    });
 }
 
 void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)

@@ -66,6 +66,12 @@ public:
                      const std::string& p_value);
     void changeParam(const std::string& p_path, const std::string& p_name,
                      const std::string& p_newValue, const std::string& p_oldValue);
+    // The same, taking the values over instead of copying them (a caller that has no use for them
+    // afterwards, such as the parser with the old value it just replaced).
+    void createParam(const std::string& p_path, const std::string& p_name, std::string&& p_value);
+    void deleteParam(const std::string& p_path, const std::string& p_name, std::string&& p_value);
+    void changeParam(const std::string& p_path, const std::string& p_name, std::string&& p_newValue,
+                     std::string&& p_oldValue);
 
     // Hands every record unchanged to the processor: direction 0 in recorded order, 1 (any
     // non-zero value) in reverse order. An exception of the processor ends the replay there.
@@ -123,7 +129,8 @@ private:
     };
     class ReplayScope;
 
-    void append(Record p_record);
+    template <typename Fill> void appendFilled(Kind p_kind, Fill p_fill);
+    void countDeletion(Kind p_kind);
     void growKeepingRecords();
     static void dispatch(const Record& p_record, VDNChangeProcessor& p_processor);
 
