@@ -17,9 +17,9 @@
 // A broken promise prints the input's effect and aborts, so that libFuzzer keeps the input.
 //
 // The library's file system is a sandbox: every path an input names ("> savestate ...", "> session
-// ...", "> getstate filename=...")
-// is taken inside a temporary directory of the fuzzer's own, and ".." is refused, so no input
-// writes anywhere else.
+// ...", "> getstate filename=...") is taken inside a temporary directory of the fuzzer's own, and
+// ".." is refused, so no input writes anywhere else. Each input ends with a check that the sandbox
+// is still the file system in use.
 //
 // Between inputs the host goes back to the state it had after the RULES were loaded, by the undo
 // above or, when that cannot be used, by bringing the singletons up anew.
@@ -129,74 +129,6 @@ public:
     std::set<std::string> actions;
 };
 
-class Host
-{
-public:
-    Host() { bringUp(); }
-
-    // The singletons as a fresh process has them, with the commands and the RULES fixture.
-    void bringUp()
-    {
-        tearDown();
-        SharedLibrary::instance()->registerFactory("libQORTestCalc" SHLIBEXT, "sumCalc", sumCalc);
-        SharedLibrary::instance()->registerFactory("libQORTestCalc" SHLIBEXT, "failingCalc",
-                                                   failingCalc);
-        VDNCoreAPI::instance()->attach(&m_recoveries,
-                                       {VDN_ERROR_RECOVERY_BEGIN, VDN_UNDO_ERROR_RECOVERY_BEGIN});
-        VDNInterface* interpreter = VDNInterface::instance();
-        m_registry = std::make_unique<ActionRegistry>();
-        qor::test::registerLibraryCommands(*m_registry, m_executive, &m_reportMode);
-        // The sandbox keeps the files these commands write and read inside its own directory.
-        m_fileChanges = std::make_unique<FileChangeManager>();
-        qor::test::registerStateFileCommands(*m_registry, m_fileChanges.get());
-        qor::test::registerFileCommands(*m_registry);
-        m_executive.setActionRegistry(m_registry.get());
-        interpreter->setExecutive(&m_executive);
-        interpreter->getVDNAPI()->setLibraryFiles({s_rulesFixture, s_expressionRulesFixture});
-        interpreter->initialize();
-        viewerhost::registerHostClasses();
-        viewerhost::registerExpressionClasses();
-        interpreter->processRules(viewerhost::viewerRules());
-        m_baseline = state();
-    }
-
-    void tearDown()
-    {
-        if (VDNCoreAPI::hasInstance())
-            VDNCoreAPI::instance()->detach(&m_recoveries);
-        qor::test::destroyLibrarySingletons();
-        m_registry.reset();
-        m_fileChanges.reset();
-    }
-
-    // Every object with every parameter (value and set flag), the state text of each
-    // top-level object in the root's order (the texts hold the subtrees in their order), the
-    // parser's own data and the sizes of the history stacks.
-    static std::string state()
-    {
-        std::string text = qor::test::databaseState();
-        for (const VDNObject* top : ObjectDB::instance()->getRoot()->getChildObjects()) {
-            text += VDNCoreAPI::instance()->getObjectVDN(top->getPath());
-        }
-        text += "-- parser\n" + qor::test::parserState();
-        text += "-- history " + std::to_string(VDNInterface::instance()->getUndoStack().size()) +
-                " " + std::to_string(VDNInterface::instance()->getRedoStack().size()) + "\n";
-        return text;
-    }
-
-    const std::string& baseline() const { return m_baseline; }
-    WatchingExecutive& executive() { return m_executive; }
-    std::size_t recoveries() const { return m_recoveries.recoveries; }
-
-private:
-    WatchingExecutive m_executive;
-    QuietReportMode m_reportMode;
-    RecoveryCounter m_recoveries;
-    std::unique_ptr<FileChangeManager> m_fileChanges;
-    std::unique_ptr<ActionRegistry> m_registry;
-    std::string m_baseline;
-};
-
 // Every path inside one directory: "/a/b" and "a/b" both become "<root>/a/b".
 class SandboxFileSystem : public sys::FileSystem
 {
@@ -256,6 +188,80 @@ private:
 
     std::string m_root;
     sys::PosixFileSystem m_real;
+};
+
+// The sandbox's directory, made once; the sandbox is installed at the end of every bring-up,
+// since the library's reset puts the plain file system back.
+std::string s_sandboxRoot;
+
+class Host
+{
+public:
+    Host() { bringUp(); }
+
+    // The singletons as a fresh process has them, with the commands and the RULES fixture.
+    void bringUp()
+    {
+        tearDown();
+        SharedLibrary::instance()->registerFactory("libQORTestCalc" SHLIBEXT, "sumCalc", sumCalc);
+        SharedLibrary::instance()->registerFactory("libQORTestCalc" SHLIBEXT, "failingCalc",
+                                                   failingCalc);
+        VDNCoreAPI::instance()->attach(&m_recoveries,
+                                       {VDN_ERROR_RECOVERY_BEGIN, VDN_UNDO_ERROR_RECOVERY_BEGIN});
+        VDNInterface* interpreter = VDNInterface::instance();
+        m_registry = std::make_unique<ActionRegistry>();
+        qor::test::registerLibraryCommands(*m_registry, m_executive, &m_reportMode);
+        // The sandbox keeps the files these commands write and read inside its own directory.
+        m_fileChanges = std::make_unique<FileChangeManager>();
+        qor::test::registerStateFileCommands(*m_registry, m_fileChanges.get());
+        qor::test::registerFileCommands(*m_registry);
+        m_executive.setActionRegistry(m_registry.get());
+        interpreter->setExecutive(&m_executive);
+        interpreter->getVDNAPI()->setLibraryFiles({s_rulesFixture, s_expressionRulesFixture});
+        interpreter->initialize();
+        viewerhost::registerHostClasses();
+        viewerhost::registerExpressionClasses();
+        interpreter->processRules(viewerhost::viewerRules());
+        // After the RULES, which are read from the source tree.
+        sys::FileSystem::install(std::make_unique<SandboxFileSystem>(s_sandboxRoot));
+        m_baseline = state();
+    }
+
+    void tearDown()
+    {
+        if (VDNCoreAPI::hasInstance())
+            VDNCoreAPI::instance()->detach(&m_recoveries);
+        qor::test::destroyLibrarySingletons();
+        m_registry.reset();
+        m_fileChanges.reset();
+    }
+
+    // Every object with every parameter (value and set flag), the state text of each
+    // top-level object in the root's order (the texts hold the subtrees in their order), the
+    // parser's own data and the sizes of the history stacks.
+    static std::string state()
+    {
+        std::string text = qor::test::databaseState();
+        for (const VDNObject* top : ObjectDB::instance()->getRoot()->getChildObjects()) {
+            text += VDNCoreAPI::instance()->getObjectVDN(top->getPath());
+        }
+        text += "-- parser\n" + qor::test::parserState();
+        text += "-- history " + std::to_string(VDNInterface::instance()->getUndoStack().size()) +
+                " " + std::to_string(VDNInterface::instance()->getRedoStack().size()) + "\n";
+        return text;
+    }
+
+    const std::string& baseline() const { return m_baseline; }
+    WatchingExecutive& executive() { return m_executive; }
+    std::size_t recoveries() const { return m_recoveries.recoveries; }
+
+private:
+    WatchingExecutive m_executive;
+    QuietReportMode m_reportMode;
+    RecoveryCounter m_recoveries;
+    std::unique_ptr<FileChangeManager> m_fileChanges;
+    std::unique_ptr<ActionRegistry> m_registry;
+    std::string m_baseline;
 };
 
 Host* s_host = nullptr;
@@ -320,6 +326,9 @@ void checkIdle(const std::string& p_input)
         interpreter->getUpdateModeDepth() != 1 || interpreter->hasPendingError() ||
         interpreter->getUndoMode() != VDNInterface::NORMAL) {
         finding("the interpreter is not idle after the text", p_input, "", "");
+    }
+    if (dynamic_cast<SandboxFileSystem*>(&sys::FileSystem::instance()) == nullptr) {
+        finding("the file system is no longer the sandbox", p_input, "", "");
     }
 }
 
@@ -412,7 +421,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::perror("command_fuzz: sandbox directory");
         std::exit(1);
     }
-    sys::FileSystem::install(std::make_unique<SandboxFileSystem>(sandbox));
+    s_sandboxRoot = sandbox;
     try {
         s_host = new Host();
     } catch (const std::exception& p_error) {
