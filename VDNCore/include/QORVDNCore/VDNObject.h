@@ -260,8 +260,7 @@ private:
     };
 
     void copyIdentityTo(VDNObject* p_target) const;
-    void cloneParamsInto(VDNObject& p_target) const;
-    bool clonesByName() const;
+    bool cloneParamsInto(VDNObject& p_target) const;
     void destroyParam(ParamDefinition* p_param) const;
     void freeParamBlock();
     ParamDefinition* lookupParam(const std::string& p_name) const;

@@ -150,11 +150,10 @@ void VDNObject::copyInternals(VDNObject* p_target) const
 {
     if (!p_target)
         throwNullPointer("copyInternals", "p_target");
-    if (p_target->m_paramMapBuilt && p_target->m_paramMap.empty() && !p_target->m_notify &&
-        !p_target->m_paramBlock && p_target != this && clonesByName()) {
-        // A fresh clone (nearly every target): what addParameter would do for each parameter,
-        // with the map's shape copied at once instead of searched for name by name.
-        cloneParamsInto(*p_target);
+    // A fresh clone (nearly every target) gets what addParameter would give it, in one block.
+    const bool fresh = p_target->m_paramMapBuilt && p_target->m_paramMap.empty() &&
+                       !p_target->m_notify && !p_target->m_paramBlock && p_target != this;
+    if (fresh && cloneParamsInto(*p_target)) {
         copyIdentityTo(p_target);
         return;
     }
@@ -175,47 +174,49 @@ void VDNObject::copyIdentityTo(VDNObject* p_target) const
     p_target->m_objectRules = m_objectRules;
 }
 
-// True when every parameter is filed under its own name, so that the rules it has can serve
-// as the key of its clone (a host may give a parameter rules of another name).
-bool VDNObject::clonesByName() const
-{
-    bool byName = true;
-    forEachParam([&byName](const std::string& p_name, const ParamDefinition* p_param) {
-        byName = byName && p_param->getName() == p_name;
-    });
-    return byName;
-}
-
 // The same names, each with a clone of the parameter, all in one allocation, which the target
-// frees when it goes; the target builds no map until it needs one. Nothing is left over when a
-// clone fails.
-void VDNObject::cloneParamsInto(VDNObject& p_target) const
+// frees when it goes; the target builds no map until it needs one. The rules of each clone give
+// its key, so every parameter must be filed under its own name; false and the target untouched
+// when one is not (a host gave it rules of another name). Nothing is left over when a clone
+// fails.
+bool VDNObject::cloneParamsInto(VDNObject& p_target) const
 {
     const std::size_t count = m_paramMapBuilt ? m_paramMap.size() : m_paramBlockSize;
     if (count == 0)
-        return;
+        return true;
     const std::size_t bytes = count * (sizeof(ParamDefinition) + sizeof(ClonedParam));
     void* const block = ::operator new(bytes);
     auto* const params = static_cast<ParamDefinition*>(block);
     auto* const cloned = reinterpret_cast<ClonedParam*>(params + count);
     std::size_t made = 0;
+    const auto undo = [&] {
+        std::destroy_n(cloned, made);
+        std::destroy_n(params, made);
+        ::operator delete(block);
+    };
+    bool byName = true;
     try {
-        forEachParam([&](const std::string&, const ParamDefinition* p_param) {
+        forEachParam([&](const std::string& p_name, const ParamDefinition* p_param) {
+            byName = byName && p_param->getName() == p_name;
+            if (!byName)
+                return;
             ParamDefinition* clone = p_param->cloneAt(params + made);
             new (cloned + made) ClonedParam{p_param->getRules(), clone};
             ++made;
         });
     } catch (...) {
-        // A clone that failed was not made, and its entry neither.
-        std::destroy_n(cloned, made);
-        std::destroy_n(params, made);
-        ::operator delete(block);
+        undo(); // a clone that failed was not made, and its entry neither
         throw;
+    }
+    if (!byName) {
+        undo();
+        return false;
     }
     p_target.m_paramBlock = params;
     p_target.m_cloned = cloned;
     p_target.m_paramBlockSize = count;
     p_target.m_paramMapBuilt = false;
+    return true;
 }
 
 // --- parameters ------------------------------------------------------------------------------
