@@ -5,6 +5,8 @@
 #include "QORException/QORAssert.h"
 #include "QORVDNAPI/VDNChangeList.h"
 
+#include <algorithm>
+
 namespace qor
 {
 
@@ -47,7 +49,7 @@ void UpdateProcessor::newObject(const std::string& p_path)
     applyHeldResets();
     // Nothing to apply yet: the object is created by its first parameter.
     m_out->deleteObject(p_path);
-    m_announced.insert(p_path);
+    announce(p_path);
 }
 
 void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_place)
@@ -228,13 +230,30 @@ void UpdateProcessor::createMissingObjects(const std::string& p_path)
 void UpdateProcessor::createObject(const std::string& p_path)
 {
     const std::size_t recorded = m_out->size();
-    if (m_announced.count(p_path) == 0) {
+    if (!isAnnounced(p_path)) {
         m_out->deleteObject(p_path);
     }
     auto place = m_places.find(p_path);
     const std::uint64_t at = place != m_places.end() ? place->second : 0;
     applyRecorded(recorded, [&] { m_updater->createObject(p_path, at); });
     touch(p_path);
+}
+
+void UpdateProcessor::announce(const std::string& p_path)
+{
+    constexpr std::size_t firstFew = 8;
+    if (m_announced.empty() && m_announcedFirst.size() < firstFew) {
+        m_announcedFirst.push_back(p_path);
+        return;
+    }
+    m_announced.insert(p_path);
+}
+
+bool UpdateProcessor::isAnnounced(const std::string& p_path) const
+{
+    return std::find(m_announcedFirst.begin(), m_announcedFirst.end(), p_path) !=
+               m_announcedFirst.end() ||
+           m_announced.count(p_path) != 0;
 }
 
 InternalParamUpdateProcessor::InternalParamUpdateProcessor(DBUpdater* p_updater)

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -76,13 +77,18 @@ private:
     void ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
     void createObject(const std::string& p_path);
+    void announce(const std::string& p_path);
+    bool isAnnounced(const std::string& p_path) const;
 
     DBUpdater* m_updater;
     VDNChangeList* m_out;
     std::string m_lastObjectPath;
     std::set<std::string> m_touched;
     const std::string* m_lastTouched = nullptr; // the element of m_touched inserted last
-    std::set<std::string> m_announced;          // paths of the newObject records replayed so far
+    // The paths of the newObject records replayed so far, only asked whether they hold one: the
+    // first few in a vector (a block announces one object), the rest in a hash set.
+    std::vector<std::string> m_announcedFirst;
+    std::unordered_set<std::string> m_announced;
     // Where the objects of the newObject records that carry a place are to stand; the object is
     // only created by its first parameter.
     std::map<std::string, std::uint64_t> m_places;
