@@ -155,7 +155,8 @@ private:
     template <class Lines> void loadLines(const Lines& p_lines);
     void resetJournal();
     VDNChangeList* recordingList(bool p_record);
-    void checkType(const std::string& p_type, const std::string& p_path) const;
+    void checkType(std::string_view p_type, std::string_view p_path) const;
+    void createMissing(std::string_view p_path, bool p_record);
     void readLibraryFile(const std::string& p_file);
 
     std::shared_ptr<VDNDataTree> m_data;
