@@ -5,6 +5,7 @@
 #include "QORSystem/FileSystem.h"
 #include "QORUtilities/RawAction.h"
 #include "QORUtilities/StringUtilities.h"
+#include "QORUtilities/VDNPath.h"
 #include "QORVDNAPI/VDNActionHandler.h"
 #include "QORVDNAPI/VDNReplaceModeHandler.h"
 #include "QORVDNParseUtilities/MiniVDNParser.h"
@@ -436,6 +437,24 @@ void VDNAPI::validateVDNData()
 bool VDNAPI::doesPathExist(const std::string& p_path) const
 {
     return m_data->find(p_path) != nullptr;
+}
+
+bool VDNAPI::getParameterNames(const std::string& p_path, std::vector<std::string>& p_out) const
+{
+    std::string_view parent;
+    std::string_view type;
+    std::string_view name;
+    const Node* node = VDNPath::splitFullPath(p_path, parent, type, name)
+                           ? m_data->find(p_path)
+                           : m_data->find(VDNPath(p_path).getFullPath());
+    if (!node) {
+        p_out.clear();
+        return false;
+    }
+    p_out.resize(node->params.size());
+    for (std::size_t i = 0; i < p_out.size(); ++i)
+        p_out[i] = node->params[i].first;
+    return true;
 }
 
 void VDNAPI::deleteObj(const std::string& p_path)

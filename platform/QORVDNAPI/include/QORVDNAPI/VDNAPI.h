@@ -116,6 +116,11 @@ public:
 
     // Data.
     bool doesPathExist(const std::string& p_path) const;
+    // The tree model's getParameterNames for the path text, as VDNPath reads it, without
+    // building a VDNPath when the text is already a full path: replaces p_out with the names of
+    // the object's parameters in the data's order (reusing p_out's strings); false and p_out
+    // empty when the path names no object.
+    bool getParameterNames(const std::string& p_path, std::vector<std::string>& p_out) const;
     // Records, children before parents, deleteParam for every parameter and deleteObject for
     // every object of the subtree, and removes it from the data. vdn::error when the path names
     // no object (or the root).
