@@ -505,10 +505,10 @@ void VDNAPI::createMissing(std::string_view p_path, bool p_record)
         throw vdn::error(s_className, "applyCreateObject",
                          SystemMsg("Invalid object path '%1'.").addArg(std::string(p_path)),
                          errtype::error);
-    Node* parent = m_data->find(last.parent);
+    Node* parent = m_data->findRecent(last.parent);
     if (!parent) {
         createMissing(last.parent, p_record);
-        parent = m_data->find(last.parent);
+        parent = m_data->findRecent(last.parent);
     }
     checkType(last.type, p_path);
     m_data->createNode(*parent, last.type, last.name, p_path);
@@ -518,7 +518,7 @@ void VDNAPI::createMissing(std::string_view p_path, bool p_record)
 
 void VDNAPI::applyDeleteObject(const std::string& p_path, bool p_record)
 {
-    Node* node = p_path.empty() ? nullptr : m_data->findRecent(p_path);
+    Node* node = p_path.empty() ? nullptr : m_data->find(p_path);
     if (!node)
         return;
     if (VDNChangeList* list = recordingList(p_record))

@@ -108,8 +108,13 @@ const VDNDataTree::Node* VDNDataTree::find(std::string_view p_path) const
 
 VDNDataTree::Node* VDNDataTree::findRecent(std::string_view p_path)
 {
-    if (m_recent && m_recentRemovals == m_removals && m_recent->path == p_path)
-        return m_recent;
+    if (m_recent && m_recentRemovals == m_removals) {
+        if (m_recent->path == p_path)
+            return m_recent;
+        // The parent of the last node made: the next sibling of a replay is made there.
+        if (m_recent->parent && m_recent->parent->path == p_path)
+            return m_recent->parent;
+    }
     Node* node = find(p_path);
     if (node) {
         m_recent = node;
@@ -160,12 +165,8 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
 {
     // Built in a list of its own first, so that a failure while it is filled leaves the tree as
     // it was; splicing it in then moves nothing and cannot fail.
-    Node::Children made(1);
-    Node& node = made.front();
-    node.type = p_type;
-    node.name = p_name;
-    node.path = p_path;
-    node.parent = &p_parent;
+    Node::Children made;
+    Node& node = made.emplace_back(p_type, p_name, p_path, &p_parent);
     // Siblings of one type mostly hold the same parameters: room for as many as the last one
     // holds saves growing the list one parameter at a time.
     if (!p_parent.children.empty() && p_parent.children.back().type == p_type)

@@ -26,6 +26,13 @@ class VDNDataTree
 public:
     struct Node
     {
+        Node() = default;
+        Node(std::string_view p_type, std::string_view p_name, std::string_view p_path,
+             Node* p_parent)
+            : type(p_type), name(p_name), path(p_path), parent(p_parent)
+        {
+        }
+
         std::string type;
         std::string name; // as written; may be empty
         std::string path;
@@ -62,8 +69,9 @@ public:
     Node* find(std::string_view p_path);
     const Node* find(std::string_view p_path) const;
     // find, remembering the node it gives: a run of changes to one object (a replay sets its
-    // parameters one after the other) looks it up once. The node is kept only while no node has
-    // left the data since, so it is always in the tree.
+    // parameters one after the other) looks it up once, and so does a run of siblings (their
+    // parent is the remembered node's). The node is kept only while no node has left the data
+    // since, so it and its parent are always in the tree.
     Node* findRecent(std::string_view p_path);
     std::size_t nodeCount() const { return m_index.size(); }
 
