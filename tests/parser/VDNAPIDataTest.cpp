@@ -101,6 +101,26 @@ TEST(VDNAPITreeModel, IsLiveAndAnswersNothingForMissingObjects)
     EXPECT_EQ("2", model->getParameterValue(VDNPath("/B"), "y"));
 }
 
+// The delete command reads parameter names through the API by path text: it must answer for
+// every text as the tree model answers for the VDNPath of that text, also for texts that are not
+// full paths, and replace what the output held.
+TEST(VDNAPITreeModel, ParameterNamesByTextAgreeWithTheModel)
+{
+    VDNAPI api;
+    api.loadVDNData(lines("r = 0\nA: 1\n  z = 1\n  a = 2\n  C: k\n    m = 3\n  END\nEND\n"
+                          "B:\n  y = 4\nEND"));
+    refcnt_ptr<TreeAndLeafReadModel> model = api.getTreeModel();
+    for (const char* text : {"/A:1", "A:1", " /A: 1 ", "/A:1/", "//A:1", "/A:1/C:k", "/B",
+                             "/B:", "B", "", "/Z:9", "/A:1/C", "/A: 2"}) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> expected;
+        model->getParameterNames(VDNPath(text), expected);
+        std::vector<std::string> names{"stale", "entries", "to", "replace", "here"};
+        EXPECT_EQ(model->hasObject(VDNPath(text)), api.getParameterNames(text, names));
+        EXPECT_EQ(expected, names);
+    }
+}
+
 TEST(VDNAPIValidation, RefusesTypesTheRulesDoNotDefine)
 {
     VDNAPI api;

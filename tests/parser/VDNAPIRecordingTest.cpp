@@ -554,6 +554,31 @@ TEST(VDNAPIUpdateProcessor, HeldParameterRemovalsLeaveTheDataAndTheRollBackAlike
     }
 }
 
+// The mirror remembers the object it changed last and that object's parent; after the object
+// leaves the data (a deletion, an undo of its creation) a change of the same path must reach
+// the object then in the data, never the one that left.
+TEST(VDNAPIUpdateProcessor, ChangesAfterARemovalReachTheObjectInTheData)
+{
+    VDNAPI api;
+    api.loadVDNData(lines("A: 1\n  p = 1\nEND"));
+    api.clearVDNChangeList();
+    VDNAPIUpdateProcessor mirror(&api, false);
+    mirror.newParam("/A:1/B:2", "q", "1");
+    mirror.deletedObject("/A:1/B:2");
+    mirror.newParam("/A:1/B:2", "r", "2");
+    mirror.newObject("/A:1/C:3");
+    EXPECT_EQ("A: 1\n  p = 1\n  B: 2\n    r = 2\n  END\n  C: 3\n  END\nEND\n", snapshot(api));
+    api.undo();
+    EXPECT_EQ("A: 1\n  p = 1\nEND\n", snapshot(api));
+    mirror.newParam("/A:1/C:3", "s", "3");
+    mirror.deletedParam("/A:1", "p", "1");
+    mirror.deletedObject("/A:1/C:3");
+    mirror.newParam("/A:1", "t", "4");
+    EXPECT_EQ("A: 1\n  t = 4\nEND\n", snapshot(api));
+    api.undo();
+    EXPECT_EQ("A: 1\n  p = 1\nEND\n", snapshot(api));
+}
+
 // A recording mirror holds nothing back: the parser's change list gets every removal.
 TEST(VDNAPIUpdateProcessor, ARecordingMirrorHoldsNothingBack)
 {

@@ -54,27 +54,31 @@ const ParamDefinition* firstParameter(const VDNObject& p_object)
     return nullptr;
 }
 
-// The object's set parameters: first those the parser's data hold, in the parser's order, then
-// the others by name, so that a parser-held object comes back in the parser's data as it was.
-std::vector<const ParamDefinition*> setParameters(const VDNObject& p_object,
-                                                  const TreeAndLeafReadModel& p_parserData)
+// Storage kept from object to object of one deletion.
+struct Scratch
 {
+    std::vector<std::string> names;
     std::vector<const ParamDefinition*> params;
+};
+
+// The object's set parameters into p_scratch.params: first those the parser's data hold, in the
+// parser's order, then the others by name, so that a parser-held object comes back in the
+// parser's data as it was.
+void collectSetParameters(const VDNObject& p_object, const VDNAPI& p_parser, Scratch& p_scratch)
+{
+    std::vector<const ParamDefinition*>& params = p_scratch.params;
+    params.clear();
     const auto addIfSet = [&p_object, &params](const std::string& p_name) {
         const ParamDefinition* param = p_object.getParam(p_name);
         if (param != nullptr && param->hasBeenSet() &&
             std::find(params.begin(), params.end(), param) == params.end())
             params.push_back(param);
     };
-    std::vector<std::string> names;
-    const VDNPath path(p_object.getPath());
-    if (p_parserData.hasObject(path))
-        p_parserData.getParameterNames(path, names);
-    for (const std::string& name : names)
+    p_parser.getParameterNames(p_object.getPath(), p_scratch.names);
+    for (const std::string& name : p_scratch.names)
         addIfSet(name);
     for (const std::string& name : p_object.getParamNames(VDNObject::ALL_PARAMS))
         addIfSet(name);
-    return params;
 }
 
 // The deletion of the subtree as the parser records one, read from the database, so that the
@@ -83,14 +87,15 @@ std::vector<const ParamDefinition*> setParameters(const VDNObject& p_object,
 // creates objects through their parameters): it is recorded as setting and unsetting a
 // parameter at its present value, which its reversed replay turns into a creation that leaves
 // the parameter unset again.
-void recordSubtreeDeletion(const VDNObject& p_object, const TreeAndLeafReadModel& p_parserData,
+void recordSubtreeDeletion(const VDNObject& p_object, const VDNAPI& p_parser, Scratch& p_scratch,
                            VDNChangeList& p_list)
 {
     const std::vector<VDNObject*> children = p_object.getChildObjects();
     for (auto child = children.rbegin(); child != children.rend(); ++child)
-        recordSubtreeDeletion(**child, p_parserData, p_list);
+        recordSubtreeDeletion(**child, p_parser, p_scratch, p_list);
     const std::string& path = p_object.getPath();
-    const std::vector<const ParamDefinition*> params = setParameters(p_object, p_parserData);
+    collectSetParameters(p_object, p_parser, p_scratch);
+    const std::vector<const ParamDefinition*>& params = p_scratch.params;
     for (auto param = params.rbegin(); param != params.rend(); ++param)
         p_list.deleteParam(path, (*param)->getName(), (*param)->getExpression());
     const ParamDefinition* first = params.empty() ? firstParameter(p_object) : nullptr;
@@ -109,11 +114,11 @@ void deleteObjects(const std::vector<std::string>& p_paths)
     ObjectDB* db = ObjectDB::instance();
     VDNInterface* interpreter = VDNInterface::instance();
     VDNAPI* parser = interpreter->getVDNAPI();
-    const refcnt_ptr<TreeAndLeafReadModel> parserData = parser->getTreeModel();
     VDNChangeList deletion("delete");
+    Scratch scratch;
     for (const std::string& path : p_paths)
         if (const VDNObject* object = db->getObjectByPath(path))
-            recordSubtreeDeletion(*object, *parserData, deletion);
+            recordSubtreeDeletion(*object, *parser, scratch, deletion);
     if (deletion.empty())
         return;
     Executive* executive = interpreter->getExecutive();

@@ -5,6 +5,7 @@
 #include "QORSystem/FileSystem.h"
 #include "QORUtilities/RawAction.h"
 #include "QORUtilities/StringUtilities.h"
+#include "QORUtilities/VDNPath.h"
 #include "QORVDNAPI/VDNActionHandler.h"
 #include "QORVDNAPI/VDNReplaceModeHandler.h"
 #include "QORVDNParseUtilities/MiniVDNParser.h"
@@ -46,18 +47,36 @@ void expandNode(const Node& p_node, const std::string& p_indent, std::vector<std
     p_out.push_back(p_indent + "END");
 }
 
-// The parent path and last component of an absolute path ("/A:x/B" gives "/A:x" and "B").
-bool splitLastComponent(const std::string& p_path, std::string& p_parent, std::string& p_type,
-                        std::string& p_name)
+std::string_view trimmed(std::string_view p_text)
+{
+    while (!p_text.empty() && StringUtilities::isWhitespace(p_text.front()))
+        p_text.remove_prefix(1);
+    while (!p_text.empty() && StringUtilities::isWhitespace(p_text.back()))
+        p_text.remove_suffix(1);
+    return p_text;
+}
+
+// The parent path and last component of an absolute path ("/A:x/B" gives "/A:x" and "B"), the
+// type and name trimmed; views of p_path.
+struct LastComponent
+{
+    std::string_view parent;
+    std::string_view type;
+    std::string_view name;
+};
+
+bool splitLastComponent(std::string_view p_path, LastComponent& p_out)
 {
     const std::size_t slash = p_path.rfind('/');
-    if (p_path.empty() || p_path[0] != '/' || slash == std::string::npos)
+    if (p_path.empty() || p_path[0] != '/' || slash == std::string_view::npos)
         return false;
-    p_parent = p_path.substr(0, slash);
-    const auto typeName = StringUtilities::splitObjectTypeAndName(p_path.substr(slash + 1));
-    p_type = typeName.first;
-    p_name = typeName.second;
-    return !p_type.empty();
+    p_out.parent = p_path.substr(0, slash);
+    const std::string_view component = p_path.substr(slash + 1);
+    const std::size_t colon = component.find(':');
+    p_out.type = trimmed(component.substr(0, colon));
+    p_out.name =
+        colon == std::string_view::npos ? std::string_view() : trimmed(component.substr(colon + 1));
+    return !p_out.type.empty();
 }
 } // namespace
 
@@ -387,13 +406,13 @@ void VDNAPI::enableValidation(bool p_enable)
     m_validation = p_enable;
 }
 
-void VDNAPI::checkType(const std::string& p_type, const std::string& p_path) const
+void VDNAPI::checkType(std::string_view p_type, std::string_view p_path) const
 {
     if (m_validation && !VDNDataTree::isInRules(p_path) && !m_data->isTypeDefined(p_type))
         throw vdn::invalid(s_className, "validateVDNData",
                            UserMsg("Object type '%1' of '%2' is not defined in the rules.")
-                               .addArg(p_type)
-                               .addArg(p_path),
+                               .addArg(std::string(p_type))
+                               .addArg(std::string(p_path)),
                            errtype::error);
 }
 
@@ -418,6 +437,24 @@ void VDNAPI::validateVDNData()
 bool VDNAPI::doesPathExist(const std::string& p_path) const
 {
     return m_data->find(p_path) != nullptr;
+}
+
+bool VDNAPI::getParameterNames(const std::string& p_path, std::vector<std::string>& p_out) const
+{
+    std::string_view parent;
+    std::string_view type;
+    std::string_view name;
+    const Node* node = VDNPath::splitFullPath(p_path, parent, type, name)
+                           ? m_data->find(p_path)
+                           : m_data->find(VDNPath(p_path).getFullPath());
+    if (!node) {
+        p_out.clear();
+        return false;
+    }
+    p_out.resize(node->params.size());
+    for (std::size_t i = 0; i < p_out.size(); ++i)
+        p_out[i] = node->params[i].first;
+    return true;
 }
 
 void VDNAPI::deleteObj(const std::string& p_path)
@@ -455,19 +492,28 @@ void VDNAPI::undo()
 
 void VDNAPI::applyCreateObject(const std::string& p_path, bool p_record)
 {
-    if (m_data->find(p_path))
-        return;
-    std::string parentPath;
-    std::string type;
-    std::string name;
-    if (!splitLastComponent(p_path, parentPath, type, name))
+    if (!m_data->findRecent(p_path))
+        createMissing(p_path, p_record);
+}
+
+// Creates the object at p_path, which is not in the data, and its missing ancestors, outermost
+// first.
+void VDNAPI::createMissing(std::string_view p_path, bool p_record)
+{
+    LastComponent last;
+    if (!splitLastComponent(p_path, last))
         throw vdn::error(s_className, "applyCreateObject",
-                         SystemMsg("Invalid object path '%1'.").addArg(p_path), errtype::error);
-    applyCreateObject(parentPath, p_record);
-    checkType(type, p_path);
-    m_data->createNode(*m_data->find(parentPath), type, name, p_path);
+                         SystemMsg("Invalid object path '%1'.").addArg(std::string(p_path)),
+                         errtype::error);
+    Node* parent = m_data->findRecent(last.parent);
+    if (!parent) {
+        createMissing(last.parent, p_record);
+        parent = m_data->findRecent(last.parent);
+    }
+    checkType(last.type, p_path);
+    m_data->createNode(*parent, last.type, last.name, p_path);
     if (VDNChangeList* list = recordingList(p_record))
-        list->createObject(p_path);
+        list->createObject(std::string(p_path));
 }
 
 void VDNAPI::applyDeleteObject(const std::string& p_path, bool p_record)
@@ -483,11 +529,15 @@ void VDNAPI::applyDeleteObject(const std::string& p_path, bool p_record)
 void VDNAPI::applySetParam(const std::string& p_path, const std::string& p_name,
                            const std::string& p_value, bool p_record)
 {
-    applyCreateObject(p_path, p_record);
-    Node& node = *m_data->find(p_path);
+    Node* node = m_data->findRecent(p_path);
+    if (!node) {
+        createMissing(p_path, p_record);
+        node = m_data->findRecent(p_path); // the node just made
+    }
+    VDNChangeList* list = recordingList(p_record);
     std::string oldValue;
-    const bool existed = m_data->setParam(node, p_name, p_value, &oldValue);
-    if (VDNChangeList* list = recordingList(p_record)) {
+    const bool existed = m_data->setParam(*node, p_name, p_value, list ? &oldValue : nullptr);
+    if (list) {
         if (existed)
             list->changeParam(p_path, p_name, p_value, oldValue);
         else
@@ -497,13 +547,15 @@ void VDNAPI::applySetParam(const std::string& p_path, const std::string& p_name,
 
 void VDNAPI::applyDeleteParam(const std::string& p_path, const std::string& p_name, bool p_record)
 {
-    Node* node = m_data->find(p_path);
-    const std::string* value = node ? node->findParam(p_name) : nullptr;
-    if (!value)
+    Node* node = m_data->findRecent(p_path);
+    if (!node)
+        return;
+    const std::size_t index = node->paramIndex(p_name);
+    if (index >= node->params.size())
         return;
     if (VDNChangeList* list = recordingList(p_record))
-        list->deleteParam(p_path, p_name, *value);
-    m_data->removeParam(*node, p_name);
+        list->deleteParam(p_path, p_name, node->params[index].second);
+    m_data->removeParamAt(*node, index);
 }
 
 std::size_t VDNAPI::objectCount() const

@@ -93,7 +93,7 @@ VDNDataTree::~VDNDataTree()
     m_journal.clear();
 }
 
-VDNDataTree::Node* VDNDataTree::find(const std::string& p_path)
+VDNDataTree::Node* VDNDataTree::find(std::string_view p_path)
 {
     if (p_path.empty())
         return &m_root;
@@ -101,18 +101,39 @@ VDNDataTree::Node* VDNDataTree::find(const std::string& p_path)
     return found == m_index.end() ? nullptr : found->second;
 }
 
-const VDNDataTree::Node* VDNDataTree::find(const std::string& p_path) const
+const VDNDataTree::Node* VDNDataTree::find(std::string_view p_path) const
 {
     return const_cast<VDNDataTree*>(this)->find(p_path);
 }
 
-bool VDNDataTree::isTypeDefined(const std::string& p_type) const
+VDNDataTree::Node* VDNDataTree::findRecent(std::string_view p_path)
 {
-    return m_index.count(s_rulesPath + "/OBJECT:" + p_type) > 0 ||
-           m_index.count(s_rulesPath + "/SINGLETON:" + p_type) > 0;
+    if (m_recent && m_recentRemovals == m_removals) {
+        if (m_recent->path == p_path)
+            return m_recent;
+        // The parent of the last node made: the next sibling of a replay is made there.
+        if (m_recent->parent && m_recent->parent->path == p_path)
+            return m_recent->parent;
+    }
+    Node* node = find(p_path);
+    if (node) {
+        m_recent = node;
+        m_recentRemovals = m_removals;
+    }
+    return node;
 }
 
-bool VDNDataTree::isInRules(const std::string& p_path)
+bool VDNDataTree::isTypeDefined(std::string_view p_type) const
+{
+    std::string path;
+    path.append(s_rulesPath).append("/OBJECT:").append(p_type);
+    if (m_index.count(path) > 0)
+        return true;
+    path.assign(s_rulesPath).append("/SINGLETON:").append(p_type);
+    return m_index.count(path) > 0;
+}
+
+bool VDNDataTree::isInRules(std::string_view p_path)
 {
     return p_path.compare(0, s_rulesPath.size(), s_rulesPath) == 0 &&
            (p_path.size() == s_rulesPath.size() || p_path[s_rulesPath.size()] == '/');
@@ -139,17 +160,13 @@ void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
         p_path.append(1, ':').append(p_name);
 }
 
-VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_type,
-                                           const std::string& p_name, const std::string& p_path)
+VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_type,
+                                           std::string_view p_name, std::string_view p_path)
 {
     // Built in a list of its own first, so that a failure while it is filled leaves the tree as
     // it was; splicing it in then moves nothing and cannot fail.
-    Node::Children made(1);
-    Node& node = made.front();
-    node.type = p_type;
-    node.name = p_name;
-    node.path = p_path;
-    node.parent = &p_parent;
+    Node::Children made;
+    Node& node = made.emplace_back(p_type, p_name, p_path, &p_parent);
     // Siblings of one type mostly hold the same parameters: room for as many as the last one
     // holds saves growing the list one parameter at a time.
     if (!p_parent.children.empty() && p_parent.children.back().type == p_type)
@@ -167,6 +184,8 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, const std::string& p_
         m_journal.pop_back();
         throw;
     }
+    m_recent = &node;
+    m_recentRemovals = m_removals;
     return &node;
 }
 
@@ -202,16 +221,25 @@ bool VDNDataTree::removeParam(Node& p_node, const std::string& p_name)
     const std::size_t index = p_node.paramIndex(p_name);
     if (index >= p_node.params.size())
         return false;
-    JournalEntry& entry = m_journal.emplace_back(JournalEntry::ParamRemoved, &p_node, index, true);
+    removeParamAt(p_node, index);
+    return true;
+}
+
+// The entry takes the name and value over: the parameter goes anyway, so nothing is copied.
+void VDNDataTree::removeParamAt(Node& p_node, std::size_t p_index)
+{
+    JournalEntry& entry =
+        m_journal.emplace_back(JournalEntry::ParamRemoved, &p_node, p_index, true);
+    auto& param = p_node.params[p_index];
+    // The name stays in the node until it is erased: the name index is keyed by it.
     try {
-        entry.name = p_name;
-        entry.value = p_node.params[index].second;
+        entry.name = param.first;
     } catch (...) {
         m_journal.pop_back();
         throw;
     }
-    p_node.eraseParam(index);
-    return true;
+    entry.value.swap(param.second);
+    p_node.eraseParam(p_index);
 }
 
 // Splicing keeps the node where it is in memory: pointers to it and its self iterator stay valid

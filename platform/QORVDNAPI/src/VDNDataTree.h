@@ -26,6 +26,13 @@ class VDNDataTree
 public:
     struct Node
     {
+        Node() = default;
+        Node(std::string_view p_type, std::string_view p_name, std::string_view p_path,
+             Node* p_parent)
+            : type(p_type), name(p_name), path(p_path), parent(p_parent)
+        {
+        }
+
         std::string type;
         std::string name; // as written; may be empty
         std::string path;
@@ -59,8 +66,13 @@ public:
 
     Node* root() { return &m_root; }
     const Node* root() const { return &m_root; }
-    Node* find(const std::string& p_path);
-    const Node* find(const std::string& p_path) const;
+    Node* find(std::string_view p_path);
+    const Node* find(std::string_view p_path) const;
+    // find, remembering the node it gives: a run of changes to one object (a replay sets its
+    // parameters one after the other) looks it up once, and so does a run of siblings (their
+    // parent is the remembered node's). The node is kept only while no node has left the data
+    // since, so it and its parent are always in the tree.
+    Node* findRecent(std::string_view p_path);
     std::size_t nodeCount() const { return m_index.size(); }
 
     // The full path of a child of p_parent: TYPE alone for an empty name or for a singleton
@@ -70,16 +82,18 @@ public:
     // The same path written into p_path, whose storage is reused.
     void childPath(const Node& p_parent, const std::string& p_type, const std::string& p_name,
                    std::string& p_path) const;
-    bool isTypeDefined(const std::string& p_type) const;
-    static bool isInRules(const std::string& p_path);
+    bool isTypeDefined(std::string_view p_type) const;
+    static bool isInRules(std::string_view p_path);
 
-    Node* createNode(Node& p_parent, const std::string& p_type, const std::string& p_name,
-                     const std::string& p_path);
+    Node* createNode(Node& p_parent, std::string_view p_type, std::string_view p_name,
+                     std::string_view p_path);
     // Sets the value; returns the old value when the parameter existed, and where the parameter
     // stands among the node's (p_index, when given).
     bool setParam(Node& p_node, std::string_view p_name, std::string_view p_value,
                   std::string* p_oldValue, std::size_t* p_index = nullptr);
     bool removeParam(Node& p_node, const std::string& p_name);
+    // The parameter at p_index (below p_node.params.size()).
+    void removeParamAt(Node& p_node, std::size_t p_index);
     // Takes the node and its subtree out of the data (the root cannot be removed).
     void removeNode(Node& p_node);
 
@@ -131,6 +145,8 @@ private:
     std::deque<JournalEntry> m_journal; // a deque: growing it never moves the entries
     std::size_t m_generation = 0;
     std::size_t m_removals = 0;
+    Node* m_recent = nullptr; // findRecent's node, valid while m_removals == m_recentRemovals
+    std::size_t m_recentRemovals = 0;
 };
 
 } // namespace qor

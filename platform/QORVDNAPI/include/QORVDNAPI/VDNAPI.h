@@ -116,6 +116,11 @@ public:
 
     // Data.
     bool doesPathExist(const std::string& p_path) const;
+    // The tree model's getParameterNames for the path text, as VDNPath reads it, without
+    // building a VDNPath when the text is already a full path: replaces p_out with the names of
+    // the object's parameters in the data's order (reusing p_out's strings); false and p_out
+    // empty when the path names no object.
+    bool getParameterNames(const std::string& p_path, std::vector<std::string>& p_out) const;
     // Records, children before parents, deleteParam for every parameter and deleteObject for
     // every object of the subtree, and removes it from the data. vdn::error when the path names
     // no object (or the root).
@@ -155,7 +160,8 @@ private:
     template <class Lines> void loadLines(const Lines& p_lines);
     void resetJournal();
     VDNChangeList* recordingList(bool p_record);
-    void checkType(const std::string& p_type, const std::string& p_path) const;
+    void checkType(std::string_view p_type, std::string_view p_path) const;
+    void createMissing(std::string_view p_path, bool p_record);
     void readLibraryFile(const std::string& p_file);
 
     std::shared_ptr<VDNDataTree> m_data;
