@@ -246,5 +246,28 @@ TEST(VDNChangeListTake, ReusesTheStorageOfASpentListOnlyWhenEmptyAndIdle)
     EXPECT_EQ(0u, target.records().capacity());
 }
 
+// The records of one object hold its path once; a record of another path has its own, and a
+// copy of the list reads the same paths.
+TEST(VDNChangeListPaths, ARunOfRecordsOfOneObjectSharesItsPath)
+{
+    VDNChangeList list("paths", nullptr, false);
+    list.createObject("/GROUP:g/ITEM:a long enough name");
+    list.createParam("/GROUP:g/ITEM:a long enough name", "p", "1");
+    list.createParam("/GROUP:g/ITEM:another long name", "p", "2");
+    list.deleteParam("/GROUP:g/ITEM:a long enough name", "p", "1");
+    const auto& records = list.records();
+    ASSERT_EQ(4u, records.size());
+    EXPECT_EQ(&records[0].path.str(), &records[1].path.str());
+    EXPECT_NE(&records[1].path.str(), &records[2].path.str());
+    EXPECT_NE(&records[2].path.str(), &records[3].path.str()) << "only the record before is asked";
+    const VDNChangeList copy = list;
+    EXPECT_EQ((std::vector<std::string>{"createObject /GROUP:g/ITEM:a long enough name",
+                                        "createParam /GROUP:g/ITEM:a long enough name p=1",
+                                        "createParam /GROUP:g/ITEM:another long name p=2",
+                                        "deleteParam /GROUP:g/ITEM:a long enough name p=1"}),
+              recordsOf(copy));
+    EXPECT_EQ(recordsOf(list), recordsOf(copy));
+}
+
 } // namespace
 } // namespace qor

@@ -60,6 +60,21 @@ template <typename Fill> void VDNChangeList::appendFilled(Kind p_kind, Fill p_fi
     countDeletion(p_kind);
 }
 
+// The record before this one is the list's last record, or the one before it when this record
+// already stands at the end.
+void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
+{
+    const Record* previous = nullptr;
+    if (!m_records.empty())
+        previous = &m_records.back() != &p_record ? &m_records.back()
+                   : m_records.size() > 1         ? &m_records[m_records.size() - 2]
+                                                  : nullptr;
+    if (previous != nullptr && previous->path.str() == p_path)
+        p_record.path.share(previous->path);
+    else
+        p_record.path.assign(p_path);
+}
+
 void VDNChangeList::countDeletion(Kind p_kind)
 {
     if (p_kind == Kind::DeleteObject)
@@ -80,21 +95,21 @@ void VDNChangeList::growKeepingRecords()
 void VDNChangeList::createObject(const std::string& p_path, std::uint64_t p_place)
 {
     appendFilled(Kind::CreateObject, [&](Record& p_record) {
-        p_record.path = p_path;
+        fillPath(p_record, p_path);
         p_record.place = p_place;
     });
 }
 
 void VDNChangeList::deleteObject(const std::string& p_path)
 {
-    appendFilled(Kind::DeleteObject, [&](Record& p_record) { p_record.path = p_path; });
+    appendFilled(Kind::DeleteObject, [&](Record& p_record) { fillPath(p_record, p_path); });
 }
 
 void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_value)
 {
     appendFilled(Kind::CreateParam, [&](Record& p_record) {
-        p_record.path = p_path;
+        fillPath(p_record, p_path);
         p_record.name = p_name;
         p_record.value = p_value;
     });
@@ -104,7 +119,7 @@ void VDNChangeList::deleteParam(const std::string& p_path, const std::string& p_
                                 const std::string& p_value)
 {
     appendFilled(Kind::DeleteParam, [&](Record& p_record) {
-        p_record.path = p_path;
+        fillPath(p_record, p_path);
         p_record.name = p_name;
         p_record.value = p_value;
     });
@@ -114,7 +129,7 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
                                 const std::string& p_newValue, const std::string& p_oldValue)
 {
     appendFilled(Kind::ChangeParam, [&](Record& p_record) {
-        p_record.path = p_path;
+        fillPath(p_record, p_path);
         p_record.name = p_name;
         p_record.value = p_newValue;
         p_record.oldValue = p_oldValue;
@@ -125,7 +140,7 @@ void VDNChangeList::createParam(const std::string& p_path, const std::string& p_
                                 std::string&& p_value)
 {
     appendFilled(Kind::CreateParam, [&](Record& p_record) {
-        p_record.path = p_path;
+        fillPath(p_record, p_path);
         p_record.name = p_name;
         p_record.value = std::move(p_value);
     });
@@ -135,7 +150,7 @@ void VDNChangeList::deleteParam(const std::string& p_path, const std::string& p_
                                 std::string&& p_value)
 {
     appendFilled(Kind::DeleteParam, [&](Record& p_record) {
-        p_record.path = p_path;
+        fillPath(p_record, p_path);
         p_record.name = p_name;
         p_record.value = std::move(p_value);
     });
@@ -145,7 +160,7 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
                                 std::string&& p_newValue, std::string&& p_oldValue)
 {
     appendFilled(Kind::ChangeParam, [&](Record& p_record) {
-        p_record.path = p_path;
+        fillPath(p_record, p_path);
         p_record.name = p_name;
         p_record.value = std::move(p_newValue);
         p_record.oldValue = std::move(p_oldValue);

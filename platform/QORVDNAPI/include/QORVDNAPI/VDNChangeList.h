@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,83 @@ namespace qor
 
 class ChangeListModifierIF;
 class VDNChangeProcessor;
+
+// The path of a change record: an immutable text that reads as a std::string. The records of
+// one object come in a row (its creation and its parameters, or their inverses), so a record
+// whose path is the one of the record before it shares that record's text instead of holding a
+// copy of its own: one path per run of records, not one per record.
+class VDNRecordPath
+{
+public:
+    VDNRecordPath() = default;
+
+    const std::string& str() const { return m_text ? *m_text : emptyText(); }
+    operator const std::string&() const { return str(); }
+    bool empty() const { return str().empty(); }
+    std::size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+
+    void assign(const std::string& p_text) { m_text = std::make_shared<const std::string>(p_text); }
+    void share(const VDNRecordPath& p_other) { m_text = p_other.m_text; }
+
+private:
+    static const std::string& emptyText()
+    {
+        static const std::string empty;
+        return empty;
+    }
+
+    std::shared_ptr<const std::string> m_text;
+};
+
+inline bool operator==(const VDNRecordPath& p_left, const VDNRecordPath& p_right)
+{
+    return p_left.str() == p_right.str();
+}
+inline bool operator==(const VDNRecordPath& p_left, const std::string& p_right)
+{
+    return p_left.str() == p_right;
+}
+inline bool operator==(const std::string& p_left, const VDNRecordPath& p_right)
+{
+    return p_left == p_right.str();
+}
+inline bool operator==(const VDNRecordPath& p_left, const char* p_right)
+{
+    return p_left.str() == p_right;
+}
+inline bool operator!=(const VDNRecordPath& p_left, const VDNRecordPath& p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const VDNRecordPath& p_left, const std::string& p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const std::string& p_left, const VDNRecordPath& p_right)
+{
+    return !(p_left == p_right);
+}
+inline std::string operator+(const std::string& p_left, const VDNRecordPath& p_right)
+{
+    return p_left + p_right.str();
+}
+inline std::string operator+(const VDNRecordPath& p_left, const std::string& p_right)
+{
+    return p_left.str() + p_right;
+}
+inline std::string operator+(const char* p_left, const VDNRecordPath& p_right)
+{
+    return p_left + p_right.str();
+}
+inline std::string operator+(const VDNRecordPath& p_left, const char* p_right)
+{
+    return p_left.str() + p_right;
+}
+inline std::ostream& operator<<(std::ostream& p_out, const VDNRecordPath& p_path)
+{
+    return p_out << p_path.str();
+}
 
 // An ordered record of object and parameter changes: the parser fills one while it loads VDN
 // text, the history keeps one per undo step, and a VDNChangeProcessor replays it.
@@ -38,7 +117,7 @@ public:
     struct Record
     {
         Kind kind;
-        std::string path;
+        VDNRecordPath path;
         std::string name;
         std::string value;
         std::string oldValue;
@@ -131,6 +210,7 @@ private:
 
     template <typename Fill> void appendFilled(Kind p_kind, Fill p_fill);
     void countDeletion(Kind p_kind);
+    void fillPath(Record& p_record, const std::string& p_path) const;
     void growKeepingRecords();
     static void dispatch(const Record& p_record, VDNChangeProcessor& p_processor);
 
