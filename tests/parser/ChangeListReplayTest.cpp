@@ -4,6 +4,7 @@
 
 #include "ParserTestSupport.h"
 
+#include "QORVDNAPI/ChangeListCopyProcessor.h"
 #include "QORVDNAPI/VDNChangeList.h"
 #include "QORVDNAPI/VDNChangeProcessor.h"
 
@@ -267,6 +268,25 @@ TEST(VDNChangeListPaths, ARunOfRecordsOfOneObjectSharesItsPath)
                                         "deleteParam /GROUP:g/ITEM:a long enough name p=1"}),
               recordsOf(copy));
     EXPECT_EQ(recordsOf(list), recordsOf(copy));
+}
+
+// A processor that records what it is handed (as the update records its inverses) shares the
+// path of the record it was handed; a path it builds itself is its own.
+TEST(VDNChangeListPaths, ARecordMadeFromTheRecordBeingReplayedSharesItsPath)
+{
+    VDNChangeList source("source", nullptr, false);
+    source.changeParam("/GROUP:g/ITEM:a long enough name", "p", "2", "1");
+    source.changeParam("/GROUP:g/ITEM:another long name", "p", "4", "3");
+    VDNChangeList copy("copy", nullptr, false);
+    ChangeListCopyProcessor copier(copy);
+    source.process(VDNChangeList::RECORDED_ORDER, copier);
+    copy.changeParam(std::string("/GROUP:g/ITEM:another long name"), "q", "5", "");
+    ASSERT_EQ(3u, copy.records().size());
+    EXPECT_EQ(&source.records()[0].path.str(), &copy.records()[0].path.str());
+    EXPECT_EQ(&source.records()[1].path.str(), &copy.records()[1].path.str());
+    const std::vector<std::string> copied = recordsOf(copy);
+    EXPECT_EQ(recordsOf(source), std::vector<std::string>(copied.begin(), copied.begin() + 2));
+    EXPECT_EQ("/GROUP:g/ITEM:another long name", copy.records()[2].path);
 }
 
 } // namespace

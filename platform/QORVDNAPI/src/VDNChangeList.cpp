@@ -8,6 +8,31 @@
 namespace qor
 {
 
+namespace
+{
+// The path of the record being handed to a processor. A processor that records what it does
+// (the update's inverses, the parser's mirror) passes that record's own path on, and the record
+// it appends then shares the text instead of copying it. The scope holds the text itself, so it
+// stays alive even if the processor frees the list it is handed from.
+thread_local const VDNRecordPath* t_dispatched = nullptr;
+
+class DispatchScope
+{
+public:
+    explicit DispatchScope(const VDNRecordPath& p_path) : m_path(p_path), m_outer(t_dispatched)
+    {
+        t_dispatched = &m_path;
+    }
+    ~DispatchScope() { t_dispatched = m_outer; }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+private:
+    const VDNRecordPath m_path;
+    const VDNRecordPath* m_outer;
+};
+} // namespace
+
 VDNChangeList::VDNChangeList(const std::string& p_name, ChangeListModifierIF* p_modifier,
                              bool p_alwaysUpdateLinks)
     : m_name(p_name), m_modifier(p_modifier), m_alwaysUpdateLinks(p_alwaysUpdateLinks)
@@ -64,6 +89,10 @@ template <typename Fill> void VDNChangeList::appendFilled(Kind p_kind, Fill p_fi
 // already stands at the end.
 void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
 {
+    if (t_dispatched != nullptr && &t_dispatched->str() == &p_path) {
+        p_record.path.share(*t_dispatched);
+        return;
+    }
     const Record* previous = nullptr;
     if (!m_records.empty())
         previous = &m_records.back() != &p_record ? &m_records.back()
@@ -169,6 +198,7 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
 
 void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
 {
+    const DispatchScope scope(p_record.path);
     switch (p_record.kind) {
     case Kind::CreateObject:
         p_processor.newObjectAt(p_record.path, p_record.place);
