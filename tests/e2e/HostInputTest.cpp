@@ -264,6 +264,15 @@ protected:
         }
     }
 
+    // Runs the host with standard input read from p_file; the exit status.
+    int runWithStandardInput(const std::string& p_file, std::ostream& p_out)
+    {
+        std::istringstream unused;
+        vdnhost::VDNHost host(m_options, unused, p_out, m_err, false);
+        host.readStandardInputFrom(p_file);
+        return host.run();
+    }
+
     std::string m_dir;
     std::string m_script;
     vdnhost::HostOptions m_options;
@@ -307,14 +316,8 @@ TEST_F(HostFaults, AReadErrorOfStandardInputKeepsWhatRanAndIsBadUsage)
         qor::sys::FileSystem::instance().readFile(m_options.rulesFiles[0]).size();
     faults().failNth(qor::sys::FaultInjectingFileSystem::Call::read,
                      2 * ((rulesBytes + 65535) / 65536 + 1) + 2, EIO);
-    std::istringstream unused;
     std::ostringstream out;
-    int status = 0;
-    {
-        vdnhost::VDNHost host(m_options, unused, out, m_err, false);
-        host.readStandardInputFrom(stdinFile);
-        status = host.run();
-    }
+    const int status = runWithStandardInput(stdinFile, out);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(out.str(), "VIEW:typed\n  Background Colour = black\n  Title = t\nEND\n")
         << "the complete unit ran";
@@ -364,14 +367,8 @@ TEST_F(HostFaults, OutOfMemoryWhileReadingIsReportedAndTheDumpStillPrinted)
                                                "VIEW:typed\n  Title = t\nEND\nVIEW:cut\n");
     m_options.inputs = {"-"};
     qor::sys::FileSystem::install(std::make_unique<OutOfMemoryOnSecondRead>(stdinFile));
-    std::istringstream unused;
     std::ostringstream out;
-    int status = 0;
-    {
-        vdnhost::VDNHost host(m_options, unused, out, m_err, false);
-        host.readStandardInputFrom(stdinFile);
-        status = host.run();
-    }
+    const int status = runWithStandardInput(stdinFile, out);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out.str(), "VIEW:typed\n  Background Colour = black\n  Title = t\nEND\n");
     EXPECT_NE(m_err.str().find("error (1) vdnhost::read: Operation failed. Insufficient memory."),

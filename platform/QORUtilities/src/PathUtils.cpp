@@ -21,25 +21,19 @@ std::string normaliseComponent(const std::string& p_component)
         return typeAndName.first;
     return typeAndName.first + ":" + typeAndName.second;
 }
+
 // True when normalising would give the text back unchanged: nothing to trim at either end, no
 // empty component, and each component already in its current form. The paths the library hands
 // on (an object's own path above all) nearly always are, so they skip the split and the join.
 bool isNormalisedPath(std::string_view p_text)
 {
-    const auto blank = [](char p_char) { return StringUtilities::isWhitespace(p_char); };
     if (p_text.empty() || p_text == "/")
         return true;
     std::size_t start = p_text[0] == '/' ? 1 : 0;
     for (;;) {
         const std::size_t slash = p_text.find('/', start);
         const std::size_t end = slash == std::string_view::npos ? p_text.size() : slash;
-        const std::string_view component = p_text.substr(start, end - start);
-        if (component.empty() || blank(component.front()) || blank(component.back()))
-            return false;
-        const std::size_t colon = component.find(':');
-        if (colon != std::string_view::npos &&
-            (colon + 1 == component.size() || blank(component[colon + 1]) ||
-             (colon > 0 && blank(component[colon - 1]))))
+        if (!VDNPath::isComponentText(p_text.substr(start, end - start)))
             return false;
         if (end == p_text.size())
             return true;

@@ -134,11 +134,7 @@ std::string VDNPath::getFullPath() const
     return path;
 }
 
-namespace
-{
-// A component as its own path text: not empty, no blank at either end or beside its first ":",
-// and a name after that ":" (else it would be read as a singleton, written without the ":").
-bool isComponentText(std::string_view p_component)
+bool VDNPath::isComponentText(std::string_view p_component)
 {
     if (p_component.empty() || isBlank(p_component.front()) || isBlank(p_component.back()))
         return false;
@@ -149,7 +145,6 @@ bool isComponentText(std::string_view p_component)
         return false;
     return colon == 0 || !isBlank(p_component[colon - 1]);
 }
-} // namespace
 
 bool VDNPath::splitFullPath(const std::string& p_text, std::string_view& p_parent,
                             std::string_view& p_type, std::string_view& p_name)

@@ -73,6 +73,9 @@ public:
     std::string toString() const { return getFullPath(); }
     // "TYPE:name", or "TYPE" alone for a singleton (the path text of the component).
     static std::string componentText(const Component& p_component);
+    // A component as its own path text: not empty, no blank at either end or beside its first
+    // ":", and a name after that ":" (else it would be read as a singleton, written without it).
+    static bool isComponentText(std::string_view p_component);
 
     // Fills p_opening with one VDN header line per component, outermost first, the first with
     // no indentation and each further one p_indent blanks deeper: "TYPE: name" or "TYPE:" for a
