@@ -3,6 +3,7 @@
 #include "CommandPreParser.h"
 
 #include "QORException/Errors.h"
+#include "QORUtilities/StringUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,47 @@ TEST(PreParserRead, KeepsTheUnescapedPartsOfEveryLine)
     EXPECT_EQ(lines[4].text, "> copy a\\#, b");
     EXPECT_EQ(lines[4].parsed.first, "copy");
     EXPECT_EQ(lines[4].parsed.second, "a\\#, b");
+}
+
+// Most lines are read in place from one scan of their bytes; the others are simplified first.
+// Either way each line must read as its simplified form does, whatever white space, "#" or
+// separator it holds and wherever in the line (and in the scan's eight-byte words) it falls.
+TEST(PreParserRead, ReadsEveryLineAsItsSimplifiedForm)
+{
+    const std::vector<std::string> specials = {" ", "  ", "\t",   "\r",   "\f",  "#",  ":",
+                                               "=", "\"", "\x01", "\xe9", " = ", "\\#"};
+    const std::vector<std::string> shapes = {"Name = value", "TYPE:Some name", "END", "plain"};
+    std::vector<std::string> raw;
+    for (const std::string& shape : shapes)
+        for (std::size_t length = 1; length <= 20; ++length)
+            for (std::size_t at = 0; at <= length; ++at)
+                for (const std::string& special : specials) {
+                    std::string line = shape;
+                    line.resize(length, 'x');
+                    line.insert(at, special);
+                    raw.push_back("  " + line + (at % 2 == 0 ? "\r" : ""));
+                }
+    std::string text;
+    for (const std::string& line : raw)
+        text += line + "\n";
+    CommandPreParser preParser(0);
+    const std::vector<MiniVDNParser::ReadLine>& lines = preParser.read(text);
+    std::size_t next = 0;
+    for (const std::string& line : raw) {
+        const std::string simplified = StringUtilities::simplifyWhitespace(line);
+        if (simplified.empty())
+            continue;
+        ASSERT_LT(next, lines.size());
+        const MiniVDNParser::ReadLine& read = lines[next++];
+        const MiniVDNParser::ParsedLine expected = MiniVDNParser::parseLine(simplified);
+        ASSERT_EQ(read.text, simplified);
+        ASSERT_EQ(read.parsed.type, expected.type) << simplified;
+        ASSERT_EQ(read.parsed.first, expected.first) << simplified;
+        ASSERT_EQ(read.parsed.second, expected.second) << simplified;
+        ASSERT_EQ(read.parsed.replace, expected.replace) << simplified;
+    }
+    ASSERT_EQ(next + 1, lines.size());
+    EXPECT_EQ(lines.back().text, "> update");
 }
 
 TEST(PreParserActionLine, IsDecidedWithoutTheComment)

@@ -2,6 +2,8 @@
 
 #include "QORVDNParseUtilities/MiniVDNParser.h"
 
+#include "QORUtilities/StringUtilities.h"
+
 #include <gtest/gtest.h>
 
 namespace qor
@@ -129,6 +131,86 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"> copy /A,", {"copy", "/A", ""}}, ActionCase{">word,", {"word", ""}},
         ActionCase{">   spaced   a ,b", {"spaced", "a", "b"}}, ActionCase{">", {""}},
         ActionCase{">, a", {"", "a"}}, ActionCase{"VIEW: x", {}}, ActionCase{"# > update", {}}));
+
+// A reader of many lines scans each raw line once (eight bytes at a time) and classifies it from
+// what the scan found. Its answer must be the one of the slow road, the line simplified and then
+// read: the trimmed range, whether simplifying would change it, the first "#" and separator, and
+// the kind and parts. A fault would show where a character falls at a word's edge.
+void expectScanAgreesWithTheSlowRoad(const std::string& p_raw)
+{
+    const MiniVDNParser::LineScan scan = MiniVDNParser::scanLine(p_raw);
+    const std::string trimmed = StringUtilities::removeWhitespace(p_raw);
+    ASSERT_EQ(std::string_view(p_raw).substr(scan.begin, scan.end - scan.begin), trimmed)
+        << '"' << p_raw << '"';
+    ASSERT_EQ(scan.simplified, StringUtilities::simplifyWhitespace(p_raw) == trimmed)
+        << '"' << p_raw << '"';
+    if (!scan.simplified)
+        return;
+    const std::size_t hash = trimmed.find('#');
+    const std::size_t separator = trimmed.find_first_of(":=");
+    ASSERT_EQ(scan.hash, hash == std::string::npos ? hash : scan.begin + hash) << p_raw;
+    ASSERT_EQ(scan.separator, separator == std::string::npos ? separator : scan.begin + separator)
+        << p_raw;
+    std::string scratch;
+    const MiniVDNParser::ReadLine expected = MiniVDNParser::readLine(trimmed, scratch);
+    const std::string first(expected.parsed.first);
+    const std::string second(expected.parsed.second);
+    MiniVDNParser::ReadLine scanned;
+    MiniVDNParser::readScannedLine(p_raw, scan, scratch, scanned);
+    ASSERT_EQ(scanned.text, trimmed);
+    ASSERT_EQ(scanned.parsed.type, expected.parsed.type) << '"' << p_raw << '"';
+    ASSERT_EQ(scanned.parsed.first, first) << '"' << p_raw << '"';
+    ASSERT_EQ(scanned.parsed.second, second) << '"' << p_raw << '"';
+    ASSERT_EQ(scanned.parsed.replace, expected.parsed.replace) << '"' << p_raw << '"';
+}
+
+TEST_P(LineClassification, ScanAgreesWithTheSlowRoad)
+{
+    expectScanAgreesWithTheSlowRoad(GetParam().line);
+}
+
+TEST(LineScan, AgreesWithTheSlowRoadForEveryShortLine)
+{
+    const char alphabet[] = {' ', '\t', 'a', '#', ':', '='};
+    const std::size_t letters = sizeof alphabet;
+    std::string line;
+    for (std::size_t length = 0; length <= 6; ++length) {
+        std::vector<std::size_t> digits(length, 0);
+        for (;;) {
+            line.assign(length, ' ');
+            for (std::size_t i = 0; i < length; ++i)
+                line[i] = alphabet[digits[i]];
+            expectScanAgreesWithTheSlowRoad(line);
+            std::size_t i = 0;
+            while (i < length && ++digits[i] == letters)
+                digits[i++] = 0;
+            if (i == length)
+                break;
+        }
+    }
+}
+
+TEST(LineScan, AgreesWithTheSlowRoadWhereverOneCharacterFalls)
+{
+    // Control characters that are no white space, a quote, a byte of its high bit set and every
+    // kind of white space, in lines of every length up to three words, indented or not.
+    const std::vector<std::string> specials = {" ",    "  ", "\t", "\r", "\v", "\f",   "#",
+                                               ":",    "=",  "\"", "!",  "$",  "\x01", "\x1f",
+                                               "\xe9", " =", "= ", " :", "\\#"};
+    const std::vector<std::string> shapes = {"Name = value", "TYPE:Some name", "END",
+                                             "> copy a, b",  "&replace T:n",   "plain"};
+    for (const std::string& indent : {std::string(), std::string("    "), std::string("\t ")})
+        for (const std::string& shape : shapes)
+            for (std::size_t length = 1; length <= 24; ++length)
+                for (std::size_t at = 0; at <= length; ++at)
+                    for (const std::string& special : specials) {
+                        std::string line = shape;
+                        line.resize(length, 'x');
+                        line.insert(at, special);
+                        expectScanAgreesWithTheSlowRoad(indent + line);
+                        expectScanAgreesWithTheSlowRoad(indent + line + " ");
+                    }
+}
 
 } // namespace
 } // namespace qor

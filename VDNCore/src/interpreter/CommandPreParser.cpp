@@ -21,13 +21,6 @@ bool endsWithBackslash(std::string_view p_line)
     return !p_line.empty() && p_line.back() == '\\';
 }
 
-// Every white space character sorts at or below the blank: most characters are told apart by
-// the first test.
-bool isSpace(char p_char)
-{
-    return static_cast<unsigned char>(p_char) <= ' ' && StringUtilities::isWhitespace(p_char);
-}
-
 using ReadLine = MiniVDNParser::ReadLine;
 
 // The lines the pre-parser adds, classified once.
@@ -60,17 +53,21 @@ CommandPreParser::CommandPreParser(vdnUpdateMode p_modeInForce)
 {
 }
 
-// The raw lines are the pieces of the text between line feeds (none for an empty text).
+// The raw lines are the pieces of the text between line feeds (none for an empty text). Each
+// line is classified in its place in the output; an action line is moved between its updates.
 const std::vector<ReadLine>& CommandPreParser::read(const std::string& p_vdn)
 {
     for (std::size_t next = 0; !p_vdn.empty() && next <= p_vdn.size();) {
-        const std::string_view line = takeLogicalLine(p_vdn, next);
-        if (line.empty())
+        ReadLine& line = m_out.emplace_back();
+        if (!takeLogicalLine(p_vdn, next, line)) {
+            m_out.pop_back();
             continue;
-        const ReadLine classified = classify(line);
-        emitLine(classified);
+        }
+        const int kind = line.parsed.type;
+        if (isActionLine(line.text))
+            placeActionLine();
         if (m_balanceMode)
-            trackBlockBalance(classified.parsed.type);
+            trackBlockBalance(kind);
     }
     if (m_out.empty())
         return m_out;
@@ -87,12 +84,17 @@ std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
     return lines;
 }
 
+void CommandPreParser::classify(std::string_view p_line, ReadLine& p_out)
+{
+    p_out = MiniVDNParser::readLine(p_line, m_scratch);
+    adopt(p_out);
+}
+
 // The parts of a line with a "#" are unescaped into the scratch string: they are kept with the
 // rewritten lines, as the next line reuses the scratch string.
-ReadLine CommandPreParser::classify(std::string_view p_line)
+void CommandPreParser::adopt(ReadLine& p_classified)
 {
-    ReadLine classified = MiniVDNParser::readLine(p_line, m_scratch);
-    MiniVDNParser::LineView& parsed = classified.parsed;
+    MiniVDNParser::LineView& parsed = p_classified.parsed;
     if (parsed.inScratch) {
         const std::string_view kept = keep(std::string(m_scratch));
         parsed.first = kept.substr(static_cast<std::size_t>(parsed.first.data() - m_scratch.data()),
@@ -102,7 +104,6 @@ ReadLine CommandPreParser::classify(std::string_view p_line)
                         parsed.second.size());
         parsed.inScratch = false;
     }
-    return classified;
 }
 
 // The comment runs from the first "#", so what is left of the line begins with ">" exactly when
@@ -126,14 +127,16 @@ std::size_t CommandPreParser::rawLineEnd(const std::string& p_vdn, std::size_t p
 
 // Joins a line ending in a backslash with the lines that follow it. Only the first line is tested
 // before its whitespace is simplified, so a blank after its backslash ends the continuation.
-// p_next is where the next raw line begins (past the end of the text after the last one).
-std::string_view CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_next)
+// p_next is where the next raw line begins (past the end of the text after the last one). False
+// for an empty line, p_out left as it was.
+bool CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_next,
+                                       ReadLine& p_out)
 {
     std::size_t end = rawLineEnd(p_vdn, p_next);
     const std::size_t begin = p_next;
     p_next = end + 1;
     if (end == begin || p_vdn[end - 1] != '\\')
-        return simplified(p_vdn, begin, end);
+        return readRawLine(p_vdn, begin, end, p_out);
     std::string line = p_vdn.substr(begin, end - 1 - begin);
     while (p_next <= p_vdn.size()) {
         end = rawLineEnd(p_vdn, p_next);
@@ -143,25 +146,29 @@ std::string_view CommandPreParser::takeLogicalLine(const std::string& p_vdn, std
             break;
         line.pop_back();
     }
-    return keep(StringUtilities::simplifyWhitespace(line));
+    const std::string_view joined = keep(StringUtilities::simplifyWhitespace(line));
+    if (joined.empty())
+        return false;
+    classify(joined, p_out);
+    return true;
 }
 
-// The line of [p_begin, p_end) with its white space simplified: a view into the text when
-// trimming is all it takes, which is what a written line usually needs.
-std::string_view CommandPreParser::simplified(const std::string& p_vdn, std::size_t p_begin,
-                                              std::size_t p_end)
+// The line of [p_begin, p_end) with its white space simplified, classified: read in place, from
+// what one scan of it found, when trimming is all it takes, which is what a written line usually
+// needs.
+bool CommandPreParser::readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
+                                   ReadLine& p_out)
 {
-    const char* const text = p_vdn.data();
-    while (p_begin < p_end && isSpace(text[p_begin]))
-        ++p_begin;
-    while (p_end > p_begin && isSpace(text[p_end - 1]))
-        --p_end;
-    // Trimmed, the range ends in a character that is no white space: every white space has a
-    // successor to test.
-    for (std::size_t i = p_begin; i < p_end; ++i)
-        if (isSpace(text[i]) && (text[i] != ' ' || isSpace(text[i + 1])))
-            return keep(StringUtilities::simplifyWhitespace(p_vdn, p_begin, p_end));
-    return std::string_view(text + p_begin, p_end - p_begin);
+    const std::string_view raw(p_vdn.data() + p_begin, p_end - p_begin);
+    const MiniVDNParser::LineScan scan = MiniVDNParser::scanLine(raw);
+    if (scan.begin == scan.end)
+        return false;
+    if (scan.simplified) {
+        MiniVDNParser::readScannedLine(raw, scan, m_scratch, p_out);
+        adopt(p_out);
+    } else
+        classify(keep(StringUtilities::simplifyWhitespace(p_vdn, p_begin, p_end)), p_out);
+    return true;
 }
 
 std::string_view CommandPreParser::keep(std::string&& p_line)
@@ -170,12 +177,12 @@ std::string_view CommandPreParser::keep(std::string&& p_line)
     return m_owned.back();
 }
 
-void CommandPreParser::emitLine(const ReadLine& p_line)
+// The action line read last, at the end of the output, moved between its updates.
+void CommandPreParser::placeActionLine()
 {
-    if (isActionLine(p_line.text))
-        emitActionLine(p_line);
-    else
-        m_out.push_back(p_line);
+    const ReadLine line = m_out.back();
+    m_out.pop_back();
+    emitActionLine(line);
 }
 
 // Object changes read before an action must be applied before it runs, and those after it
@@ -186,7 +193,7 @@ void CommandPreParser::emitActionLine(ReadLine p_line)
     if (text.size() > 1 && text[1] != ' ') {
         std::string spaced(text);
         spaced.insert(1, " ");
-        p_line = classify(keep(std::move(spaced)));
+        classify(keep(std::move(spaced)), p_line);
     }
     if (isUpdateLine(p_line.text)) {
         m_out.push_back(p_line);

@@ -40,11 +40,15 @@ public:
 
 private:
     static std::size_t rawLineEnd(const std::string& p_vdn, std::size_t p_begin);
-    std::string_view takeLogicalLine(const std::string& p_vdn, std::size_t& p_next);
-    std::string_view simplified(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end);
+    bool takeLogicalLine(const std::string& p_vdn, std::size_t& p_next,
+                         MiniVDNParser::ReadLine& p_out);
+    bool readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
+                     MiniVDNParser::ReadLine& p_out);
     std::string_view keep(std::string&& p_line);
-    MiniVDNParser::ReadLine classify(std::string_view p_line);
-    void emitLine(const MiniVDNParser::ReadLine& p_line);
+    void classify(std::string_view p_line, MiniVDNParser::ReadLine& p_out);
+    // Keeps the parts of a line unescaped into the scratch string.
+    void adopt(MiniVDNParser::ReadLine& p_classified);
+    void placeActionLine();
     void emitActionLine(MiniVDNParser::ReadLine p_line);
     // p_kind: the line's kind by MiniVDNParser::determineLineType.
     void trackBlockBalance(int p_kind);

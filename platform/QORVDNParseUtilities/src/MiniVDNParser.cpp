@@ -5,6 +5,7 @@
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
 #include "QORUtilities/StringUtilities.h"
+#include "QORUtilities/WordScan.h"
 
 #include <iterator>
 
@@ -50,15 +51,15 @@ bool stripReplacePrefix(View& p_text)
 
 // A header: "TYPE:NAME" with a non-empty type and no "/" in either part. A type that would read
 // as something else when the header is written again (">" of an action, a second "&replace")
-// is refused too.
-bool splitHeader(View p_text, View& p_type, View& p_name)
+// is refused too. p_text is trimmed and p_colon is its first ":": what is not type or name is
+// that colon and the blanks beside it, so one search of the text finds a "/" in either part.
+bool splitHeader(View p_text, std::size_t p_colon, View& p_type, View& p_name)
 {
-    const std::size_t colon = p_text.find(':');
-    const View type = trimmed(p_text.substr(0, colon));
-    const View name = colon == View::npos ? View() : trimmed(p_text.substr(colon + 1));
+    const View type = trimmed(p_text.substr(0, p_colon));
+    const View name = trimmed(p_text.substr(p_colon + 1));
     View typeCopy = type;
     if (type.empty() || type[0] == '>' || stripReplacePrefix(typeCopy) ||
-        type.find('/') != View::npos || name.find('/') != View::npos)
+        p_text.find('/') != View::npos)
         return false;
     p_type = type;
     p_name = name;
@@ -98,24 +99,33 @@ std::size_t firstSeparator(View p_text)
     return View::npos;
 }
 
-// p_text is trimmed; p_mayHoldHash: false when the line is known to hold no "#".
-LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch, bool p_mayHoldHash = true)
+// p_text is trimmed and p_colon its first ":" (before any "="). The "&replace" prefix holds no
+// ":", so the colon is the first of the header without it too.
+LineView classifyHeader(View p_text, std::size_t p_colon)
 {
     LineView parsed;
-    const std::size_t separator = firstSeparator(p_text);
-    if (separator != View::npos && p_text[separator] == ':') {
-        View header = p_text;
-        parsed.replace = stripReplacePrefix(header);
-        if (splitHeader(header, parsed.first, parsed.second))
-            parsed.type = MiniVDNParser::OBJECT_LINE;
-        else
-            parsed = LineView();
-        return parsed;
-    }
-    if (separator != View::npos) {
+    View header = p_text;
+    parsed.replace = stripReplacePrefix(header);
+    const std::size_t colon = p_colon - static_cast<std::size_t>(header.data() - p_text.data());
+    if (splitHeader(header, colon, parsed.first, parsed.second))
+        parsed.type = MiniVDNParser::OBJECT_LINE;
+    else
+        parsed = LineView();
+    return parsed;
+}
+
+// p_text is trimmed and p_separator is firstSeparator(p_text); p_mayHoldHash: false when the
+// line is known to hold no "#".
+LineView classifyHeaderOrParameter(View p_text, std::size_t p_separator, std::string& p_scratch,
+                                   bool p_mayHoldHash = true)
+{
+    LineView parsed;
+    if (p_separator != View::npos && p_text[p_separator] == ':')
+        return classifyHeader(p_text, p_separator);
+    if (p_separator != View::npos) {
         // Only a "#" can be escaped: a text without one reads as it is written.
         View text = p_text;
-        std::size_t split = separator;
+        std::size_t split = p_separator;
         if (p_mayHoldHash && p_text.find('#') != View::npos) {
             VDNValueText::unescapeInto(p_text, p_scratch);
             text = p_scratch;
@@ -140,16 +150,31 @@ LineView classifyHeaderOrParameter(View p_text, std::string& p_scratch, bool p_m
     return parsed;
 }
 
+// The kinds a trimmed line's start tells (empty, action, "END"); false, p_parsed untouched, for
+// the others.
+bool classifyByStart(View p_text, LineView& p_parsed)
+{
+    if (p_text.empty())
+        p_parsed.type = MiniVDNParser::EMPTY_LINE;
+    else if (p_text[0] == '>') {
+        p_parsed.type = MiniVDNParser::ACTION_LINE;
+        bool hasArguments = false;
+        splitActionText(p_text, p_parsed.first, p_parsed.second, hasArguments);
+    } else if (p_text == "END")
+        p_parsed.type = MiniVDNParser::END_LINE;
+    else
+        return false;
+    return true;
+}
+
 // The kind classifyHeaderOrParameter gives, without building the parts of a parameter line.
 // Unescaping removes only backslashes that stand before a "#", so it moves no "=" and leaves the
 // name as empty or not as it was.
 MiniVDNParser::LineType headerOrParameterKind(View p_text)
 {
     const std::size_t separator = firstSeparator(p_text);
-    if (separator != View::npos && p_text[separator] == ':') {
-        std::string unused;
-        return classifyHeaderOrParameter(p_text, unused).type;
-    }
+    if (separator != View::npos && p_text[separator] == ':')
+        return classifyHeader(p_text, separator).type;
     if (separator != View::npos && hasNonBlank(p_text.substr(0, separator)))
         return MiniVDNParser::PARAMETER_LINE;
     return MiniVDNParser::INVALID_LINE;
@@ -211,17 +236,69 @@ MiniVDNParser::LineView MiniVDNParser::parseLineView(std::string_view p_line,
     const bool mayHoldHash = p_line.find('#') != View::npos;
     const View text = mayHoldHash ? commentFree(p_line) : trimmed(p_line);
     LineView parsed;
-    if (text.empty())
-        parsed.type = EMPTY_LINE;
-    else if (text[0] == '>') {
-        parsed.type = ACTION_LINE;
-        bool hasArguments = false;
-        splitActionText(text, parsed.first, parsed.second, hasArguments);
-    } else if (text == "END")
-        parsed.type = END_LINE;
-    else
-        parsed = classifyHeaderOrParameter(text, p_scratch, mayHoldHash);
+    if (!classifyByStart(text, parsed))
+        parsed = classifyHeaderOrParameter(text, firstSeparator(text), p_scratch, mayHoldHash);
     return parsed;
+}
+
+// Eight bytes at a time. One test flags every byte up to "#" (0x23): white space, the "#" and
+// the rare control character, "!" or '"', which need a second look (a blank followed by something
+// that is no white space is what a simplified line holds). The separator is looked for only
+// until it is found, usually in the first word.
+MiniVDNParser::LineScan MiniVDNParser::scanLine(std::string_view p_raw)
+{
+    using wordscan::Word;
+    LineScan scan;
+    // Trimmed in place: a call of trimmed() costs more than these loops on a short line.
+    std::size_t begin = 0;
+    std::size_t end = p_raw.size();
+    while (begin < end && isBlank(p_raw[begin]))
+        ++begin;
+    while (end > begin && isBlank(p_raw[end - 1]))
+        --end;
+    scan.begin = begin;
+    scan.end = end;
+    const char* const text = p_raw.data() + begin;
+    // The range ends in a character that is no white space: every white space has a successor.
+    wordscan::forEachWord(text, end - begin, [&](Word p_word, std::size_t p_offset, Word p_valid) {
+        for (Word low = wordscan::bytesBelow(p_word, '#' + 1) & p_valid; low != 0; low &= low - 1) {
+            const std::size_t at = p_offset + wordscan::firstFlagged(low);
+            const char character = text[at];
+            if (character == '#') {
+                if (scan.hash == View::npos)
+                    scan.hash = begin + at;
+            } else if (isBlank(character) && (character != ' ' || isBlank(text[at + 1]))) {
+                scan.simplified = false;
+                return false;
+            }
+        }
+        if (scan.separator == View::npos) {
+            const Word separators =
+                (wordscan::bytesEqualTo(p_word, ':') | wordscan::bytesEqualTo(p_word, '=')) &
+                p_valid;
+            if (separators != 0)
+                scan.separator = begin + p_offset + wordscan::firstFlagged(separators);
+        }
+        return true;
+    });
+    return scan;
+}
+
+// parseLineView of a trimmed line, with the "#" and the separator already found: a line with a
+// "#" (a comment, an escape) takes the full reading.
+void MiniVDNParser::readScannedLine(std::string_view p_raw, const LineScan& p_scan,
+                                    std::string& p_scratch, ReadLine& p_out)
+{
+    const View text = p_raw.substr(p_scan.begin, p_scan.end - p_scan.begin);
+    p_out.text = text;
+    LineView& parsed = p_out.parsed;
+    if (p_scan.hash != View::npos)
+        parsed = parseLineView(text, p_scratch);
+    else if (!classifyByStart(text, parsed))
+        parsed = p_scan.separator == View::npos
+                     ? LineView()
+                     : classifyHeaderOrParameter(text, p_scan.separator - p_scan.begin, p_scratch,
+                                                 false);
 }
 
 MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)

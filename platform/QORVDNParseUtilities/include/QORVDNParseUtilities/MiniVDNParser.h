@@ -82,6 +82,24 @@ public:
     // (parsed.inScratch) until the next call.
     static ReadLine readLine(std::string_view p_line, std::string& p_scratch);
 
+    // What one pass over a raw line (no line feed in it) finds, for a reader of many lines: the
+    // range of the line trimmed, whether that range is in simplified form already (no white
+    // space inside it but single blanks) and where the first "#" and the first ":" or "=" of it
+    // stand (npos for none). Positions count from the start of the raw line.
+    struct LineScan
+    {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool simplified = true;
+        std::size_t hash = std::string_view::npos;
+        std::size_t separator = std::string_view::npos;
+    };
+    static LineScan scanLine(std::string_view p_raw);
+    // readLine of the trimmed range of a line that scanLine found simplified, using what it found
+    // instead of searching the line again: the same line, kind and parts, written to p_out.
+    static void readScannedLine(std::string_view p_raw, const LineScan& p_scan,
+                                std::string& p_scratch, ReadLine& p_out);
+
     MiniVDNParser();
     explicit MiniVDNParser(const std::vector<std::string>& p_lines);
     MiniVDNParser(const MiniVDNParser&) = default;
