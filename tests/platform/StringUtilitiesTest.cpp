@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <locale>
 #include <string>
@@ -303,6 +304,60 @@ TEST(StringUtilitiesPaths, SimplifyBaseNameAndLatin1)
     EXPECT_EQ(StringUtilities::toLatin1("\xE2\x82\xAC"), "?");
     EXPECT_EQ(StringUtilities::toLatin1("bad\xE9"), "bad\xE9");
     EXPECT_EQ(StringUtilities::toLatin1("plain"), "plain");
+}
+
+// The model of a simplified path, component by component: isSimplifiedPath reads eight bytes at a
+// time, and a fault would show where a "/" or "." falls at a word's edge or in the last, shorter
+// word of a path.
+bool simplifiedByComponents(const std::string& p_path)
+{
+    if (p_path.empty() || StringUtilities::isWhitespace(p_path.front()) ||
+        StringUtilities::isWhitespace(p_path.back()))
+        return false;
+    if (p_path == "/" || p_path == ".")
+        return true;
+    for (std::size_t start = p_path[0] == '/' ? 1 : 0;;) {
+        const std::size_t slash = p_path.find('/', start);
+        const std::size_t stop = slash == std::string::npos ? p_path.size() : slash;
+        const std::string component = p_path.substr(start, stop - start);
+        if (component.empty() || component == ".")
+            return false;
+        if (stop == p_path.size())
+            return true;
+        start = stop + 1;
+    }
+}
+
+TEST(StringUtilitiesPaths, SimplifiedTestAgreesWithTheComponentsAtEveryLength)
+{
+    // Every path of up to 11 characters of "/", "." and "a", then paths of 12 to 26 characters
+    // with one fault at each place.
+    const char alphabet[] = {'/', '.', 'a'};
+    std::string path;
+    for (std::size_t length = 0; length <= 11; ++length) {
+        std::vector<std::size_t> digits(length, 0);
+        for (;;) {
+            path.assign(length, ' ');
+            for (std::size_t i = 0; i < length; ++i)
+                path[i] = alphabet[digits[i]];
+            ASSERT_EQ(StringUtilities::isSimplifiedPath(path), simplifiedByComponents(path))
+                << '"' << path << '"';
+            std::size_t i = 0;
+            while (i < length && ++digits[i] == 3)
+                digits[i++] = 0;
+            if (i == length)
+                break;
+        }
+    }
+    const std::vector<std::string> faults = {"//", "/./", "/.", "/", " ", "\t", "./", ".."};
+    for (std::size_t length = 12; length <= 26; ++length)
+        for (std::size_t at = 0; at <= length; ++at)
+            for (const std::string& fault : faults) {
+                path = "/A:b/C:" + std::string(length, 'x');
+                path.insert(std::min(at, path.size()), fault);
+                ASSERT_EQ(StringUtilities::isSimplifiedPath(path), simplifiedByComponents(path))
+                    << '"' << path << '"';
+            }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "QORUtilities/StringUtilities.h"
 
+#include "QORUtilities/WordScan.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -438,26 +440,34 @@ std::string StringUtilities::unsignedToString(unsigned long long p_value)
 
 // Object lookups pass paths of this form nearly always, so they are answered without splitting
 // and joining.
+// Eight bytes at a time, looking only at the "/"s: a component is empty when a "/" is followed
+// by another or ends the path, and "." when a "." stands between a "/" (or the start of a
+// relative path) and the next "/" or the end.
 bool StringUtilities::isSimplifiedPath(const std::string& p_path)
 {
     if (p_path.empty() || isSpace(p_path.front()) || isSpace(p_path.back()))
         return false;
-    if (p_path == "/" || p_path == ".")
+    const std::size_t size = p_path.size();
+    const char* const text = p_path.data();
+    if (size == 1)
         return true;
-    // One pass, from "/" to "/" with memchr: each component (from after a "/" to the next "/"
-    // or the end) must be neither empty nor ".".
-    const char* component = p_path.data() + (p_path[0] == '/' ? 1 : 0);
-    const char* const end = p_path.data() + p_path.size();
-    for (;;) {
-        const void* found = std::memchr(component, '/', static_cast<std::size_t>(end - component));
-        const char* const stop = found != nullptr ? static_cast<const char*>(found) : end;
-        const std::ptrdiff_t length = stop - component;
-        if (length == 0 || (length == 1 && *component == '.'))
-            return false;
-        if (stop == end)
+    if (text[0] == '.' && text[1] == '/')
+        return false;
+    // The byte after a "/" exists (a last "/" fails before it is read), and so does the one after
+    // that when the first is a ".".
+    return wordscan::forEachWord(
+        text, size,
+        [text, size](wordscan::Word p_word, std::size_t p_offset, wordscan::Word p_valid) {
+            for (wordscan::Word slashes = wordscan::bytesEqualTo(p_word, '/') & p_valid;
+                 slashes != 0; slashes &= slashes - 1) {
+                const std::size_t next = p_offset + wordscan::firstFlagged(slashes) + 1;
+                if (next == size || text[next] == '/')
+                    return false;
+                if (text[next] == '.' && (next + 1 == size || text[next + 1] == '/'))
+                    return false;
+            }
             return true;
-        component = stop + 1;
-    }
+        });
 }
 
 std::string StringUtilities::simplifyPath(const std::string& p_path)
