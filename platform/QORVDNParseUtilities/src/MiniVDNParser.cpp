@@ -249,10 +249,11 @@ MiniVDNParser::LineScan MiniVDNParser::scanLine(std::string_view p_raw)
 {
     using wordscan::Word;
     LineScan scan;
-    // Trimmed in place: a call of trimmed() costs more than these loops on a short line.
+    // Trimmed in place, the blank tested first: a call of trimmed() costs more than these loops
+    // on a short line, and indentation is made of blanks.
     std::size_t begin = 0;
     std::size_t end = p_raw.size();
-    while (begin < end && isBlank(p_raw[begin]))
+    while (begin < end && (p_raw[begin] == ' ' || isBlank(p_raw[begin])))
         ++begin;
     while (end > begin && isBlank(p_raw[end - 1]))
         --end;
@@ -260,10 +261,13 @@ MiniVDNParser::LineScan MiniVDNParser::scanLine(std::string_view p_raw)
     scan.end = end;
     const char* const text = p_raw.data() + begin;
     // The range ends in a character that is no white space: every white space has a successor.
+    // The usual flagged byte is a blank before a character above the blank.
     wordscan::forEachWord(text, end - begin, [&](Word p_word, std::size_t p_offset, Word p_valid) {
         for (Word low = wordscan::bytesBelow(p_word, '#' + 1) & p_valid; low != 0; low &= low - 1) {
             const std::size_t at = p_offset + wordscan::firstFlagged(low);
             const char character = text[at];
+            if (character == ' ' && static_cast<unsigned char>(text[at + 1]) > ' ')
+                continue;
             if (character == '#') {
                 if (scan.hash == View::npos)
                     scan.hash = begin + at;
