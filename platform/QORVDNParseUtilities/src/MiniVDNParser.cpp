@@ -101,27 +101,32 @@ std::size_t firstSeparator(View p_text)
 
 // p_text is trimmed and p_colon its first ":" (before any "="). The "&replace" prefix holds no
 // ":", so the colon is the first of the header without it too.
-LineView classifyHeader(View p_text, std::size_t p_colon)
+// p_parsed is written whole.
+void classifyHeader(View p_text, std::size_t p_colon, LineView& p_parsed)
 {
-    LineView parsed;
+    p_parsed = LineView();
     View header = p_text;
-    parsed.replace = stripReplacePrefix(header);
+    const bool replace = stripReplacePrefix(header);
     const std::size_t colon = p_colon - static_cast<std::size_t>(header.data() - p_text.data());
-    if (splitHeader(header, colon, parsed.first, parsed.second))
-        parsed.type = MiniVDNParser::OBJECT_LINE;
-    else
-        parsed = LineView();
-    return parsed;
+    // splitHeader writes the parts only when the text is a header.
+    if (splitHeader(header, colon, p_parsed.first, p_parsed.second)) {
+        p_parsed.type = MiniVDNParser::OBJECT_LINE;
+        p_parsed.replace = replace;
+    }
 }
 
 // p_text is trimmed and p_separator is firstSeparator(p_text); p_mayHoldHash: false when the
-// line is known to hold no "#".
-LineView classifyHeaderOrParameter(View p_text, std::size_t p_separator, std::string& p_scratch,
-                                   bool p_mayHoldHash = true)
+// line is known to hold no "#". p_parsed is written whole, in place (a line is classified in its
+// place in the reader's output).
+void classifyHeaderOrParameter(View p_text, std::size_t p_separator, std::string& p_scratch,
+                               LineView& p_parsed, bool p_mayHoldHash = true)
 {
-    LineView parsed;
-    if (p_separator != View::npos && p_text[p_separator] == ':')
-        return classifyHeader(p_text, p_separator);
+    if (p_separator != View::npos && p_text[p_separator] == ':') {
+        classifyHeader(p_text, p_separator, p_parsed);
+        return;
+    }
+    LineView& parsed = p_parsed;
+    parsed = LineView();
     if (p_separator != View::npos) {
         // Only a "#" can be escaped: a text without one reads as it is written.
         View text = p_text;
@@ -147,7 +152,6 @@ LineView classifyHeaderOrParameter(View p_text, std::size_t p_separator, std::st
             parsed.second = text.substr(valueBegin);
         }
     }
-    return parsed;
 }
 
 // The kinds a trimmed line's start tells (empty, action, "END"); false, p_parsed untouched, for
@@ -173,8 +177,11 @@ bool classifyByStart(View p_text, LineView& p_parsed)
 MiniVDNParser::LineType headerOrParameterKind(View p_text)
 {
     const std::size_t separator = firstSeparator(p_text);
-    if (separator != View::npos && p_text[separator] == ':')
-        return classifyHeader(p_text, separator).type;
+    if (separator != View::npos && p_text[separator] == ':') {
+        LineView parsed;
+        classifyHeader(p_text, separator, parsed);
+        return parsed.type;
+    }
     if (separator != View::npos && hasNonBlank(p_text.substr(0, separator)))
         return MiniVDNParser::PARAMETER_LINE;
     return MiniVDNParser::INVALID_LINE;
@@ -237,7 +244,7 @@ MiniVDNParser::LineView MiniVDNParser::parseLineView(std::string_view p_line,
     const View text = mayHoldHash ? commentFree(p_line) : trimmed(p_line);
     LineView parsed;
     if (!classifyByStart(text, parsed))
-        parsed = classifyHeaderOrParameter(text, firstSeparator(text), p_scratch, mayHoldHash);
+        classifyHeaderOrParameter(text, firstSeparator(text), p_scratch, parsed, mayHoldHash);
     return parsed;
 }
 
@@ -250,7 +257,7 @@ MiniVDNParser::LineScan MiniVDNParser::scanLine(std::string_view p_raw)
     using wordscan::Word;
     LineScan scan;
     // Trimmed in place, the blank tested first: a call of trimmed() costs more than these loops
-    // on a short line, and indentation is made of blanks.
+    // on a short line, and indentation is made of blanks, skipped eight at a time.
     std::size_t begin = 0;
     std::size_t end = p_raw.size();
     while (begin < end && (p_raw[begin] == ' ' || isBlank(p_raw[begin])))
@@ -299,10 +306,9 @@ void MiniVDNParser::readScannedLine(std::string_view p_raw, const LineScan& p_sc
     if (p_scan.hash != View::npos)
         parsed = parseLineView(text, p_scratch);
     else if (!classifyByStart(text, parsed))
-        parsed = p_scan.separator == View::npos
-                     ? LineView()
-                     : classifyHeaderOrParameter(text, p_scan.separator - p_scan.begin, p_scratch,
-                                                 false);
+        classifyHeaderOrParameter(
+            text, p_scan.separator == View::npos ? View::npos : p_scan.separator - p_scan.begin,
+            p_scratch, parsed, false);
 }
 
 MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)
