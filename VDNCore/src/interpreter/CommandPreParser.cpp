@@ -168,12 +168,20 @@ bool CommandPreParser::readRawLine(const std::string& p_vdn, std::size_t p_begin
     const MiniVDNParser::LineScan scan = MiniVDNParser::scanLine(raw);
     if (scan.begin == scan.end)
         return false;
-    if (scan.simplified) {
-        MiniVDNParser::readScannedLine(raw, scan, m_scratch, p_out);
-        adopt(p_out);
-    } else
-        classify(keep(StringUtilities::simplifyWhitespace(p_vdn, p_begin, p_end)), p_out);
+    if (!scan.simplified) {
+        readRewrittenLine(p_vdn, p_begin, p_end, p_out);
+        return true;
+    }
+    MiniVDNParser::readScannedLine(raw, scan, m_scratch, p_out);
+    adopt(p_out);
     return true;
+}
+
+// Out of line: the rewriting's string would otherwise cost the usual line a larger frame.
+void CommandPreParser::readRewrittenLine(const std::string& p_vdn, std::size_t p_begin,
+                                         std::size_t p_end, ReadLine& p_out)
+{
+    classify(keep(StringUtilities::simplifyWhitespace(p_vdn, p_begin, p_end)), p_out);
 }
 
 std::string_view CommandPreParser::keep(std::string&& p_line)

@@ -44,6 +44,8 @@ private:
                          MiniVDNParser::ReadLine& p_out);
     bool readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
                      MiniVDNParser::ReadLine& p_out);
+    [[gnu::noinline]] void readRewrittenLine(const std::string& p_vdn, std::size_t p_begin,
+                                             std::size_t p_end, MiniVDNParser::ReadLine& p_out);
     std::string_view keep(std::string&& p_line);
     void classify(std::string_view p_line, MiniVDNParser::ReadLine& p_out);
     // Keeps the parts of a line unescaped into the scratch string.
