@@ -5,8 +5,6 @@
 #include "QORUtilities/StringUtilities.h"
 #include "QORVDNParseUtilities/MiniVDNParser.h"
 
-#include <cstring>
-
 namespace qor
 {
 
@@ -121,13 +119,12 @@ bool CommandPreParser::isUpdateLine(std::string_view p_line)
 }
 
 // The end of the raw line that starts at p_begin (at most the size): its line feed, or the end of
-// the text. memchr directly: std::string::find is a call of its own around it.
+// the text. Searched as a view, which calls memchr in place: std::string::find is a call of its
+// own around it.
 std::size_t CommandPreParser::rawLineEnd(const std::string& p_vdn, std::size_t p_begin)
 {
-    const char* const text = p_vdn.data();
-    const void* const feed = std::memchr(text + p_begin, '\n', p_vdn.size() - p_begin);
-    return feed == nullptr ? p_vdn.size()
-                           : static_cast<std::size_t>(static_cast<const char*>(feed) - text);
+    const std::size_t feed = std::string_view(p_vdn).find('\n', p_begin);
+    return feed == std::string_view::npos ? p_vdn.size() : feed;
 }
 
 // Joins a line ending in a backslash with the lines that follow it. Only the first line is tested
