@@ -115,6 +115,31 @@ void classifyHeader(View p_text, std::size_t p_colon, LineView& p_parsed)
     }
 }
 
+// "NAME = VALUE" split at p_split, its first "=": p_text is trimmed, and unescaping only removes
+// a backslash before a "#", so the text ends in something other than white space either way and
+// only the value's front needs trimming. An empty name leaves the line invalid. p_parsed is
+// written whole.
+inline void splitParameter(View p_text, std::size_t p_split, LineView& p_parsed)
+{
+    std::size_t nameEnd = p_split;
+    while (nameEnd > 0 && isBlank(p_text[nameEnd - 1]))
+        --nameEnd;
+    p_parsed.replace = false;
+    p_parsed.inScratch = false;
+    if (nameEnd == 0) {
+        p_parsed.type = MiniVDNParser::INVALID_LINE;
+        p_parsed.first = View();
+        p_parsed.second = View();
+        return;
+    }
+    std::size_t valueBegin = p_split + 1;
+    while (valueBegin < p_text.size() && isBlank(p_text[valueBegin]))
+        ++valueBegin;
+    p_parsed.type = MiniVDNParser::PARAMETER_LINE;
+    p_parsed.first = View(p_text.data(), nameEnd);
+    p_parsed.second = View(p_text.data() + valueBegin, p_text.size() - valueBegin);
+}
+
 // p_text is trimmed and p_separator is firstSeparator(p_text); p_mayHoldHash: false when the
 // line is known to hold no "#". p_parsed is written whole, in place (a line is classified in its
 // place in the reader's output).
@@ -125,33 +150,17 @@ void classifyHeaderOrParameter(View p_text, std::size_t p_separator, std::string
         classifyHeader(p_text, p_separator, p_parsed);
         return;
     }
-    LineView& parsed = p_parsed;
-    parsed = LineView();
-    if (p_separator != View::npos) {
-        // Only a "#" can be escaped: a text without one reads as it is written.
-        View text = p_text;
-        std::size_t split = p_separator;
-        if (p_mayHoldHash && p_text.find('#') != View::npos) {
-            VDNValueText::unescapeInto(p_text, p_scratch);
-            text = p_scratch;
-            split = text.find('=');
-            parsed.inScratch = true;
-        }
-        // The text is trimmed, and unescaping only removes a backslash before a "#": the text
-        // still ends in something other than white space, so only the value's front needs
-        // trimming.
-        std::size_t nameEnd = split;
-        while (nameEnd > 0 && isBlank(text[nameEnd - 1]))
-            --nameEnd;
-        if (nameEnd > 0) {
-            std::size_t valueBegin = split + 1;
-            while (valueBegin < text.size() && isBlank(text[valueBegin]))
-                ++valueBegin;
-            parsed.type = MiniVDNParser::PARAMETER_LINE;
-            parsed.first = text.substr(0, nameEnd);
-            parsed.second = text.substr(valueBegin);
-        }
+    if (p_separator == View::npos) {
+        p_parsed = LineView();
+        return;
     }
+    // Only a "#" can be escaped: a text without one reads as it is written.
+    if (p_mayHoldHash && p_text.find('#') != View::npos) {
+        VDNValueText::unescapeInto(p_text, p_scratch);
+        splitParameter(p_scratch, p_scratch.find('='), p_parsed);
+        p_parsed.inScratch = true;
+    } else
+        splitParameter(p_text, p_separator, p_parsed);
 }
 
 // The kinds a trimmed line's start tells (empty, action, "END"); false, p_parsed untouched, for
@@ -303,12 +312,14 @@ void MiniVDNParser::readScannedLine(std::string_view p_raw, const LineScan& p_sc
     const View text = p_raw.substr(p_scan.begin, p_scan.end - p_scan.begin);
     p_out.text = text;
     LineView& parsed = p_out.parsed;
+    const std::size_t separator =
+        p_scan.separator == View::npos ? View::npos : p_scan.separator - p_scan.begin;
     if (p_scan.hash != View::npos)
         parsed = parseLineView(text, p_scratch);
+    else if (separator != View::npos && text[separator] == '=' && text[0] != '>')
+        splitParameter(text, separator, parsed); // the usual line, neither "END" nor empty
     else if (!classifyByStart(text, parsed))
-        classifyHeaderOrParameter(
-            text, p_scan.separator == View::npos ? View::npos : p_scan.separator - p_scan.begin,
-            p_scratch, parsed, false);
+        classifyHeaderOrParameter(text, separator, p_scratch, parsed, false);
 }
 
 MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)
