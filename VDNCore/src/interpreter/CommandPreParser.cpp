@@ -134,14 +134,22 @@ std::size_t CommandPreParser::rawLineEnd(const std::string& p_vdn, std::size_t p
 bool CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_next,
                                        ReadLine& p_out)
 {
-    std::size_t end = rawLineEnd(p_vdn, p_next);
+    const std::size_t end = rawLineEnd(p_vdn, p_next);
     const std::size_t begin = p_next;
     p_next = end + 1;
     if (end == begin || p_vdn[end - 1] != '\\')
         return readRawLine(p_vdn, begin, end, p_out);
-    std::string line = p_vdn.substr(begin, end - 1 - begin);
+    return joinContinuation(p_vdn, begin, end, p_next, p_out);
+}
+
+// The logical line whose first raw line [p_begin, p_end) ends in a backslash; out of line, as it
+// builds a string the usual line does not need.
+bool CommandPreParser::joinContinuation(const std::string& p_vdn, std::size_t p_begin,
+                                        std::size_t p_end, std::size_t& p_next, ReadLine& p_out)
+{
+    std::string line = p_vdn.substr(p_begin, p_end - 1 - p_begin);
     while (p_next <= p_vdn.size()) {
-        end = rawLineEnd(p_vdn, p_next);
+        const std::size_t end = rawLineEnd(p_vdn, p_next);
         line += StringUtilities::simplifyWhitespace(p_vdn, p_next, end);
         p_next = end + 1;
         if (!endsWithBackslash(line))

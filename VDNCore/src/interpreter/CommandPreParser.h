@@ -44,6 +44,9 @@ private:
                          MiniVDNParser::ReadLine& p_out);
     bool readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
                      MiniVDNParser::ReadLine& p_out);
+    [[gnu::noinline]] bool joinContinuation(const std::string& p_vdn, std::size_t p_begin,
+                                            std::size_t p_end, std::size_t& p_next,
+                                            MiniVDNParser::ReadLine& p_out);
     [[gnu::noinline]] void readRewrittenLine(const std::string& p_vdn, std::size_t p_begin,
                                              std::size_t p_end, MiniVDNParser::ReadLine& p_out);
     std::string_view keep(std::string&& p_line);
