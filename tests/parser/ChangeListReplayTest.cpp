@@ -5,6 +5,8 @@
 #include "ParserTestSupport.h"
 
 #include "QORVDNAPI/ChangeListCopyProcessor.h"
+#include "QORVDNAPI/VDNAPI.h"
+#include "QORVDNAPI/VDNAPIUpdateProcessor.h"
 #include "QORVDNAPI/VDNChangeList.h"
 #include "QORVDNAPI/VDNChangeProcessor.h"
 
@@ -287,6 +289,29 @@ TEST(VDNChangeListPaths, ARecordMadeFromTheRecordBeingReplayedSharesItsPath)
     const std::vector<std::string> copied = recordsOf(copy);
     EXPECT_EQ(recordsOf(source), std::vector<std::string>(copied.begin(), copied.begin() + 2));
     EXPECT_EQ("/GROUP:g/ITEM:another long name", copy.records()[2].path);
+}
+
+// The parser's data hold the one text of an object's path: the records of every text that
+// changes the object share it, and a replay that builds the object in the data (the parser's
+// mirror) takes the text of the record it replays. Undo steps then hold no copies of paths.
+TEST(VDNChangeListPaths, TheParsersRecordsShareTheTextOfTheirObjectsPath)
+{
+    VDNAPI api;
+    api.recordChanges(true);
+    api.loadVDNData({"GROUP:a long enough name", "p = 1", "END"});
+    const VDNChangeList created = api.takeVDNChangeList();
+    api.loadVDNData({"GROUP:a long enough name", "p = 2", "END"});
+    ASSERT_EQ(2u, created.size());
+    ASSERT_EQ(1u, api.getVDNChangeList().size());
+    EXPECT_EQ(&created.records()[0].path.str(), &api.getVDNChangeList().records()[0].path.str());
+
+    VDNAPI mirror;
+    mirror.recordChanges(true);
+    VDNAPIUpdateProcessor apply(&mirror, true);
+    created.process(VDNChangeList::RECORDED_ORDER, apply);
+    ASSERT_EQ(2u, mirror.getVDNChangeList().size());
+    EXPECT_EQ(&created.records()[0].path.str(), &mirror.getVDNChangeList().records()[0].path.str());
+    EXPECT_EQ(recordsOf(created), recordsOf(mirror.getVDNChangeList()));
 }
 
 } // namespace

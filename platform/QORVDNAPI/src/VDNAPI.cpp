@@ -120,7 +120,7 @@ protected:
         if (VDNChangeList* list = m_api.recordingList(true)) {
             const auto& param = node.params[index];
             if (existed)
-                list->changeParam(node.path, param.first, param.second, oldValue);
+                list->changeParam(node.path, param.first, param.second, std::move(oldValue));
             else
                 list->createParam(node.path, param.first, param.second);
         }
@@ -211,7 +211,7 @@ private:
         m_api.checkType(p_type, p_path);
         Node* created = m_data.createNode(p_parent, p_type, p_name, p_path);
         if (VDNChangeList* list = m_api.recordingList(true))
-            list->createObject(p_path);
+            list->createObject(created->path);
         return created;
     }
 
@@ -427,7 +427,7 @@ void VDNAPI::validateVDNData()
         const Node* node = pending.back();
         pending.pop_back();
         for (const auto& child : node->children) {
-            checkType(child.type, child.path);
+            checkType(child.type, child.path.str());
             pending.push_back(&child);
         }
     }
@@ -511,9 +511,9 @@ void VDNAPI::createMissing(std::string_view p_path, bool p_record)
         parent = m_data->findRecent(last.parent);
     }
     checkType(last.type, p_path);
-    m_data->createNode(*parent, last.type, last.name, p_path);
+    const Node* created = m_data->createNode(*parent, last.type, last.name, p_path);
     if (VDNChangeList* list = recordingList(p_record))
-        list->createObject(std::string(p_path));
+        list->createObject(created->path);
 }
 
 void VDNAPI::applyDeleteObject(const std::string& p_path, bool p_record)

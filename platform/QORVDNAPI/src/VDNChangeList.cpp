@@ -14,12 +14,12 @@ namespace
 // (the update's inverses, the parser's mirror) passes that record's own path on, and the record
 // it appends then shares the text instead of copying it. The scope holds the text itself, so it
 // stays alive even if the processor frees the list it is handed from.
-thread_local const VDNRecordPath* t_dispatched = nullptr;
+thread_local const VDNRecordText* t_dispatched = nullptr;
 
 class DispatchScope
 {
 public:
-    explicit DispatchScope(const VDNRecordPath& p_path) : m_path(p_path), m_outer(t_dispatched)
+    explicit DispatchScope(const VDNRecordText& p_path) : m_path(p_path), m_outer(t_dispatched)
     {
         t_dispatched = &m_path;
     }
@@ -28,8 +28,8 @@ public:
     DispatchScope& operator=(const DispatchScope&) = delete;
 
 private:
-    const VDNRecordPath m_path;
-    const VDNRecordPath* m_outer;
+    const VDNRecordText m_path;
+    const VDNRecordText* m_outer;
 };
 } // namespace
 
@@ -104,6 +104,14 @@ void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
         p_record.path.assign(p_path);
 }
 
+const VDNRecordText* VDNChangeList::replayedText(std::string_view p_text)
+{
+    if (t_dispatched == nullptr)
+        return nullptr;
+    const std::string& text = t_dispatched->str();
+    return text.data() == p_text.data() && text.size() == p_text.size() ? t_dispatched : nullptr;
+}
+
 void VDNChangeList::countDeletion(Kind p_kind)
 {
     if (p_kind == Kind::DeleteObject)
@@ -121,7 +129,20 @@ void VDNChangeList::growKeepingRecords()
     m_records = std::move(grown);
 }
 
+void VDNChangeList::fillPath(Record& p_record, const VDNRecordText& p_path)
+{
+    p_record.path.share(p_path);
+}
+
 void VDNChangeList::createObject(const std::string& p_path, std::uint64_t p_place)
+{
+    appendFilled(Kind::CreateObject, [&](Record& p_record) {
+        fillPath(p_record, p_path);
+        p_record.place = p_place;
+    });
+}
+
+void VDNChangeList::createObject(const VDNRecordText& p_path, std::uint64_t p_place)
 {
     appendFilled(Kind::CreateObject, [&](Record& p_record) {
         fillPath(p_record, p_path);
@@ -134,24 +155,45 @@ void VDNChangeList::deleteObject(const std::string& p_path)
     appendFilled(Kind::DeleteObject, [&](Record& p_record) { fillPath(p_record, p_path); });
 }
 
+void VDNChangeList::deleteObject(const VDNRecordText& p_path)
+{
+    appendFilled(Kind::DeleteObject, [&](Record& p_record) { fillPath(p_record, p_path); });
+}
+
+// A parameter record: the value is copied or taken over, as the caller passes it.
+template <typename Path, typename Name, typename Value>
+void VDNChangeList::appendParamRecord(Kind p_kind, const Path& p_path, const Name& p_name,
+                                      Value&& p_value)
+{
+    appendFilled(p_kind, [&](Record& p_record) {
+        fillPath(p_record, p_path);
+        p_record.name = p_name;
+        p_record.value = std::forward<Value>(p_value);
+    });
+}
+
 void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_value)
 {
-    appendFilled(Kind::CreateParam, [&](Record& p_record) {
-        fillPath(p_record, p_path);
-        p_record.name = p_name;
-        p_record.value = p_value;
-    });
+    appendParamRecord(Kind::CreateParam, p_path, p_name, p_value);
+}
+
+void VDNChangeList::createParam(const VDNRecordText& p_path, const std::string& p_name,
+                                const std::string& p_value)
+{
+    appendParamRecord(Kind::CreateParam, p_path, p_name, p_value);
 }
 
 void VDNChangeList::deleteParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_value)
 {
-    appendFilled(Kind::DeleteParam, [&](Record& p_record) {
-        fillPath(p_record, p_path);
-        p_record.name = p_name;
-        p_record.value = p_value;
-    });
+    appendParamRecord(Kind::DeleteParam, p_path, p_name, p_value);
+}
+
+void VDNChangeList::deleteParam(const VDNRecordText& p_path, const std::string& p_name,
+                                const std::string& p_value)
+{
+    appendParamRecord(Kind::DeleteParam, p_path, p_name, p_value);
 }
 
 void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_name,
@@ -165,24 +207,27 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
     });
 }
 
+void VDNChangeList::changeParam(const VDNRecordText& p_path, const std::string& p_name,
+                                const std::string& p_newValue, std::string&& p_oldValue)
+{
+    appendFilled(Kind::ChangeParam, [&](Record& p_record) {
+        fillPath(p_record, p_path);
+        p_record.name = p_name;
+        p_record.value = p_newValue;
+        p_record.oldValue = std::move(p_oldValue);
+    });
+}
+
 void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
                                 std::string&& p_value)
 {
-    appendFilled(Kind::CreateParam, [&](Record& p_record) {
-        fillPath(p_record, p_path);
-        p_record.name = p_name;
-        p_record.value = std::move(p_value);
-    });
+    appendParamRecord(Kind::CreateParam, p_path, p_name, std::move(p_value));
 }
 
 void VDNChangeList::deleteParam(const std::string& p_path, const std::string& p_name,
                                 std::string&& p_value)
 {
-    appendFilled(Kind::DeleteParam, [&](Record& p_record) {
-        fillPath(p_record, p_path);
-        p_record.name = p_name;
-        p_record.value = std::move(p_value);
-    });
+    appendParamRecord(Kind::DeleteParam, p_path, p_name, std::move(p_value));
 }
 
 void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_name,

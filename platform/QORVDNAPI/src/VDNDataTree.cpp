@@ -109,10 +109,10 @@ const VDNDataTree::Node* VDNDataTree::find(std::string_view p_path) const
 VDNDataTree::Node* VDNDataTree::findRecent(std::string_view p_path)
 {
     if (m_recent && m_recentRemovals == m_removals) {
-        if (m_recent->path == p_path)
+        if (m_recent->path.str() == p_path)
             return m_recent;
         // The parent of the last node made: the next sibling of a replay is made there.
-        if (m_recent->parent && m_recent->parent->path == p_path)
+        if (m_recent->parent && m_recent->parent->path.str() == p_path)
             return m_recent->parent;
     }
     Node* node = find(p_path);
@@ -155,7 +155,7 @@ void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
         (p_name == p_type && m_index.count(s_rulesPath + "/SINGLETON:" + p_type) > 0);
     p_path.clear();
     p_path.reserve(p_parent.path.size() + p_type.size() + p_name.size() + 2);
-    p_path.append(p_parent.path).append(1, '/').append(p_type);
+    p_path.append(p_parent.path.str()).append(1, '/').append(p_type);
     if (!typeAlone)
         p_path.append(1, ':').append(p_name);
 }
@@ -178,7 +178,7 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
     p_parent.children.splice(p_parent.children.end(), made);
     node.self = std::prev(p_parent.children.end());
     try {
-        m_index.emplace(node.path, &node);
+        m_index.emplace(node.path.str(), &node);
     } catch (...) {
         made.splice(made.end(), p_parent.children, node.self);
         m_journal.pop_back();
@@ -266,14 +266,14 @@ void VDNDataTree::removeNode(Node& p_node)
 
 void VDNDataTree::indexSubtree(Node& p_node)
 {
-    m_index.emplace(p_node.path, &p_node);
+    m_index.emplace(p_node.path.str(), &p_node);
     for (auto& child : p_node.children)
         indexSubtree(child);
 }
 
 void VDNDataTree::unindexSubtree(const Node& p_node)
 {
-    m_index.erase(p_node.path);
+    m_index.erase(p_node.path.str());
     for (const auto& child : p_node.children)
         unindexSubtree(child);
 }

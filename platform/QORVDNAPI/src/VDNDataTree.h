@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QORVDNAPI/VDNChangeList.h"
+
 #include <cstddef>
 #include <deque>
 #include <list>
@@ -29,13 +31,18 @@ public:
         Node() = default;
         Node(std::string_view p_type, std::string_view p_name, std::string_view p_path,
              Node* p_parent)
-            : type(p_type), name(p_name), path(p_path), parent(p_parent)
+            : type(p_type), name(p_name), parent(p_parent)
         {
+            // A replayed record's path is shared, not copied.
+            if (const VDNRecordText* replayed = VDNChangeList::replayedText(p_path))
+                path.share(*replayed);
+            else
+                path.assign(p_path);
         }
 
         std::string type;
-        std::string name; // as written; may be empty
-        std::string path;
+        std::string name;   // as written; may be empty
+        VDNRecordText path; // shared with the records made of this node
         Node* parent = nullptr;
         // A list, each child knowing its own place in it: taking a child out (a delete of many
         // objects, in any order) and putting it back costs the same whatever their number. The
