@@ -536,12 +536,15 @@ void VDNAPI::applySetParam(const std::string& p_path, const std::string& p_name,
     }
     VDNChangeList* list = recordingList(p_record);
     std::string oldValue;
-    const bool existed = m_data->setParam(*node, p_name, p_value, list ? &oldValue : nullptr);
+    std::size_t index = 0;
+    const bool existed =
+        m_data->setParam(*node, p_name, p_value, list ? &oldValue : nullptr, &index);
     if (list) {
+        const auto& param = node->params[index];
         if (existed)
-            list->changeParam(p_path, p_name, p_value, oldValue);
+            list->changeParam(node->path, param.first, param.second, std::move(oldValue));
         else
-            list->createParam(p_path, p_name, p_value);
+            list->createParam(node->path, param.first, param.second);
     }
 }
 
@@ -554,7 +557,7 @@ void VDNAPI::applyDeleteParam(const std::string& p_path, const std::string& p_na
     if (index >= node->params.size())
         return;
     if (VDNChangeList* list = recordingList(p_record))
-        list->deleteParam(p_path, p_name, node->params[index].second);
+        list->deleteParam(node->path, node->params[index].first, node->params[index].second);
     m_data->removeParamAt(*node, index);
 }
 

@@ -17,14 +17,14 @@ std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
 {
     if (params.size() < s_paramIndexThreshold) {
         for (std::size_t i = 0; i < params.size(); ++i)
-            if (params[i].first == p_name)
+            if (params[i].first.str() == p_name)
                 return i;
         return params.size();
     }
     if (m_paramLookup.size() != params.size()) {
         m_paramLookup.clear();
         for (std::size_t i = 0; i < params.size(); ++i)
-            m_paramLookup.emplace(params[i].first, i);
+            m_paramLookup.emplace(params[i].first.str(), i);
     }
     const auto found = m_paramLookup.find(std::string(p_name));
     return found == m_paramLookup.end() ? params.size() : found->second;
@@ -40,21 +40,42 @@ const std::string* VDNDataTree::Node::findParam(const std::string& p_name) const
 // paramIndex rebuilds when its size is off, so failing to extend it only drops it.
 void VDNDataTree::Node::appendParam(std::string_view p_name, std::string_view p_value)
 {
-    params.emplace_back(p_name, p_value);
+    appendNamed(nameText(params.size(), p_name), p_value);
+}
+
+void VDNDataTree::Node::appendNamed(VDNRecordText p_name, std::string_view p_value)
+{
+    params.emplace_back(std::move(p_name), p_value);
     if (m_paramLookup.empty())
         return;
     try {
-        m_paramLookup.emplace(params.back().first, params.size() - 1);
+        m_paramLookup.emplace(params.back().first.str(), params.size() - 1);
     } catch (...) {
         m_paramLookup.clear();
     }
 }
 
-void VDNDataTree::Node::insertParam(std::size_t p_position, const std::string& p_name,
+// The name of a parameter about to stand at p_position: the previous sibling's when its
+// parameter at that place has this name (siblings of one type hold the same parameters in the
+// same order), or the replayed record's text, else a text of its own.
+VDNRecordText VDNDataTree::Node::nameText(std::size_t p_position, std::string_view p_name) const
+{
+    if (parent && self != parent->children.begin()) {
+        const Node& previous = *std::prev(self);
+        if (p_position < previous.params.size() &&
+            previous.params[p_position].first.str() == p_name)
+            return previous.params[p_position].first;
+    }
+    if (const VDNRecordText* replayed = VDNChangeList::replayedText(p_name))
+        return *replayed;
+    return VDNRecordText(p_name);
+}
+
+void VDNDataTree::Node::insertParam(std::size_t p_position, const VDNRecordText& p_name,
                                     const std::string& p_value)
 {
     if (p_position >= params.size()) {
-        appendParam(p_name, p_value);
+        appendNamed(p_name, p_value);
         return;
     }
     params.insert(params.begin() + static_cast<std::ptrdiff_t>(p_position), {p_name, p_value});
@@ -70,9 +91,9 @@ void VDNDataTree::Node::eraseParam(std::size_t p_position)
         return;
     }
     if (!m_paramLookup.empty()) {
-        m_paramLookup.erase(params[p_position].first);
+        m_paramLookup.erase(params[p_position].first.str());
         for (std::size_t i = p_position + 1; i < params.size(); ++i)
-            --m_paramLookup[params[i].first];
+            --m_paramLookup[params[i].first.str()];
     }
     params.erase(params.begin() + static_cast<std::ptrdiff_t>(p_position));
 }
@@ -80,7 +101,7 @@ void VDNDataTree::Node::eraseParam(std::size_t p_position)
 void VDNDataTree::Node::popParam()
 {
     if (!m_paramLookup.empty())
-        m_paramLookup.erase(params.back().first);
+        m_paramLookup.erase(params.back().first.str());
     params.pop_back();
 }
 
@@ -231,13 +252,9 @@ void VDNDataTree::removeParamAt(Node& p_node, std::size_t p_index)
     JournalEntry& entry =
         m_journal.emplace_back(JournalEntry::ParamRemoved, &p_node, p_index, true);
     auto& param = p_node.params[p_index];
-    // The name stays in the node until it is erased: the name index is keyed by it.
-    try {
-        entry.name = param.first;
-    } catch (...) {
-        m_journal.pop_back();
-        throw;
-    }
+    // The name stays in the node until it is erased (the name index is keyed by it); the entry
+    // shares it, which cannot fail.
+    entry.name = param.first;
     entry.value.swap(param.second);
     p_node.eraseParam(p_index);
 }

@@ -50,19 +50,24 @@ public:
         using Children = std::list<Node>;
         Children children;
         Children::iterator self; // this node's place among its parent's children
-        std::vector<std::pair<std::string, std::string>> params;
+        // Names are texts shared with the records made of them and, where the parameter stands
+        // at the same place, with the previous sibling's.
+        std::vector<std::pair<VDNRecordText, std::string>> params;
 
         // params.size() when absent. Objects with many parameters get a name index, so
         // loading stays linear in the text.
         std::size_t paramIndex(std::string_view p_name) const;
         const std::string* findParam(const std::string& p_name) const;
         void appendParam(std::string_view p_name, std::string_view p_value);
-        void insertParam(std::size_t p_position, const std::string& p_name,
+        void insertParam(std::size_t p_position, const VDNRecordText& p_name,
                          const std::string& p_value);
         void eraseParam(std::size_t p_position);
         void popParam(); // the last one, keeping the name index
 
     private:
+        VDNRecordText nameText(std::size_t p_position, std::string_view p_name) const;
+        void appendNamed(VDNRecordText p_name, std::string_view p_value);
+
         mutable std::unordered_map<std::string, std::size_t> m_paramLookup;
     };
 
@@ -136,7 +141,7 @@ private:
         std::size_t position = 0; // parameter position
         Node* before = nullptr;   // NodeRemoved: the next sibling (null: it was last)
         bool existed = false;     // ParamSet: the parameter was there before
-        std::string name;
+        VDNRecordText name;
         std::string value; // the value before the change
     };
 

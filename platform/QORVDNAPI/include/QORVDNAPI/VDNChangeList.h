@@ -25,29 +25,35 @@ class VDNRecordText
 {
 public:
     VDNRecordText() = default;
+    VDNRecordText(const VDNRecordText&) = default;
+    VDNRecordText(VDNRecordText&&) noexcept = default;
+    VDNRecordText& operator=(const VDNRecordText&) = default;
+    VDNRecordText& operator=(VDNRecordText&&) noexcept = default;
+    ~VDNRecordText() = default;
     explicit VDNRecordText(std::string_view p_text) { assign(p_text); }
 
-    const std::string& str() const { return m_text ? *m_text : emptyText(); }
+    const std::string& str() const { return m_text ? *m_text : s_empty; }
     operator const std::string&() const { return str(); }
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
     const char* c_str() const { return str().c_str(); }
 
-    void assign(const std::string& p_text) { m_text = std::make_shared<const std::string>(p_text); }
+    // An empty text holds nothing.
+    void assign(const std::string& p_text)
+    {
+        m_text = p_text.empty() ? nullptr : std::make_shared<const std::string>(p_text);
+    }
     void assign(std::string_view p_text)
     {
-        m_text = std::make_shared<const std::string>(p_text.data(), p_text.size());
+        m_text = p_text.empty() ? nullptr
+                                : std::make_shared<const std::string>(p_text.data(), p_text.size());
     }
     void share(const VDNRecordText& p_other) { m_text = p_other.m_text; }
     // Whether p_text is this very text (not an equal one).
     bool isText(const std::string& p_text) const { return m_text && m_text.get() == &p_text; }
 
 private:
-    static const std::string& emptyText()
-    {
-        static const std::string empty;
-        return empty;
-    }
+    inline static const std::string s_empty;
 
     std::shared_ptr<const std::string> m_text;
 };
@@ -144,7 +150,7 @@ public:
     {
         Kind kind;
         VDNRecordPath path;
-        std::string name;
+        VDNRecordText name; // shared with the parser's data and the records made from this one
         std::string value;
         std::string oldValue;
         std::uint64_t place = 0;
@@ -182,11 +188,11 @@ public:
     // paths over): the record holds the very text given.
     void createObject(const VDNRecordText& p_path, std::uint64_t p_place = 0);
     void deleteObject(const VDNRecordText& p_path);
-    void createParam(const VDNRecordText& p_path, const std::string& p_name,
+    void createParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
                      const std::string& p_value);
-    void deleteParam(const VDNRecordText& p_path, const std::string& p_name,
+    void deleteParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
                      const std::string& p_value);
-    void changeParam(const VDNRecordText& p_path, const std::string& p_name,
+    void changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
                      const std::string& p_newValue, std::string&& p_oldValue);
 
     // Hands every record unchanged to the processor: direction 0 in recorded order, 1 (any
@@ -199,8 +205,8 @@ public:
     void process(std::size_t p_begin, std::size_t p_end, int p_direction,
                  VDNChangeProcessor& p_processor) const;
 
-    // The text of the record being handed to a processor right now (its path) when p_text is
-    // that very text, not an equal one; else null. A processor that keeps the text (the parser's
+    // The text of the record being handed to a processor right now (its path or name) when p_text
+    // is that very text, not an equal one; else null. A processor that keeps the text (the parser's
     // data, mirroring a replay) shares it instead of copying it.
     static const VDNRecordText* replayedText(std::string_view p_text);
 
@@ -254,6 +260,8 @@ private:
     void countDeletion(Kind p_kind);
     void fillPath(Record& p_record, const std::string& p_path) const;
     static void fillPath(Record& p_record, const VDNRecordText& p_path);
+    void fillName(Record& p_record, const std::string& p_name);
+    static void fillName(Record& p_record, const VDNRecordText& p_name);
     template <typename Path, typename Name, typename Value>
     void appendParamRecord(Kind p_kind, const Path& p_path, const Name& p_name, Value&& p_value);
     void growKeepingRecords();
@@ -263,6 +271,7 @@ private:
     ChangeListModifierIF* m_modifier;
     bool m_alwaysUpdateLinks;
     std::size_t m_objectDeletions = 0;
+    std::size_t m_nameDistance = 0; // how far back the last name given as a string was found
     std::vector<Record> m_records;
     mutable ReplayState m_replay;
 };
