@@ -109,9 +109,9 @@ VDNDataTree::VDNDataTree() = default;
 
 VDNDataTree::~VDNDataTree()
 {
-    // Detached subtrees in the journal point at nodes of the tree as their old parents; drop the
-    // journal first.
+    // Removed subtrees point at nodes of the tree as their old parents; drop them first.
     m_journal.clear();
+    m_removed.clear();
 }
 
 VDNDataTree::Node* VDNDataTree::find(std::string_view p_path)
@@ -224,10 +224,11 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
     try {
         if (existed) {
             std::string& value = p_node.params[index].second;
-            entry.value = value;
             if (p_oldValue)
                 *p_oldValue = value;
-            value.assign(p_value);
+            std::string changed(p_value);
+            m_keptValues.emplace_back().swap(value); // the old value moves, nothing is copied
+            value.swap(changed);
         } else
             p_node.appendParam(p_name, p_value);
     } catch (...) {
@@ -249,13 +250,23 @@ bool VDNDataTree::removeParam(Node& p_node, const std::string& p_name)
 // The entry takes the name and value over: the parameter goes anyway, so nothing is copied.
 void VDNDataTree::removeParamAt(Node& p_node, std::size_t p_index)
 {
-    JournalEntry& entry =
-        m_journal.emplace_back(JournalEntry::ParamRemoved, &p_node, p_index, true);
+    m_journal.emplace_back(JournalEntry::ParamRemoved, &p_node, p_index, true);
     auto& param = p_node.params[p_index];
-    // The name stays in the node until it is erased (the name index is keyed by it); the entry
-    // shares it, which cannot fail.
-    entry.name = param.first;
-    entry.value.swap(param.second);
+    try {
+        m_keptNames.emplace_back(param.first);
+        try {
+            m_keptValues.emplace_back();
+        } catch (...) {
+            m_keptNames.pop_back();
+            throw;
+        }
+    } catch (...) {
+        m_journal.pop_back();
+        throw;
+    }
+    // The name stays in the node until it is erased (the name index is keyed by it); the kept
+    // name shares it.
+    m_keptValues.back().swap(param.second);
     p_node.eraseParam(p_index);
 }
 
@@ -278,7 +289,8 @@ void VDNDataTree::removeNode(Node& p_node)
     // Journalled first: detaching allocates nothing, so the subtree cannot be lost between the
     // two steps.
     JournalEntry& entry = m_journal.emplace_back(JournalEntry::NodeRemoved, p_node.parent);
-    detach(p_node, entry.before, entry.detached);
+    entry.removed = &p_node;
+    detach(p_node, entry.before, m_removed);
 }
 
 void VDNDataTree::indexSubtree(Node& p_node)
@@ -298,6 +310,9 @@ void VDNDataTree::unindexSubtree(const Node& p_node)
 void VDNDataTree::resetJournal()
 {
     m_journal.clear();
+    m_removed.clear();
+    m_keptValues.clear();
+    m_keptNames.clear();
     ++m_generation;
 }
 
@@ -323,20 +338,23 @@ void VDNDataTree::undoEntry(JournalEntry& p_entry)
         // Everything journalled after the removal is undone already, so the sibling that
         // followed the node then is back in its place.
         auto& children = node.children;
-        Node& restored = p_entry.detached.front();
+        Node& restored = *p_entry.removed;
         const auto place = p_entry.before ? p_entry.before->self : children.end();
-        children.splice(place, p_entry.detached, p_entry.detached.begin());
+        children.splice(place, m_removed, restored.self);
         indexSubtree(restored);
         break;
     }
     case JournalEntry::ParamSet:
-        if (p_entry.existed)
-            node.params[p_entry.position].second = p_entry.value;
-        else
+        if (p_entry.existed) {
+            node.params[p_entry.position].second.swap(m_keptValues.back());
+            m_keptValues.pop_back();
+        } else
             node.popParam(); // it was appended, and everything after it is undone already
         break;
     case JournalEntry::ParamRemoved:
-        node.insertParam(p_entry.position, p_entry.name, p_entry.value);
+        node.insertParam(p_entry.position, m_keptNames.back(), m_keptValues.back());
+        m_keptNames.pop_back();
+        m_keptValues.pop_back();
         break;
     }
 }

@@ -120,10 +120,14 @@ public:
     std::size_t removalCount() const { return m_removals; }
 
 private:
-    // Built in place in the journal: an entry holds two strings, which are costly to move.
+    // Built in place in the journal; an entry holds no container, so a large text's journal is
+    // small and quickly dropped. What an entry must keep stands apart, in the order of the
+    // entries: the values before a change or a removal in m_keptValues, the names of removed
+    // parameters in m_keptNames (both taken from the back as the entries are undone), a removed
+    // subtree among m_removed.
     struct JournalEntry
     {
-        enum Kind
+        enum Kind : unsigned char
         {
             NodeCreated,
             NodeRemoved,
@@ -131,18 +135,16 @@ private:
             ParamRemoved
         };
         JournalEntry(Kind p_kind, Node* p_node, std::size_t p_position = 0, bool p_existed = false)
-            : kind(p_kind), node(p_node), position(p_position), existed(p_existed)
+            : kind(p_kind), existed(p_existed), position(p_position), node(p_node)
         {
         }
 
         Kind kind;
-        Node* node;               // the node (for NodeRemoved: the parent)
-        Node::Children detached;  // NodeRemoved: the subtree taken out (one node)
-        std::size_t position = 0; // parameter position
-        Node* before = nullptr;   // NodeRemoved: the next sibling (null: it was last)
         bool existed = false;     // ParamSet: the parameter was there before
-        VDNRecordText name;
-        std::string value; // the value before the change
+        std::size_t position = 0; // parameter position
+        Node* node;               // the node (for NodeRemoved: the parent)
+        Node* removed = nullptr;  // NodeRemoved: the node taken out, in m_removed
+        Node* before = nullptr;   // NodeRemoved: the next sibling (null: it was last)
     };
 
     void indexSubtree(Node& p_node);
@@ -155,6 +157,11 @@ private:
     // Keyed by views of the nodes' own paths: a node is indexed only while it is in the tree.
     std::unordered_map<std::string_view, Node*> m_index;
     std::deque<JournalEntry> m_journal; // a deque: growing it never moves the entries
+    // The subtrees the journal's removals took out, each still reachable through its self
+    // iterator; dropped with the journal.
+    Node::Children m_removed;
+    std::deque<std::string> m_keptValues;
+    std::deque<VDNRecordText> m_keptNames;
     std::size_t m_generation = 0;
     std::size_t m_removals = 0;
     Node* m_recent = nullptr; // findRecent's node, valid while m_removals == m_recentRemovals
