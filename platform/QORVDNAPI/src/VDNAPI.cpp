@@ -427,7 +427,7 @@ void VDNAPI::validateVDNData()
         const Node* node = pending.back();
         pending.pop_back();
         for (const auto& child : node->children) {
-            checkType(child.type, child.path.str());
+            checkType(child.type.str(), child.path.str());
             pending.push_back(&child);
         }
     }

@@ -21,13 +21,16 @@ std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
                 return i;
         return params.size();
     }
-    if (m_paramLookup.size() != params.size()) {
-        m_paramLookup.clear();
+    if (!m_paramLookup)
+        m_paramLookup = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+    auto& lookup = *m_paramLookup;
+    if (lookup.size() != params.size()) {
+        lookup.clear();
         for (std::size_t i = 0; i < params.size(); ++i)
-            m_paramLookup.emplace(params[i].first.str(), i);
+            lookup.emplace(params[i].first.str(), i);
     }
-    const auto found = m_paramLookup.find(std::string(p_name));
-    return found == m_paramLookup.end() ? params.size() : found->second;
+    const auto found = lookup.find(std::string(p_name));
+    return found == lookup.end() ? params.size() : found->second;
 }
 
 const std::string* VDNDataTree::Node::findParam(const std::string& p_name) const
@@ -46,12 +49,12 @@ void VDNDataTree::Node::appendParam(std::string_view p_name, std::string_view p_
 void VDNDataTree::Node::appendNamed(VDNRecordText p_name, std::string_view p_value)
 {
     params.emplace_back(std::move(p_name), p_value);
-    if (m_paramLookup.empty())
+    if (!hasLookup())
         return;
     try {
-        m_paramLookup.emplace(params.back().first.str(), params.size() - 1);
+        m_paramLookup->emplace(params.back().first.str(), params.size() - 1);
     } catch (...) {
-        m_paramLookup.clear();
+        m_paramLookup->clear();
     }
 }
 
@@ -79,7 +82,8 @@ void VDNDataTree::Node::insertParam(std::size_t p_position, const VDNRecordText&
         return;
     }
     params.insert(params.begin() + static_cast<std::ptrdiff_t>(p_position), {p_name, p_value});
-    m_paramLookup.clear();
+    if (m_paramLookup)
+        m_paramLookup->clear();
 }
 
 // The index is kept up to date rather than rebuilt: removing the last parameter (what undoing a
@@ -90,18 +94,18 @@ void VDNDataTree::Node::eraseParam(std::size_t p_position)
         popParam();
         return;
     }
-    if (!m_paramLookup.empty()) {
-        m_paramLookup.erase(params[p_position].first.str());
+    if (hasLookup()) {
+        m_paramLookup->erase(params[p_position].first.str());
         for (std::size_t i = p_position + 1; i < params.size(); ++i)
-            --m_paramLookup[params[i].first.str()];
+            --(*m_paramLookup)[params[i].first.str()];
     }
     params.erase(params.begin() + static_cast<std::ptrdiff_t>(p_position));
 }
 
 void VDNDataTree::Node::popParam()
 {
-    if (!m_paramLookup.empty())
-        m_paramLookup.erase(params.back().first.str());
+    if (hasLookup())
+        m_paramLookup->erase(params.back().first.str());
     params.pop_back();
 }
 
@@ -186,12 +190,16 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
 {
     // Built in a list of its own first, so that a failure while it is filled leaves the tree as
     // it was; splicing it in then moves nothing and cannot fail.
+    // Siblings of one type mostly hold the same parameters: they share the text of the type, and
+    // room for as many parameters as the last one holds saves growing the list one at a time.
+    const Node* sibling = p_parent.children.empty() ? nullptr : &p_parent.children.back();
+    if (sibling && sibling->type.str() != p_type)
+        sibling = nullptr;
     Node::Children made;
-    Node& node = made.emplace_back(p_type, p_name, p_path, &p_parent);
-    // Siblings of one type mostly hold the same parameters: room for as many as the last one
-    // holds saves growing the list one parameter at a time.
-    if (!p_parent.children.empty() && p_parent.children.back().type == p_type)
-        node.params.reserve(p_parent.children.back().params.size());
+    Node& node = made.emplace_back(sibling ? sibling->type : VDNRecordText(p_type), p_name, p_path,
+                                   &p_parent);
+    if (sibling)
+        node.params.reserve(sibling->params.size());
     // Each step that may fail (out of memory) takes back the ones before it: a journal entry
     // stands for exactly the changes that were made, or undoing it would detach a node that was
     // never linked.

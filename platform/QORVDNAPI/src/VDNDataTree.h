@@ -29,9 +29,8 @@ public:
     struct Node
     {
         Node() = default;
-        Node(std::string_view p_type, std::string_view p_name, std::string_view p_path,
-             Node* p_parent)
-            : type(p_type), name(p_name), parent(p_parent)
+        Node(VDNRecordText p_type, std::string_view p_name, std::string_view p_path, Node* p_parent)
+            : type(std::move(p_type)), name(p_name), parent(p_parent)
         {
             // A replayed record's path is shared, not copied.
             if (const VDNRecordText* replayed = VDNChangeList::replayedText(p_path))
@@ -40,7 +39,7 @@ public:
                 path.assign(p_path);
         }
 
-        std::string type;
+        VDNRecordText type; // shared between siblings of one type
         std::string name;   // as written; may be empty
         VDNRecordText path; // shared with the records made of this node
         Node* parent = nullptr;
@@ -68,7 +67,10 @@ public:
         VDNRecordText nameText(std::size_t p_position, std::string_view p_name) const;
         void appendNamed(VDNRecordText p_name, std::string_view p_value);
 
-        mutable std::unordered_map<std::string, std::size_t> m_paramLookup;
+        bool hasLookup() const { return m_paramLookup && !m_paramLookup->empty(); }
+
+        // Made only for a node that holds many parameters.
+        mutable std::unique_ptr<std::unordered_map<std::string, std::size_t>> m_paramLookup;
     };
 
     VDNDataTree();
