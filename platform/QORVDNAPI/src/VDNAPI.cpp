@@ -12,6 +12,8 @@
 #include "VDNAPITreeModel.h"
 #include "VDNDataTree.h"
 
+#include <algorithm>
+
 namespace qor
 {
 
@@ -21,6 +23,12 @@ const char* const s_className = "VDNAPI";
 
 // Deeper nesting than any real VDN; it bounds the recursion of the tree walks.
 const std::size_t s_maxDepth = 1000;
+
+// A load makes at most one record per line (but for "&replace" and blocks made again after an
+// undo), so room for as many records as it has lines, up to this many, is made when it begins:
+// the records of a text of a few thousand objects are then never moved. A larger text grows
+// its list as it goes.
+const std::size_t s_mostRecordsReserved = 65536;
 
 using Node = VDNDataTree::Node;
 
@@ -285,6 +293,8 @@ void VDNAPI::loadVDNData(const std::vector<std::string>& p_lines)
 
 template <class Lines> void VDNAPI::loadLines(const Lines& p_lines)
 {
+    if (m_recording)
+        m_changeList.reserveMore(std::min(p_lines.size(), s_mostRecordsReserved));
     const Mark mark = currentMark();
     try {
         Loader loader(*this);
