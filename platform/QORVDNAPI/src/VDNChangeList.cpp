@@ -19,6 +19,11 @@ struct DispatchedTexts
     VDNRecordText path;
     VDNRecordText name;
 };
+// Read for every record handed over and every record made: the initial-exec model reaches it
+// without a call per access (the library is linked, not opened at run time).
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local const DispatchedTexts* t_dispatched = nullptr;
 
 class DispatchScope

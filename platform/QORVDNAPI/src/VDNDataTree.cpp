@@ -228,7 +228,7 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
     // A new parameter is always the last one when its entry is undone, so only a changed
     // value needs its old value kept. The entry is taken back when the change fails, so that it
     // stands for exactly what was changed.
-    JournalEntry& entry = m_journal.emplace_back(JournalEntry::ParamSet, &p_node, index, existed);
+    m_journal.emplace_back(JournalEntry::ParamSet, &p_node, index, existed);
     try {
         if (existed) {
             std::string& value = p_node.params[index].second;
