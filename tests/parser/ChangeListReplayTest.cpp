@@ -5,6 +5,8 @@
 #include "ParserTestSupport.h"
 
 #include "QORVDNAPI/ChangeListCopyProcessor.h"
+#include "QORVDNAPI/VDNAPI.h"
+#include "QORVDNAPI/VDNAPIUpdateProcessor.h"
 #include "QORVDNAPI/VDNChangeList.h"
 #include "QORVDNAPI/VDNChangeProcessor.h"
 
@@ -287,6 +289,61 @@ TEST(VDNChangeListPaths, ARecordMadeFromTheRecordBeingReplayedSharesItsPath)
     const std::vector<std::string> copied = recordsOf(copy);
     EXPECT_EQ(recordsOf(source), std::vector<std::string>(copied.begin(), copied.begin() + 2));
     EXPECT_EQ("/GROUP:g/ITEM:another long name", copy.records()[2].path);
+}
+
+// The parser's data hold the one text of an object's path: the records of every text that
+// changes the object share it, and a replay that builds the object in the data (the parser's
+// mirror) takes the text of the record it replays. Undo steps then hold no copies of paths.
+TEST(VDNChangeListPaths, TheParsersRecordsShareTheTextOfTheirObjectsPath)
+{
+    VDNAPI api;
+    api.recordChanges(true);
+    api.loadVDNData({"GROUP:a long enough name", "p = 1", "END"});
+    const VDNChangeList created = api.takeVDNChangeList();
+    api.loadVDNData({"GROUP:a long enough name", "p = 2", "END"});
+    ASSERT_EQ(2u, created.size());
+    ASSERT_EQ(1u, api.getVDNChangeList().size());
+    EXPECT_EQ(&created.records()[0].path.str(), &api.getVDNChangeList().records()[0].path.str());
+
+    VDNAPI mirror;
+    mirror.recordChanges(true);
+    VDNAPIUpdateProcessor apply(&mirror, true);
+    created.process(VDNChangeList::RECORDED_ORDER, apply);
+    ASSERT_EQ(2u, mirror.getVDNChangeList().size());
+    EXPECT_EQ(&created.records()[0].path.str(), &mirror.getVDNChangeList().records()[0].path.str());
+    EXPECT_EQ(recordsOf(created), recordsOf(mirror.getVDNChangeList()));
+}
+
+// Parameter names are shared too: siblings of one type hold their names once in the parser's
+// data and in every record made of them, and a name given as a string is shared with an earlier
+// record's equal name. What the records read stays the same.
+TEST(VDNChangeListPaths, RecordsShareTheTextsOfParameterNames)
+{
+    VDNAPI api;
+    api.recordChanges(true);
+    api.loadVDNData({"GROUP:a", "a long parameter name = 1", "other = 2", "END", "GROUP:b",
+                     "a long parameter name = 3", "other = 4", "END"});
+    const auto& records = api.getVDNChangeList().records();
+    ASSERT_EQ(6u, records.size());
+    EXPECT_EQ(&records[1].name.str(), &records[4].name.str());
+    EXPECT_EQ(&records[2].name.str(), &records[5].name.str());
+    EXPECT_EQ("other", records[5].name);
+
+    VDNChangeList list("names", nullptr, false);
+    list.createParam("/A", "a long parameter name", "1");
+    list.createParam("/A", "other", "2");
+    list.createObject("/B");
+    list.createParam("/B", "a long parameter name", "3");
+    list.createParam("/B", "a name not seen before", "4");
+    list.createParam("/C", "", "5");
+    EXPECT_EQ(&list.records()[0].name.str(), &list.records()[3].name.str());
+    EXPECT_EQ("a name not seen before", list.records()[4].name);
+    EXPECT_TRUE(list.records()[5].name.empty());
+    EXPECT_EQ((std::vector<std::string>{
+                  "createParam /A a long parameter name=1", "createParam /A other=2",
+                  "createObject /B", "createParam /B a long parameter name=3",
+                  "createParam /B a name not seen before=4", "createParam /C =5"}),
+              recordsOf(list));
 }
 
 } // namespace

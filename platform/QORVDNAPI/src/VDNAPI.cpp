@@ -12,6 +12,8 @@
 #include "VDNAPITreeModel.h"
 #include "VDNDataTree.h"
 
+#include <algorithm>
+
 namespace qor
 {
 
@@ -21,6 +23,12 @@ const char* const s_className = "VDNAPI";
 
 // Deeper nesting than any real VDN; it bounds the recursion of the tree walks.
 const std::size_t s_maxDepth = 1000;
+
+// A load makes at most one record per line (but for "&replace" and blocks made again after an
+// undo), so room for as many records as it has lines, up to this many, is made when it begins:
+// the records of a text of a few thousand objects are then never moved. A larger text grows
+// its list as it goes.
+const std::size_t s_mostRecordsReserved = 65536;
 
 using Node = VDNDataTree::Node;
 
@@ -120,7 +128,7 @@ protected:
         if (VDNChangeList* list = m_api.recordingList(true)) {
             const auto& param = node.params[index];
             if (existed)
-                list->changeParam(node.path, param.first, param.second, oldValue);
+                list->changeParam(node.path, param.first, param.second, std::move(oldValue));
             else
                 list->createParam(node.path, param.first, param.second);
         }
@@ -211,7 +219,7 @@ private:
         m_api.checkType(p_type, p_path);
         Node* created = m_data.createNode(p_parent, p_type, p_name, p_path);
         if (VDNChangeList* list = m_api.recordingList(true))
-            list->createObject(p_path);
+            list->createObject(created->path);
         return created;
     }
 
@@ -285,6 +293,8 @@ void VDNAPI::loadVDNData(const std::vector<std::string>& p_lines)
 
 template <class Lines> void VDNAPI::loadLines(const Lines& p_lines)
 {
+    if (m_recording)
+        m_changeList.reserveMore(std::min(p_lines.size(), s_mostRecordsReserved));
     const Mark mark = currentMark();
     try {
         Loader loader(*this);
@@ -427,7 +437,7 @@ void VDNAPI::validateVDNData()
         const Node* node = pending.back();
         pending.pop_back();
         for (const auto& child : node->children) {
-            checkType(child.type, child.path);
+            checkType(child.type.str(), child.path.str());
             pending.push_back(&child);
         }
     }
@@ -511,9 +521,9 @@ void VDNAPI::createMissing(std::string_view p_path, bool p_record)
         parent = m_data->findRecent(last.parent);
     }
     checkType(last.type, p_path);
-    m_data->createNode(*parent, last.type, last.name, p_path);
+    const Node* created = m_data->createNode(*parent, last.type, last.name, p_path);
     if (VDNChangeList* list = recordingList(p_record))
-        list->createObject(std::string(p_path));
+        list->createObject(created->path);
 }
 
 void VDNAPI::applyDeleteObject(const std::string& p_path, bool p_record)
@@ -536,12 +546,15 @@ void VDNAPI::applySetParam(const std::string& p_path, const std::string& p_name,
     }
     VDNChangeList* list = recordingList(p_record);
     std::string oldValue;
-    const bool existed = m_data->setParam(*node, p_name, p_value, list ? &oldValue : nullptr);
+    std::size_t index = 0;
+    const bool existed =
+        m_data->setParam(*node, p_name, p_value, list ? &oldValue : nullptr, &index);
     if (list) {
+        const auto& param = node->params[index];
         if (existed)
-            list->changeParam(p_path, p_name, p_value, oldValue);
+            list->changeParam(node->path, param.first, param.second, std::move(oldValue));
         else
-            list->createParam(p_path, p_name, p_value);
+            list->createParam(node->path, param.first, param.second);
     }
 }
 
@@ -554,7 +567,7 @@ void VDNAPI::applyDeleteParam(const std::string& p_path, const std::string& p_na
     if (index >= node->params.size())
         return;
     if (VDNChangeList* list = recordingList(p_record))
-        list->deleteParam(p_path, p_name, node->params[index].second);
+        list->deleteParam(node->path, node->params[index].first, node->params[index].second);
     m_data->removeParamAt(*node, index);
 }
 

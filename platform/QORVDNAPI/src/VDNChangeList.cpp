@@ -10,27 +10,44 @@ namespace qor
 
 namespace
 {
-// The path of the record being handed to a processor. A processor that records what it does
-// (the update's inverses, the parser's mirror) passes that record's own path on, and the record
-// it appends then shares the text instead of copying it. The scope holds the text itself, so it
-// stays alive even if the processor frees the list it is handed from.
-thread_local const VDNRecordPath* t_dispatched = nullptr;
+// The path and name of the record being handed to a processor. A processor that records what
+// it does (the update's inverses, the parser's mirror) passes that record's own texts on, and
+// the record it appends then shares them instead of copying them. The scope holds the texts
+// themselves, so they stay alive even if the processor frees the list it is handed from.
+struct DispatchedTexts
+{
+    VDNRecordText path;
+    VDNRecordText name;
+};
+// Read for every record handed over and every record made: the initial-exec model reaches it
+// without a call per access (the library is linked, not opened at run time).
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
+thread_local const DispatchedTexts* t_dispatched = nullptr;
 
 class DispatchScope
 {
 public:
-    explicit DispatchScope(const VDNRecordPath& p_path) : m_path(p_path), m_outer(t_dispatched)
+    DispatchScope(const VDNRecordText& p_path, const VDNRecordText& p_name)
+        : m_texts{p_path, p_name}, m_outer(t_dispatched)
     {
-        t_dispatched = &m_path;
+        t_dispatched = &m_texts;
     }
     ~DispatchScope() { t_dispatched = m_outer; }
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
 
 private:
-    const VDNRecordPath m_path;
-    const VDNRecordPath* m_outer;
+    const DispatchedTexts m_texts;
+    const DispatchedTexts* m_outer;
 };
+
+bool isTextOf(const VDNRecordText& p_text, std::string_view p_view)
+{
+    const std::string& text = p_text.str();
+    return !text.empty() && text.data() == p_view.data() && text.size() == p_view.size();
+}
 } // namespace
 
 VDNChangeList::VDNChangeList(const std::string& p_name, ChangeListModifierIF* p_modifier,
@@ -57,6 +74,10 @@ public:
 private:
     ReplayState& m_state;
 };
+
+// How many records before a new one are searched for its parameter name: the parameters of an
+// object or two.
+const std::size_t s_namesLookedBack = 8;
 
 // The record is built in its place, not built and then moved there; a copy that fails takes
 // it out again. When the storage must grow outside a replay, the record is built first: the
@@ -89,8 +110,8 @@ template <typename Fill> void VDNChangeList::appendFilled(Kind p_kind, Fill p_fi
 // already stands at the end.
 void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
 {
-    if (t_dispatched != nullptr && &t_dispatched->str() == &p_path) {
-        p_record.path.share(*t_dispatched);
+    if (t_dispatched != nullptr && t_dispatched->path.isText(p_path)) {
+        p_record.path.share(t_dispatched->path);
         return;
     }
     const Record* previous = nullptr;
@@ -102,6 +123,15 @@ void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
         p_record.path.share(previous->path);
     else
         p_record.path.assign(p_path);
+}
+
+const VDNRecordText* VDNChangeList::replayedText(std::string_view p_text)
+{
+    if (t_dispatched == nullptr)
+        return nullptr;
+    if (isTextOf(t_dispatched->path, p_text))
+        return &t_dispatched->path;
+    return isTextOf(t_dispatched->name, p_text) ? &t_dispatched->name : nullptr;
 }
 
 void VDNChangeList::countDeletion(Kind p_kind)
@@ -121,7 +151,54 @@ void VDNChangeList::growKeepingRecords()
     m_records = std::move(grown);
 }
 
+void VDNChangeList::fillPath(Record& p_record, const VDNRecordText& p_path)
+{
+    p_record.path.share(p_path);
+}
+
+// A name given as a string is the replayed record's (an inverse) or one of the few names of the
+// parameters of the records before; only a name seen in none of them gets a text of its own.
+// Objects of one type hold the same parameters, so a name is mostly found as far back as the
+// last one was: that record is asked first.
+void VDNChangeList::fillName(Record& p_record, const std::string& p_name)
+{
+    if (t_dispatched != nullptr && t_dispatched->name.isText(p_name)) {
+        p_record.name.share(t_dispatched->name);
+        return;
+    }
+    const bool inPlace = !m_records.empty() && &m_records.back() == &p_record;
+    const std::size_t size = inPlace ? m_records.size() - 1 : m_records.size();
+    const auto sharedAt = [&](std::size_t p_distance) {
+        const Record& earlier = m_records[size - p_distance];
+        if (earlier.name.empty() || earlier.name.str() != p_name)
+            return false;
+        p_record.name.share(earlier.name);
+        m_nameDistance = p_distance;
+        return true;
+    };
+    if (m_nameDistance != 0 && m_nameDistance <= size && sharedAt(m_nameDistance))
+        return;
+    const std::size_t looked = std::min<std::size_t>(size, s_namesLookedBack);
+    for (std::size_t distance = 1; distance <= looked; ++distance)
+        if (distance != m_nameDistance && sharedAt(distance))
+            return;
+    p_record.name.assign(p_name);
+}
+
+void VDNChangeList::fillName(Record& p_record, const VDNRecordText& p_name)
+{
+    p_record.name.share(p_name);
+}
+
 void VDNChangeList::createObject(const std::string& p_path, std::uint64_t p_place)
+{
+    appendFilled(Kind::CreateObject, [&](Record& p_record) {
+        fillPath(p_record, p_path);
+        p_record.place = p_place;
+    });
+}
+
+void VDNChangeList::createObject(const VDNRecordText& p_path, std::uint64_t p_place)
 {
     appendFilled(Kind::CreateObject, [&](Record& p_record) {
         fillPath(p_record, p_path);
@@ -134,24 +211,45 @@ void VDNChangeList::deleteObject(const std::string& p_path)
     appendFilled(Kind::DeleteObject, [&](Record& p_record) { fillPath(p_record, p_path); });
 }
 
+void VDNChangeList::deleteObject(const VDNRecordText& p_path)
+{
+    appendFilled(Kind::DeleteObject, [&](Record& p_record) { fillPath(p_record, p_path); });
+}
+
+// A parameter record: the value is copied or taken over, as the caller passes it.
+template <typename Path, typename Name, typename Value>
+void VDNChangeList::appendParamRecord(Kind p_kind, const Path& p_path, const Name& p_name,
+                                      Value&& p_value)
+{
+    appendFilled(p_kind, [&](Record& p_record) {
+        fillPath(p_record, p_path);
+        fillName(p_record, p_name);
+        p_record.value = std::forward<Value>(p_value);
+    });
+}
+
 void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_value)
 {
-    appendFilled(Kind::CreateParam, [&](Record& p_record) {
-        fillPath(p_record, p_path);
-        p_record.name = p_name;
-        p_record.value = p_value;
-    });
+    appendParamRecord(Kind::CreateParam, p_path, p_name, p_value);
+}
+
+void VDNChangeList::createParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                                const std::string& p_value)
+{
+    appendParamRecord(Kind::CreateParam, p_path, p_name, p_value);
 }
 
 void VDNChangeList::deleteParam(const std::string& p_path, const std::string& p_name,
                                 const std::string& p_value)
 {
-    appendFilled(Kind::DeleteParam, [&](Record& p_record) {
-        fillPath(p_record, p_path);
-        p_record.name = p_name;
-        p_record.value = p_value;
-    });
+    appendParamRecord(Kind::DeleteParam, p_path, p_name, p_value);
+}
+
+void VDNChangeList::deleteParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                                const std::string& p_value)
+{
+    appendParamRecord(Kind::DeleteParam, p_path, p_name, p_value);
 }
 
 void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_name,
@@ -159,30 +257,33 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
 {
     appendFilled(Kind::ChangeParam, [&](Record& p_record) {
         fillPath(p_record, p_path);
-        p_record.name = p_name;
+        fillName(p_record, p_name);
         p_record.value = p_newValue;
         p_record.oldValue = p_oldValue;
+    });
+}
+
+void VDNChangeList::changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                                const std::string& p_newValue, std::string&& p_oldValue)
+{
+    appendFilled(Kind::ChangeParam, [&](Record& p_record) {
+        fillPath(p_record, p_path);
+        fillName(p_record, p_name);
+        p_record.value = p_newValue;
+        p_record.oldValue = std::move(p_oldValue);
     });
 }
 
 void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
                                 std::string&& p_value)
 {
-    appendFilled(Kind::CreateParam, [&](Record& p_record) {
-        fillPath(p_record, p_path);
-        p_record.name = p_name;
-        p_record.value = std::move(p_value);
-    });
+    appendParamRecord(Kind::CreateParam, p_path, p_name, std::move(p_value));
 }
 
 void VDNChangeList::deleteParam(const std::string& p_path, const std::string& p_name,
                                 std::string&& p_value)
 {
-    appendFilled(Kind::DeleteParam, [&](Record& p_record) {
-        fillPath(p_record, p_path);
-        p_record.name = p_name;
-        p_record.value = std::move(p_value);
-    });
+    appendParamRecord(Kind::DeleteParam, p_path, p_name, std::move(p_value));
 }
 
 void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_name,
@@ -190,7 +291,7 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
 {
     appendFilled(Kind::ChangeParam, [&](Record& p_record) {
         fillPath(p_record, p_path);
-        p_record.name = p_name;
+        fillName(p_record, p_name);
         p_record.value = std::move(p_newValue);
         p_record.oldValue = std::move(p_oldValue);
     });
@@ -198,7 +299,7 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
 
 void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
 {
-    const DispatchScope scope(p_record.path);
+    const DispatchScope scope(p_record.path, p_record.name);
     switch (p_record.kind) {
     case Kind::CreateObject:
         p_processor.newObjectAt(p_record.path, p_record.place);

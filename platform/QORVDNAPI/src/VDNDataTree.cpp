@@ -17,17 +17,20 @@ std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
 {
     if (params.size() < s_paramIndexThreshold) {
         for (std::size_t i = 0; i < params.size(); ++i)
-            if (params[i].first == p_name)
+            if (params[i].first.str() == p_name)
                 return i;
         return params.size();
     }
-    if (m_paramLookup.size() != params.size()) {
-        m_paramLookup.clear();
+    if (!m_paramLookup)
+        m_paramLookup = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+    auto& lookup = *m_paramLookup;
+    if (lookup.size() != params.size()) {
+        lookup.clear();
         for (std::size_t i = 0; i < params.size(); ++i)
-            m_paramLookup.emplace(params[i].first, i);
+            lookup.emplace(params[i].first.str(), i);
     }
-    const auto found = m_paramLookup.find(std::string(p_name));
-    return found == m_paramLookup.end() ? params.size() : found->second;
+    const auto found = lookup.find(std::string(p_name));
+    return found == lookup.end() ? params.size() : found->second;
 }
 
 const std::string* VDNDataTree::Node::findParam(const std::string& p_name) const
@@ -40,25 +43,47 @@ const std::string* VDNDataTree::Node::findParam(const std::string& p_name) const
 // paramIndex rebuilds when its size is off, so failing to extend it only drops it.
 void VDNDataTree::Node::appendParam(std::string_view p_name, std::string_view p_value)
 {
-    params.emplace_back(p_name, p_value);
-    if (m_paramLookup.empty())
+    appendNamed(nameText(params.size(), p_name), p_value);
+}
+
+void VDNDataTree::Node::appendNamed(VDNRecordText p_name, std::string_view p_value)
+{
+    params.emplace_back(std::move(p_name), p_value);
+    if (!hasLookup())
         return;
     try {
-        m_paramLookup.emplace(params.back().first, params.size() - 1);
+        m_paramLookup->emplace(params.back().first.str(), params.size() - 1);
     } catch (...) {
-        m_paramLookup.clear();
+        m_paramLookup->clear();
     }
 }
 
-void VDNDataTree::Node::insertParam(std::size_t p_position, const std::string& p_name,
+// The name of a parameter about to stand at p_position: the previous sibling's when its
+// parameter at that place has this name (siblings of one type hold the same parameters in the
+// same order), or the replayed record's text, else a text of its own.
+VDNRecordText VDNDataTree::Node::nameText(std::size_t p_position, std::string_view p_name) const
+{
+    if (parent && self != parent->children.begin()) {
+        const Node& previous = *std::prev(self);
+        if (p_position < previous.params.size() &&
+            previous.params[p_position].first.str() == p_name)
+            return previous.params[p_position].first;
+    }
+    if (const VDNRecordText* replayed = VDNChangeList::replayedText(p_name))
+        return *replayed;
+    return VDNRecordText(p_name);
+}
+
+void VDNDataTree::Node::insertParam(std::size_t p_position, const VDNRecordText& p_name,
                                     const std::string& p_value)
 {
     if (p_position >= params.size()) {
-        appendParam(p_name, p_value);
+        appendNamed(p_name, p_value);
         return;
     }
     params.insert(params.begin() + static_cast<std::ptrdiff_t>(p_position), {p_name, p_value});
-    m_paramLookup.clear();
+    if (m_paramLookup)
+        m_paramLookup->clear();
 }
 
 // The index is kept up to date rather than rebuilt: removing the last parameter (what undoing a
@@ -69,18 +94,18 @@ void VDNDataTree::Node::eraseParam(std::size_t p_position)
         popParam();
         return;
     }
-    if (!m_paramLookup.empty()) {
-        m_paramLookup.erase(params[p_position].first);
+    if (hasLookup()) {
+        m_paramLookup->erase(params[p_position].first.str());
         for (std::size_t i = p_position + 1; i < params.size(); ++i)
-            --m_paramLookup[params[i].first];
+            --(*m_paramLookup)[params[i].first.str()];
     }
     params.erase(params.begin() + static_cast<std::ptrdiff_t>(p_position));
 }
 
 void VDNDataTree::Node::popParam()
 {
-    if (!m_paramLookup.empty())
-        m_paramLookup.erase(params.back().first);
+    if (hasLookup())
+        m_paramLookup->erase(params.back().first.str());
     params.pop_back();
 }
 
@@ -88,9 +113,9 @@ VDNDataTree::VDNDataTree() = default;
 
 VDNDataTree::~VDNDataTree()
 {
-    // Detached subtrees in the journal point at nodes of the tree as their old parents; drop the
-    // journal first.
+    // Removed subtrees point at nodes of the tree as their old parents; drop them first.
     m_journal.clear();
+    m_removed.clear();
 }
 
 VDNDataTree::Node* VDNDataTree::find(std::string_view p_path)
@@ -109,10 +134,10 @@ const VDNDataTree::Node* VDNDataTree::find(std::string_view p_path) const
 VDNDataTree::Node* VDNDataTree::findRecent(std::string_view p_path)
 {
     if (m_recent && m_recentRemovals == m_removals) {
-        if (m_recent->path == p_path)
+        if (m_recent->path.str() == p_path)
             return m_recent;
         // The parent of the last node made: the next sibling of a replay is made there.
-        if (m_recent->parent && m_recent->parent->path == p_path)
+        if (m_recent->parent && m_recent->parent->path.str() == p_path)
             return m_recent->parent;
     }
     Node* node = find(p_path);
@@ -155,7 +180,7 @@ void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
         (p_name == p_type && m_index.count(s_rulesPath + "/SINGLETON:" + p_type) > 0);
     p_path.clear();
     p_path.reserve(p_parent.path.size() + p_type.size() + p_name.size() + 2);
-    p_path.append(p_parent.path).append(1, '/').append(p_type);
+    p_path.append(p_parent.path.str()).append(1, '/').append(p_type);
     if (!typeAlone)
         p_path.append(1, ':').append(p_name);
 }
@@ -165,12 +190,16 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
 {
     // Built in a list of its own first, so that a failure while it is filled leaves the tree as
     // it was; splicing it in then moves nothing and cannot fail.
+    // Siblings of one type mostly hold the same parameters: they share the text of the type, and
+    // room for as many parameters as the last one holds saves growing the list one at a time.
+    const Node* sibling = p_parent.children.empty() ? nullptr : &p_parent.children.back();
+    if (sibling && sibling->type.str() != p_type)
+        sibling = nullptr;
     Node::Children made;
-    Node& node = made.emplace_back(p_type, p_name, p_path, &p_parent);
-    // Siblings of one type mostly hold the same parameters: room for as many as the last one
-    // holds saves growing the list one parameter at a time.
-    if (!p_parent.children.empty() && p_parent.children.back().type == p_type)
-        node.params.reserve(p_parent.children.back().params.size());
+    Node& node = made.emplace_back(sibling ? sibling->type : VDNRecordText(p_type), p_name, p_path,
+                                   &p_parent);
+    if (sibling)
+        node.params.reserve(sibling->params.size());
     // Each step that may fail (out of memory) takes back the ones before it: a journal entry
     // stands for exactly the changes that were made, or undoing it would detach a node that was
     // never linked.
@@ -178,7 +207,7 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
     p_parent.children.splice(p_parent.children.end(), made);
     node.self = std::prev(p_parent.children.end());
     try {
-        m_index.emplace(node.path, &node);
+        m_index.emplace(node.path.str(), &node);
     } catch (...) {
         made.splice(made.end(), p_parent.children, node.self);
         m_journal.pop_back();
@@ -199,14 +228,15 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
     // A new parameter is always the last one when its entry is undone, so only a changed
     // value needs its old value kept. The entry is taken back when the change fails, so that it
     // stands for exactly what was changed.
-    JournalEntry& entry = m_journal.emplace_back(JournalEntry::ParamSet, &p_node, index, existed);
+    m_journal.emplace_back(JournalEntry::ParamSet, &p_node, index, existed);
     try {
         if (existed) {
             std::string& value = p_node.params[index].second;
-            entry.value = value;
             if (p_oldValue)
                 *p_oldValue = value;
-            value.assign(p_value);
+            std::string changed(p_value);
+            m_keptValues.emplace_back().swap(value); // the old value moves, nothing is copied
+            value.swap(changed);
         } else
             p_node.appendParam(p_name, p_value);
     } catch (...) {
@@ -228,17 +258,23 @@ bool VDNDataTree::removeParam(Node& p_node, const std::string& p_name)
 // The entry takes the name and value over: the parameter goes anyway, so nothing is copied.
 void VDNDataTree::removeParamAt(Node& p_node, std::size_t p_index)
 {
-    JournalEntry& entry =
-        m_journal.emplace_back(JournalEntry::ParamRemoved, &p_node, p_index, true);
+    m_journal.emplace_back(JournalEntry::ParamRemoved, &p_node, p_index, true);
     auto& param = p_node.params[p_index];
-    // The name stays in the node until it is erased: the name index is keyed by it.
     try {
-        entry.name = param.first;
+        m_keptNames.emplace_back(param.first);
+        try {
+            m_keptValues.emplace_back();
+        } catch (...) {
+            m_keptNames.pop_back();
+            throw;
+        }
     } catch (...) {
         m_journal.pop_back();
         throw;
     }
-    entry.value.swap(param.second);
+    // The name stays in the node until it is erased (the name index is keyed by it); the kept
+    // name shares it.
+    m_keptValues.back().swap(param.second);
     p_node.eraseParam(p_index);
 }
 
@@ -261,19 +297,20 @@ void VDNDataTree::removeNode(Node& p_node)
     // Journalled first: detaching allocates nothing, so the subtree cannot be lost between the
     // two steps.
     JournalEntry& entry = m_journal.emplace_back(JournalEntry::NodeRemoved, p_node.parent);
-    detach(p_node, entry.before, entry.detached);
+    entry.removed = &p_node;
+    detach(p_node, entry.before, m_removed);
 }
 
 void VDNDataTree::indexSubtree(Node& p_node)
 {
-    m_index.emplace(p_node.path, &p_node);
+    m_index.emplace(p_node.path.str(), &p_node);
     for (auto& child : p_node.children)
         indexSubtree(child);
 }
 
 void VDNDataTree::unindexSubtree(const Node& p_node)
 {
-    m_index.erase(p_node.path);
+    m_index.erase(p_node.path.str());
     for (const auto& child : p_node.children)
         unindexSubtree(child);
 }
@@ -281,6 +318,9 @@ void VDNDataTree::unindexSubtree(const Node& p_node)
 void VDNDataTree::resetJournal()
 {
     m_journal.clear();
+    m_removed.clear();
+    m_keptValues.clear();
+    m_keptNames.clear();
     ++m_generation;
 }
 
@@ -306,20 +346,23 @@ void VDNDataTree::undoEntry(JournalEntry& p_entry)
         // Everything journalled after the removal is undone already, so the sibling that
         // followed the node then is back in its place.
         auto& children = node.children;
-        Node& restored = p_entry.detached.front();
+        Node& restored = *p_entry.removed;
         const auto place = p_entry.before ? p_entry.before->self : children.end();
-        children.splice(place, p_entry.detached, p_entry.detached.begin());
+        children.splice(place, m_removed, restored.self);
         indexSubtree(restored);
         break;
     }
     case JournalEntry::ParamSet:
-        if (p_entry.existed)
-            node.params[p_entry.position].second = p_entry.value;
-        else
+        if (p_entry.existed) {
+            node.params[p_entry.position].second.swap(m_keptValues.back());
+            m_keptValues.pop_back();
+        } else
             node.popParam(); // it was appended, and everything after it is undone already
         break;
     case JournalEntry::ParamRemoved:
-        node.insertParam(p_entry.position, p_entry.name, p_entry.value);
+        node.insertParam(p_entry.position, m_keptNames.back(), m_keptValues.back());
+        m_keptNames.pop_back();
+        m_keptValues.pop_back();
         break;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QORVDNAPI/VDNChangeList.h"
+
 #include <cstddef>
 #include <deque>
 #include <list>
@@ -27,15 +29,19 @@ public:
     struct Node
     {
         Node() = default;
-        Node(std::string_view p_type, std::string_view p_name, std::string_view p_path,
-             Node* p_parent)
-            : type(p_type), name(p_name), path(p_path), parent(p_parent)
+        Node(VDNRecordText p_type, std::string_view p_name, std::string_view p_path, Node* p_parent)
+            : type(std::move(p_type)), name(p_name), parent(p_parent)
         {
+            // A replayed record's path is shared, not copied.
+            if (const VDNRecordText* replayed = VDNChangeList::replayedText(p_path))
+                path.share(*replayed);
+            else
+                path.assign(p_path);
         }
 
-        std::string type;
-        std::string name; // as written; may be empty
-        std::string path;
+        VDNRecordText type; // shared between siblings of one type
+        std::string name;   // as written; may be empty
+        VDNRecordText path; // shared with the records made of this node
         Node* parent = nullptr;
         // A list, each child knowing its own place in it: taking a child out (a delete of many
         // objects, in any order) and putting it back costs the same whatever their number. The
@@ -43,20 +49,28 @@ public:
         using Children = std::list<Node>;
         Children children;
         Children::iterator self; // this node's place among its parent's children
-        std::vector<std::pair<std::string, std::string>> params;
+        // Names are texts shared with the records made of them and, where the parameter stands
+        // at the same place, with the previous sibling's.
+        std::vector<std::pair<VDNRecordText, std::string>> params;
 
         // params.size() when absent. Objects with many parameters get a name index, so
         // loading stays linear in the text.
         std::size_t paramIndex(std::string_view p_name) const;
         const std::string* findParam(const std::string& p_name) const;
         void appendParam(std::string_view p_name, std::string_view p_value);
-        void insertParam(std::size_t p_position, const std::string& p_name,
+        void insertParam(std::size_t p_position, const VDNRecordText& p_name,
                          const std::string& p_value);
         void eraseParam(std::size_t p_position);
         void popParam(); // the last one, keeping the name index
 
     private:
-        mutable std::unordered_map<std::string, std::size_t> m_paramLookup;
+        VDNRecordText nameText(std::size_t p_position, std::string_view p_name) const;
+        void appendNamed(VDNRecordText p_name, std::string_view p_value);
+
+        bool hasLookup() const { return m_paramLookup && !m_paramLookup->empty(); }
+
+        // Made only for a node that holds many parameters.
+        mutable std::unique_ptr<std::unordered_map<std::string, std::size_t>> m_paramLookup;
     };
 
     VDNDataTree();
@@ -108,10 +122,14 @@ public:
     std::size_t removalCount() const { return m_removals; }
 
 private:
-    // Built in place in the journal: an entry holds two strings, which are costly to move.
+    // Built in place in the journal; an entry holds no container, so a large text's journal is
+    // small and quickly dropped. What an entry must keep stands apart, in the order of the
+    // entries: the values before a change or a removal in m_keptValues, the names of removed
+    // parameters in m_keptNames (both taken from the back as the entries are undone), a removed
+    // subtree among m_removed.
     struct JournalEntry
     {
-        enum Kind
+        enum Kind : unsigned char
         {
             NodeCreated,
             NodeRemoved,
@@ -119,18 +137,16 @@ private:
             ParamRemoved
         };
         JournalEntry(Kind p_kind, Node* p_node, std::size_t p_position = 0, bool p_existed = false)
-            : kind(p_kind), node(p_node), position(p_position), existed(p_existed)
+            : kind(p_kind), existed(p_existed), position(p_position), node(p_node)
         {
         }
 
         Kind kind;
-        Node* node;               // the node (for NodeRemoved: the parent)
-        Node::Children detached;  // NodeRemoved: the subtree taken out (one node)
-        std::size_t position = 0; // parameter position
-        Node* before = nullptr;   // NodeRemoved: the next sibling (null: it was last)
         bool existed = false;     // ParamSet: the parameter was there before
-        std::string name;
-        std::string value; // the value before the change
+        std::size_t position = 0; // parameter position
+        Node* node;               // the node (for NodeRemoved: the parent)
+        Node* removed = nullptr;  // NodeRemoved: the node taken out, in m_removed
+        Node* before = nullptr;   // NodeRemoved: the next sibling (null: it was last)
     };
 
     void indexSubtree(Node& p_node);
@@ -143,6 +159,11 @@ private:
     // Keyed by views of the nodes' own paths: a node is indexed only while it is in the tree.
     std::unordered_map<std::string_view, Node*> m_index;
     std::deque<JournalEntry> m_journal; // a deque: growing it never moves the entries
+    // The subtrees the journal's removals took out, each still reachable through its self
+    // iterator; dropped with the journal.
+    Node::Children m_removed;
+    std::deque<std::string> m_keptValues;
+    std::deque<VDNRecordText> m_keptNames;
     std::size_t m_generation = 0;
     std::size_t m_removals = 0;
     Node* m_recent = nullptr; // findRecent's node, valid while m_removals == m_recentRemovals

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor
@@ -13,81 +14,112 @@ namespace qor
 class ChangeListModifierIF;
 class VDNChangeProcessor;
 
-// The path of a change record: an immutable text that reads as a std::string. The records of
-// one object come in a row (its creation and its parameters, or their inverses), so a record
-// whose path is the one of the record before it shares that record's text instead of holding a
-// copy of its own: one path per run of records, not one per record.
-class VDNRecordPath
+// A text of a change record (its path, its parameter name): an immutable text that reads as a
+// std::string and is shared rather than copied. The records of one object come in a row (its
+// creation and its parameters, or their inverses), so a record whose path is the one of the
+// record before it shares that record's text: one path per run of records, not one per record.
+// The parser's data hand their own texts of paths and names to the records they make, and a
+// record made from the record being replayed shares that record's texts, so the texts of a
+// change live once however many lists (the parser's, the history's) hold records of it.
+class VDNRecordText
 {
 public:
-    VDNRecordPath() = default;
+    VDNRecordText() = default;
+    VDNRecordText(const VDNRecordText&) = default;
+    VDNRecordText(VDNRecordText&&) noexcept = default;
+    VDNRecordText& operator=(const VDNRecordText&) = default;
+    VDNRecordText& operator=(VDNRecordText&&) noexcept = default;
+    ~VDNRecordText() = default;
+    explicit VDNRecordText(std::string_view p_text) { assign(p_text); }
 
-    const std::string& str() const { return m_text ? *m_text : emptyText(); }
+    const std::string& str() const { return m_text ? *m_text : s_empty; }
     operator const std::string&() const { return str(); }
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
     const char* c_str() const { return str().c_str(); }
 
-    void assign(const std::string& p_text) { m_text = std::make_shared<const std::string>(p_text); }
-    void share(const VDNRecordPath& p_other) { m_text = p_other.m_text; }
+    // An empty text holds nothing.
+    void assign(const std::string& p_text)
+    {
+        m_text = p_text.empty() ? nullptr : std::make_shared<const std::string>(p_text);
+    }
+    void assign(std::string_view p_text)
+    {
+        m_text = p_text.empty() ? nullptr
+                                : std::make_shared<const std::string>(p_text.data(), p_text.size());
+    }
+    void share(const VDNRecordText& p_other) { m_text = p_other.m_text; }
+    // Whether p_text is this very text (not an equal one).
+    bool isText(const std::string& p_text) const { return m_text && m_text.get() == &p_text; }
 
 private:
-    static const std::string& emptyText()
-    {
-        static const std::string empty;
-        return empty;
-    }
+    inline static const std::string s_empty;
 
     std::shared_ptr<const std::string> m_text;
 };
 
-inline bool operator==(const VDNRecordPath& p_left, const VDNRecordPath& p_right)
+// The name the records' paths had first; both read the same.
+using VDNRecordPath = VDNRecordText;
+
+inline bool operator==(const VDNRecordText& p_left, const VDNRecordText& p_right)
 {
     return p_left.str() == p_right.str();
 }
-inline bool operator==(const VDNRecordPath& p_left, const std::string& p_right)
+inline bool operator==(const VDNRecordText& p_left, const std::string& p_right)
 {
     return p_left.str() == p_right;
 }
-inline bool operator==(const std::string& p_left, const VDNRecordPath& p_right)
+inline bool operator==(const std::string& p_left, const VDNRecordText& p_right)
 {
     return p_left == p_right.str();
 }
-inline bool operator==(const VDNRecordPath& p_left, const char* p_right)
+inline bool operator==(const VDNRecordText& p_left, const char* p_right)
 {
     return p_left.str() == p_right;
 }
-inline bool operator!=(const VDNRecordPath& p_left, const VDNRecordPath& p_right)
+inline bool operator==(const char* p_left, const VDNRecordText& p_right)
+{
+    return p_left == p_right.str();
+}
+inline bool operator!=(const VDNRecordText& p_left, const VDNRecordText& p_right)
 {
     return !(p_left == p_right);
 }
-inline bool operator!=(const VDNRecordPath& p_left, const std::string& p_right)
+inline bool operator!=(const VDNRecordText& p_left, const std::string& p_right)
 {
     return !(p_left == p_right);
 }
-inline bool operator!=(const std::string& p_left, const VDNRecordPath& p_right)
+inline bool operator!=(const std::string& p_left, const VDNRecordText& p_right)
 {
     return !(p_left == p_right);
 }
-inline std::string operator+(const std::string& p_left, const VDNRecordPath& p_right)
+inline bool operator!=(const VDNRecordText& p_left, const char* p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const char* p_left, const VDNRecordText& p_right)
+{
+    return !(p_left == p_right);
+}
+inline std::string operator+(const std::string& p_left, const VDNRecordText& p_right)
 {
     return p_left + p_right.str();
 }
-inline std::string operator+(const VDNRecordPath& p_left, const std::string& p_right)
+inline std::string operator+(const VDNRecordText& p_left, const std::string& p_right)
 {
     return p_left.str() + p_right;
 }
-inline std::string operator+(const char* p_left, const VDNRecordPath& p_right)
+inline std::string operator+(const char* p_left, const VDNRecordText& p_right)
 {
     return p_left + p_right.str();
 }
-inline std::string operator+(const VDNRecordPath& p_left, const char* p_right)
+inline std::string operator+(const VDNRecordText& p_left, const char* p_right)
 {
     return p_left.str() + p_right;
 }
-inline std::ostream& operator<<(std::ostream& p_out, const VDNRecordPath& p_path)
+inline std::ostream& operator<<(std::ostream& p_out, const VDNRecordText& p_text)
 {
-    return p_out << p_path.str();
+    return p_out << p_text.str();
 }
 
 // An ordered record of object and parameter changes: the parser fills one while it loads VDN
@@ -118,7 +150,7 @@ public:
     {
         Kind kind;
         VDNRecordPath path;
-        std::string name;
+        VDNRecordText name; // shared with the parser's data and the records made from this one
         std::string value;
         std::string oldValue;
         std::uint64_t place = 0;
@@ -152,6 +184,17 @@ public:
     void changeParam(const std::string& p_path, const std::string& p_name, std::string&& p_newValue,
                      std::string&& p_oldValue);
 
+    // The same with texts that are shared instead of copied (the parser's data hand their own
+    // paths over): the record holds the very text given.
+    void createObject(const VDNRecordText& p_path, std::uint64_t p_place = 0);
+    void deleteObject(const VDNRecordText& p_path);
+    void createParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                     const std::string& p_value);
+    void deleteParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                     const std::string& p_value);
+    void changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                     const std::string& p_newValue, std::string&& p_oldValue);
+
     // Hands every record unchanged to the processor: direction 0 in recorded order, 1 (any
     // non-zero value) in reverse order. An exception of the processor ends the replay there.
     // A processor may append to the list it replays: the records it was handed stay valid
@@ -161,6 +204,11 @@ public:
     // The records [p_begin, p_end) only, in the direction given (p_end is capped at size()).
     void process(std::size_t p_begin, std::size_t p_end, int p_direction,
                  VDNChangeProcessor& p_processor) const;
+
+    // The text of the record being handed to a processor right now (its path or name) when p_text
+    // is that very text, not an equal one; else null. A processor that keeps the text (the parser's
+    // data, mirroring a replay) shares it instead of copying it.
+    static const VDNRecordText* replayedText(std::string_view p_text);
 
     // Makes room for p_more records beyond size() in one step, so that appending them moves no
     // record; the room at least doubles when it grows, so that many small calls (one update per
@@ -211,6 +259,11 @@ private:
     template <typename Fill> void appendFilled(Kind p_kind, Fill p_fill);
     void countDeletion(Kind p_kind);
     void fillPath(Record& p_record, const std::string& p_path) const;
+    static void fillPath(Record& p_record, const VDNRecordText& p_path);
+    void fillName(Record& p_record, const std::string& p_name);
+    static void fillName(Record& p_record, const VDNRecordText& p_name);
+    template <typename Path, typename Name, typename Value>
+    void appendParamRecord(Kind p_kind, const Path& p_path, const Name& p_name, Value&& p_value);
     void growKeepingRecords();
     static void dispatch(const Record& p_record, VDNChangeProcessor& p_processor);
 
@@ -218,6 +271,7 @@ private:
     ChangeListModifierIF* m_modifier;
     bool m_alwaysUpdateLinks;
     std::size_t m_objectDeletions = 0;
+    std::size_t m_nameDistance = 0; // how far back the last name given as a string was found
     std::vector<Record> m_records;
     mutable ReplayState m_replay;
 };
