@@ -344,6 +344,62 @@ TEST(UpdateProcessor, InverseOfEachChange)
     }
 }
 
+// The touched paths go to the update pass in path order, each once, without the objects deleted
+// after their last touch, whatever order the records came in: in path order, in a few ascending
+// runs (as numbered names give them), or in more runs than are merged one by one.
+TEST(UpdateProcessor, TouchedPathsComeOutInPathOrderEachOnce)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> objects; // one parameter set per entry, "-" deletes the next
+        std::vector<std::string> touched;
+    };
+    std::vector<std::string> descending;
+    for (int i = 0; i < 100; ++i)
+        descending.push_back("/A:" + std::to_string(1999 - i)); // a run each
+    std::vector<std::string> ascending(descending.rbegin(), descending.rend());
+    const std::vector<Row> rows = {
+        {"in path order", {"/A:1", "/A:2", "/A:3"}, {"/A:1", "/A:2", "/A:3"}},
+        {"numbered names come in ascending runs",
+         {"/A:8", "/A:9", "/A:10", "/A:11", "/A:100", "/A:101"},
+         {"/A:10", "/A:100", "/A:101", "/A:11", "/A:8", "/A:9"}},
+        {"runs of unequal length, an odd number of them",
+         {"/A:c", "/A:d", "/A:e", "/A:a", "/A:b", "/A:0"},
+         {"/A:0", "/A:a", "/A:b", "/A:c", "/A:d", "/A:e"}},
+        {"an object touched again later counts once",
+         {"/A:b", "/A:a", "/A:b", "/A:c", "/A:a"},
+         {"/A:a", "/A:b", "/A:c"}},
+        {"a deletion undoes only the touches before it",
+         {"/A:a", "/A:b", "-", "/A:a", "/A:c", "-", "/A:b", "/A:b"},
+         {"/A:b", "/A:c"}},
+        {"more runs than are merged", descending, ascending},
+    };
+    for (const Row& row : rows) {
+        VDNChangeList changes;
+        bool deleteNext = false;
+        for (const std::string& object : row.objects) {
+            if (object == "-") {
+                deleteNext = true;
+            } else if (deleteNext) {
+                changes.deleteObject(object);
+                deleteNext = false;
+            } else {
+                changes.createParam(object, "p", "1");
+            }
+        }
+        LoggingUpdater updater({});
+        VDNChangeList out;
+        UpdateProcessor processor(&updater, &out);
+        changes.process(0, processor);
+        processor.finish();
+        EXPECT_EQ(std::set<std::string>(row.touched.begin(), row.touched.end()),
+                  processor.getTouchedPaths())
+            << row.name;
+        EXPECT_EQ(row.touched, processor.takeTouchedPaths()) << row.name;
+    }
+}
+
 TEST(UpdateProcessor, ReplayingTheInverseInReverseRestoresAndRecordsTheForwardChange)
 {
     VDNChangeList changes;

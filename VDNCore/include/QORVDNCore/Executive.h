@@ -87,6 +87,7 @@ private:
     void updateChangedObjects(ObjectDB* p_db, bool p_markRunning);
     void drainChangedObjects(ObjectDB* p_db);
     void appendToChangedObjects(std::set<std::string>&& p_paths);
+    void appendToChangedObjects(std::vector<std::string>&& p_paths);
     void resetChangeProcessing();
     void applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api);
     void forceUpdateObject(const std::string& p_name);

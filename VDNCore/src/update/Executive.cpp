@@ -312,6 +312,13 @@ void Executive::appendToChangedObjects(std::set<std::string>&& p_paths)
         m_changedObjects.push_back(std::move(p_paths.extract(p_paths.begin()).value()));
 }
 
+// The same for paths sorted and unique already.
+void Executive::appendToChangedObjects(std::vector<std::string>&& p_paths)
+{
+    for (std::string& path : p_paths)
+        m_changedObjects.push_back(std::move(path));
+}
+
 void Executive::resetChangeProcessing()
 {
     m_passRunning = false;

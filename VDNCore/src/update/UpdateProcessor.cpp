@@ -6,6 +6,8 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace qor
 {
@@ -17,6 +19,81 @@ std::string parentPathOf(const std::string& p_path)
 {
     const std::string::size_type slash = p_path.rfind('/');
     return slash == std::string::npos ? std::string() : p_path.substr(0, slash);
+}
+
+using Deletions = std::vector<std::pair<std::string, std::size_t>>;
+
+// Drops the touches that a later deletion of their object undid (a deletion is noted with the
+// count of touches before it).
+void dropDeleted(std::vector<std::string>& p_touched, Deletions p_deletions)
+{
+    std::sort(p_deletions.begin(), p_deletions.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < p_touched.size(); ++i) {
+        // The last deletion of the path is the last entry of its range.
+        auto after = std::upper_bound(
+            p_deletions.begin(), p_deletions.end(), p_touched[i],
+            [](const std::string& p_path, const auto& p_entry) { return p_path < p_entry.first; });
+        const bool deletedAfter = after != p_deletions.begin() &&
+                                  std::prev(after)->first == p_touched[i] &&
+                                  std::prev(after)->second > i;
+        if (!deletedAfter) {
+            if (kept != i)
+                p_touched[kept] = std::move(p_touched[i]);
+            ++kept;
+        }
+    }
+    p_touched.resize(kept);
+}
+
+// Sorts by merging the ascending runs the paths come in: objects are touched in the order of
+// their text, which is path order or a few runs of it ("Item 9" sorts after "Item 10"). Many
+// runs are sorted as a whole.
+void sortByRuns(std::vector<std::string>& p_paths)
+{
+    constexpr std::size_t fewRuns = 32;
+    // Where each run begins, and the end: runs [bounds[k], bounds[k + 1]).
+    std::array<std::size_t, fewRuns + 1> bounds{};
+    std::size_t runs = 1;
+    for (std::size_t i = 1; i < p_paths.size(); ++i) {
+        if (p_paths[i] < p_paths[i - 1]) {
+            if (runs == fewRuns) {
+                std::sort(p_paths.begin(), p_paths.end());
+                return;
+            }
+            bounds[runs++] = i;
+        }
+    }
+    bounds[runs] = p_paths.size();
+    std::vector<std::string> merged;
+    while (runs > 1) {
+        merged.clear();
+        merged.reserve(p_paths.size());
+        const auto from = [&](std::size_t p_bound) {
+            return std::make_move_iterator(p_paths.begin() +
+                                           static_cast<std::ptrdiff_t>(bounds[p_bound]));
+        };
+        // Runs 2k and 2k + 1 become run k; an odd last run is carried over as it is.
+        std::size_t merges = 0;
+        for (std::size_t k = 0; k < runs; k += 2) {
+            const std::size_t last = std::min(k + 2, runs);
+            std::merge(from(k), from(k + 1), from(k + 1), from(last), std::back_inserter(merged));
+            bounds[++merges] = bounds[last];
+        }
+        runs = merges;
+        p_paths.swap(merged);
+    }
+}
+
+// The touches that count, in path order, each path once.
+std::vector<std::string> inPathOrder(std::vector<std::string> p_touched,
+                                     const Deletions& p_deletions)
+{
+    if (!p_deletions.empty())
+        dropDeleted(p_touched, p_deletions);
+    sortByRuns(p_touched);
+    p_touched.erase(std::unique(p_touched.begin(), p_touched.end()), p_touched.end());
+    return p_touched;
 }
 } // namespace
 
@@ -76,8 +153,7 @@ void UpdateProcessor::deletedObject(const std::string& p_path)
         recorded, [&] { m_out->createObject(p_path, exists ? m_updater->placeOf(p_path) : 0); });
     if (exists) {
         applyRecorded(recorded, [&] { m_updater->deleteObject(p_path); });
-        m_touched.erase(p_path);
-        m_lastTouched = nullptr;
+        forgetTouched(p_path);
     }
     // A later parameter of an object at this path must test its existence again, or a replay
     // that deletes and re-creates one object would set parameters on nothing.
@@ -162,10 +238,19 @@ void UpdateProcessor::finish()
     applyHeldResets();
 }
 
-std::set<std::string> UpdateProcessor::takeTouchedPaths()
+std::set<std::string> UpdateProcessor::getTouchedPaths() const
 {
-    m_lastTouched = nullptr;
-    return std::move(m_touched);
+    const std::vector<std::string> paths = inPathOrder(m_touched, m_untouched);
+    return std::set<std::string>(paths.begin(), paths.end());
+}
+
+std::vector<std::string> UpdateProcessor::takeTouchedPaths()
+{
+    std::vector<std::string> paths = inPathOrder(std::move(m_touched), m_untouched);
+    m_touched.clear();
+    m_untouched.clear();
+    m_touchRun = false;
+    return paths;
 }
 
 // In the order they came. A reset that fails takes back its inverse and those of the resets
@@ -194,11 +279,22 @@ template <typename Apply> void UpdateProcessor::applyRecorded(std::size_t p_reco
     }
 }
 
-// The parameters of one object come in a row: the path is looked up in the set once for them.
+// The parameters of one object come in a row: the path is noted once for them.
 void UpdateProcessor::touch(const std::string& p_path)
 {
-    if (m_lastTouched == nullptr || *m_lastTouched != p_path)
-        m_lastTouched = &*m_touched.insert(p_path).first;
+    if (m_touchRun && m_touched.back() == p_path)
+        return;
+    m_touched.push_back(p_path);
+    m_touchRun = true;
+}
+
+// Only touches noted so far are undone: a later touch of the path (an object created again)
+// counts.
+void UpdateProcessor::forgetTouched(const std::string& p_path)
+{
+    m_touchRun = false;
+    if (!m_touched.empty())
+        m_untouched.emplace_back(p_path, m_touched.size());
 }
 
 // Consecutive parameters of one object test its existence once.

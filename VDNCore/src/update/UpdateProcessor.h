@@ -57,9 +57,10 @@ public:
     // Applies the resets still held back; call it when the replay is over.
     void finish();
 
-    const std::set<std::string>& getTouchedPaths() const { return m_touched; }
-    // The touched paths, moved out (the processor is done with them).
-    std::set<std::string> takeTouchedPaths();
+    // The paths of the objects touched and not deleted after, in path order, each once.
+    std::set<std::string> getTouchedPaths() const;
+    // The same as a sorted vector, moved out (the processor is done with them).
+    std::vector<std::string> takeTouchedPaths();
 
 private:
     struct HeldReset
@@ -74,6 +75,7 @@ private:
                    const std::string& p_value);
     void applyHeldResets();
     void touch(const std::string& p_path);
+    void forgetTouched(const std::string& p_path);
     void ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
     void createObject(const std::string& p_path);
@@ -83,8 +85,13 @@ private:
     DBUpdater* m_updater;
     VDNChangeList* m_out;
     std::string m_lastObjectPath;
-    std::set<std::string> m_touched;
-    const std::string* m_lastTouched = nullptr; // the element of m_touched inserted last
+    // The touched paths in the order they came, once per run of records of one object; sorted,
+    // deduplicated and cleared of the deleted ones only when they are taken (a sorted set paid a
+    // node, a copy and a search per object). A deletion of a touched object is noted with the
+    // count of touches before it: those touches of its path no longer count.
+    std::vector<std::string> m_touched;
+    std::vector<std::pair<std::string, std::size_t>> m_untouched;
+    bool m_touchRun = false; // whether the last element of m_touched is the current run's
     // The paths of the newObject records replayed so far, only asked whether they hold one: the
     // first few in a vector (a block announces one object), the rest in a hash set.
     std::vector<std::string> m_announcedFirst;
