@@ -177,7 +177,7 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
             external->process(VDNChangeList::RECORDED_ORDER, &mirror);
         }
     }
-    appendToChangedObjects(processor.takeTouchedPaths());
+    appendToChangedObjects(processor.takeTouchedObjects());
     if (dependents == nullptr)
         return;
 
@@ -297,9 +297,12 @@ void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
 void Executive::drainChangedObjects(ObjectDB* p_db)
 {
     while (!m_changedObjects.empty()) {
-        const std::string path = std::move(m_changedObjects.front());
+        const ChangedObject changed = std::move(m_changedObjects.front());
         m_changedObjects.pop_front();
-        if (VDNObject* object = p_db->getObjectByPath(path)) {
+        VDNObject* object = changed.object != nullptr && changed.epoch == ObjectDB::getLookupEpoch()
+                                ? changed.object
+                                : p_db->getObjectByPath(changed.path);
+        if (object != nullptr) {
             object->update();
         }
     }
@@ -309,20 +312,22 @@ void Executive::drainChangedObjects(ObjectDB* p_db)
 void Executive::appendToChangedObjects(std::set<std::string>&& p_paths)
 {
     while (!p_paths.empty())
-        m_changedObjects.push_back(std::move(p_paths.extract(p_paths.begin()).value()));
+        m_changedObjects.push_back(
+            ChangedObject{std::move(p_paths.extract(p_paths.begin()).value()), nullptr, 0});
 }
 
-// The same for paths sorted and unique already.
-void Executive::appendToChangedObjects(std::vector<std::string>&& p_paths)
+// The same for objects in path order, each once, with the handles the updater had.
+void Executive::appendToChangedObjects(std::vector<TouchedObject>&& p_touched)
 {
-    for (std::string& path : p_paths)
-        m_changedObjects.push_back(std::move(path));
+    for (TouchedObject& touched : p_touched)
+        m_changedObjects.push_back(
+            ChangedObject{std::move(touched.path), touched.handle.object, touched.handle.epoch});
 }
 
 void Executive::resetChangeProcessing()
 {
     m_passRunning = false;
-    std::deque<std::string>().swap(m_changedObjects);
+    std::deque<ChangedObject>().swap(m_changedObjects);
     m_currentOutput = nullptr;
 }
 

@@ -23,19 +23,24 @@ std::string parentPathOf(const std::string& p_path)
 
 using Deletions = std::vector<std::pair<std::string, std::size_t>>;
 
+bool byPath(const TouchedObject& p_left, const TouchedObject& p_right)
+{
+    return p_left.path < p_right.path;
+}
+
 // Drops the touches that a later deletion of their object undid (a deletion is noted with the
 // count of touches before it).
-void dropDeleted(std::vector<std::string>& p_touched, Deletions p_deletions)
+void dropDeleted(std::vector<TouchedObject>& p_touched, Deletions p_deletions)
 {
     std::sort(p_deletions.begin(), p_deletions.end());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < p_touched.size(); ++i) {
+        const std::string& path = p_touched[i].path;
         // The last deletion of the path is the last entry of its range.
         auto after = std::upper_bound(
-            p_deletions.begin(), p_deletions.end(), p_touched[i],
+            p_deletions.begin(), p_deletions.end(), path,
             [](const std::string& p_path, const auto& p_entry) { return p_path < p_entry.first; });
-        const bool deletedAfter = after != p_deletions.begin() &&
-                                  std::prev(after)->first == p_touched[i] &&
+        const bool deletedAfter = after != p_deletions.begin() && std::prev(after)->first == path &&
                                   std::prev(after)->second > i;
         if (!deletedAfter) {
             if (kept != i)
@@ -49,50 +54,55 @@ void dropDeleted(std::vector<std::string>& p_touched, Deletions p_deletions)
 // Sorts by merging the ascending runs the paths come in: objects are touched in the order of
 // their text, which is path order or a few runs of it ("Item 9" sorts after "Item 10"). Many
 // runs are sorted as a whole.
-void sortByRuns(std::vector<std::string>& p_paths)
+void sortByRuns(std::vector<TouchedObject>& p_touched)
 {
     constexpr std::size_t fewRuns = 32;
+    const auto less = &byPath;
     // Where each run begins, and the end: runs [bounds[k], bounds[k + 1]).
     std::array<std::size_t, fewRuns + 1> bounds{};
     std::size_t runs = 1;
-    for (std::size_t i = 1; i < p_paths.size(); ++i) {
-        if (p_paths[i] < p_paths[i - 1]) {
+    for (std::size_t i = 1; i < p_touched.size(); ++i) {
+        if (less(p_touched[i], p_touched[i - 1])) {
             if (runs == fewRuns) {
-                std::sort(p_paths.begin(), p_paths.end());
+                std::sort(p_touched.begin(), p_touched.end(), less);
                 return;
             }
             bounds[runs++] = i;
         }
     }
-    bounds[runs] = p_paths.size();
-    std::vector<std::string> merged;
+    bounds[runs] = p_touched.size();
+    std::vector<TouchedObject> merged;
     while (runs > 1) {
         merged.clear();
-        merged.reserve(p_paths.size());
+        merged.reserve(p_touched.size());
         const auto from = [&](std::size_t p_bound) {
-            return std::make_move_iterator(p_paths.begin() +
+            return std::make_move_iterator(p_touched.begin() +
                                            static_cast<std::ptrdiff_t>(bounds[p_bound]));
         };
         // Runs 2k and 2k + 1 become run k; an odd last run is carried over as it is.
         std::size_t merges = 0;
         for (std::size_t k = 0; k < runs; k += 2) {
             const std::size_t last = std::min(k + 2, runs);
-            std::merge(from(k), from(k + 1), from(k + 1), from(last), std::back_inserter(merged));
+            std::merge(from(k), from(k + 1), from(k + 1), from(last), std::back_inserter(merged),
+                       less);
             bounds[++merges] = bounds[last];
         }
         runs = merges;
-        p_paths.swap(merged);
+        p_touched.swap(merged);
     }
 }
 
 // The touches that count, in path order, each path once.
-std::vector<std::string> inPathOrder(std::vector<std::string> p_touched,
-                                     const Deletions& p_deletions)
+std::vector<TouchedObject> inPathOrder(std::vector<TouchedObject> p_touched,
+                                       const Deletions& p_deletions)
 {
     if (!p_deletions.empty())
         dropDeleted(p_touched, p_deletions);
     sortByRuns(p_touched);
-    p_touched.erase(std::unique(p_touched.begin(), p_touched.end()), p_touched.end());
+    const auto samePath = [](const TouchedObject& p_left, const TouchedObject& p_right) {
+        return p_left.path == p_right.path;
+    };
+    p_touched.erase(std::unique(p_touched.begin(), p_touched.end(), samePath), p_touched.end());
     return p_touched;
 }
 } // namespace
@@ -240,16 +250,26 @@ void UpdateProcessor::finish()
 
 std::set<std::string> UpdateProcessor::getTouchedPaths() const
 {
-    const std::vector<std::string> paths = inPathOrder(m_touched, m_untouched);
-    return std::set<std::string>(paths.begin(), paths.end());
+    std::set<std::string> paths;
+    for (const TouchedObject& touched : inPathOrder(m_touched, m_untouched))
+        paths.insert(touched.path);
+    return paths;
+}
+
+std::vector<TouchedObject> UpdateProcessor::takeTouchedObjects()
+{
+    std::vector<TouchedObject> touched = inPathOrder(std::move(m_touched), m_untouched);
+    m_touched.clear();
+    m_untouched.clear();
+    m_touchRun = false;
+    return touched;
 }
 
 std::vector<std::string> UpdateProcessor::takeTouchedPaths()
 {
-    std::vector<std::string> paths = inPathOrder(std::move(m_touched), m_untouched);
-    m_touched.clear();
-    m_untouched.clear();
-    m_touchRun = false;
+    std::vector<std::string> paths;
+    for (TouchedObject& touched : takeTouchedObjects())
+        paths.push_back(std::move(touched.path));
     return paths;
 }
 
@@ -282,9 +302,9 @@ template <typename Apply> void UpdateProcessor::applyRecorded(std::size_t p_reco
 // The parameters of one object come in a row: the path is noted once for them.
 void UpdateProcessor::touch(const std::string& p_path)
 {
-    if (m_touchRun && m_touched.back() == p_path)
+    if (m_touchRun && m_touched.back().path == p_path)
         return;
-    m_touched.push_back(p_path);
+    m_touched.push_back(TouchedObject{p_path, m_updater->handleOf(p_path)});
     m_touchRun = true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DBUpdater.h"
+
 #include "QORVDNAPI/VDNChangeProcessor.h"
 
 #include <cstdint>
@@ -13,8 +15,14 @@
 namespace qor
 {
 
-class DBUpdater;
 class VDNChangeList;
+
+// An object the replay touched: its path, and the updater's handle of it when it had one.
+struct TouchedObject
+{
+    std::string path;
+    DBUpdater::Handle handle;
+};
 
 // The change processor of Executive::update and updateNoAction: applies each replayed change to
 // the database through the updater, appends its inverse to the output list (the undo or redo
@@ -59,7 +67,8 @@ public:
 
     // The paths of the objects touched and not deleted after, in path order, each once.
     std::set<std::string> getTouchedPaths() const;
-    // The same as a sorted vector, moved out (the processor is done with them).
+    // The same, with their handles, moved out (the processor is done with them).
+    std::vector<TouchedObject> takeTouchedObjects();
     std::vector<std::string> takeTouchedPaths();
 
 private:
@@ -89,7 +98,7 @@ private:
     // deduplicated and cleared of the deleted ones only when they are taken (a sorted set paid a
     // node, a copy and a search per object). A deletion of a touched object is noted with the
     // count of touches before it: those touches of its path no longer count.
-    std::vector<std::string> m_touched;
+    std::vector<TouchedObject> m_touched;
     std::vector<std::pair<std::string, std::size_t>> m_untouched;
     bool m_touchRun = false; // whether the last element of m_touched is the current run's
     // The paths of the newObject records replayed so far, only asked whether they hold one: the

@@ -1,0 +1,111 @@
+// The objects the updater and the update pass remember instead of looking them up again: they
+// are used only while nothing has left the database, so an object deleted, or deleted and made
+// again at its path, by anyone else is found by its path as it is now.
+
+#include "DBUpdater.h"
+#include "QORVDNCore/ObjectDB.h"
+#include "QORVDNCore/ObjectFactory.h"
+#include "UpdateTestHost.h"
+
+#include "QORVDNAPI/VDNChangeList.h"
+
+#include <gmock/gmock.h>
+
+#include <memory>
+
+namespace qor
+{
+namespace test
+{
+namespace
+{
+
+using ::testing::ElementsAre;
+
+class RememberedObject : public UpdateTestHost
+{
+protected:
+    void SetUp() override
+    {
+        UpdateTestHost::SetUp();
+        run("T:a\n p = 1\nEND\nT:b\n p = 1\nEND\nT:c\n p = 1\nEND");
+        updateLog().clear();
+    }
+
+    // Deletes the object at the path behind the updater's back, and makes another there when
+    // asked (its "q" says which one it is).
+    static void replaceOutside(const std::string& p_path, bool p_makeAgain)
+    {
+        ObjectDB::instance()->deleteObject(p_path);
+        if (!p_makeAgain)
+            return;
+        std::unique_ptr<VDNObject> again(
+            ObjectFactory::instance()->createObject("", "T", p_path.substr(p_path.find(':') + 1)));
+        again->setValue("q", "again");
+        ObjectDB::instance()->addObject(again.get());
+        again.release();
+    }
+
+    VDNChangeList m_out;
+};
+
+// The updater remembers the object it created and the one it set last, and what hasObject found.
+TEST_F(RememberedObject, TheUpdaterLooksAnObjectUpAgainOnceAnotherLeftTheDatabase)
+{
+    struct Row
+    {
+        bool makeAgain;
+        const char* created;
+        const char* existing;
+    };
+    for (const Row& row : {Row{false, "/T:x", "/T:b"}, Row{true, "/T:y", "/T:c"}}) {
+        ObjectDBUpdater updater(ObjectDB::instance());
+        updater.createObject(row.created, 0);
+        updater.setParam(row.created, "p", "2");
+        replaceOutside(row.created, row.makeAgain);
+        EXPECT_EQ(row.makeAgain, updater.hasObject(row.created)) << row.created;
+        updater.setParam(row.created, "p", "3");
+        if (row.makeAgain) {
+            EXPECT_EQ("3", value(row.created, "p"));
+            EXPECT_EQ("again", value(row.created, "q"));
+        }
+
+        EXPECT_TRUE(updater.hasObject(row.existing));
+        replaceOutside(row.existing, row.makeAgain);
+        EXPECT_EQ(row.makeAgain, updater.hasObject(row.existing)) << row.existing;
+    }
+}
+
+// An update that deletes an object queued after it, or deletes it and makes another at its
+// path, leaves the pass to skip the one and update the other, not the object that is gone.
+TEST_F(RememberedObject, APassFindsQueuedObjectsByTheirPathOnceOneLeftTheDatabase)
+{
+    for (const bool makeAgain : {false, true}) {
+        const std::string later = makeAgain ? "/T:c" : "/T:b";
+        const VDNObject* updated = nullptr;
+        updateHook() = [&](VDNObject& p_object) {
+            if (p_object.getPath() == "/T:a")
+                replaceOutside(later, makeAgain);
+            else
+                updated = &p_object;
+        };
+        updateLog().clear();
+        VDNChangeList list;
+        list.changeParam("/T:a", "p", "2", "1");
+        list.changeParam(later, "p", "2", "1");
+        m_executive.update(&list, &m_out, parser());
+        updateHook() = nullptr;
+        if (makeAgain) {
+            EXPECT_THAT(updateLog(), ElementsAre("/T:a", later));
+            EXPECT_EQ(ObjectDB::instance()->getObjectByPath(later), updated);
+            EXPECT_EQ("again", value(later, "q"));
+        } else {
+            EXPECT_THAT(updateLog(), ElementsAre("/T:a"));
+            EXPECT_FALSE(has(later));
+        }
+    }
+}
+
+} // namespace
+} // namespace test
+} // namespace qor
