@@ -400,6 +400,29 @@ TEST(UpdateProcessor, TouchedPathsComeOutInPathOrderEachOnce)
     }
 }
 
+// An object whose newObject record was replayed gets no deleteObject inverse of its own when it
+// is made, whichever record made it and however many objects were announced after it; an
+// object the replay never announced gets one.
+TEST(UpdateProcessor, OnlyUnannouncedObjectsGetADeletionOfTheirOwn)
+{
+    VDNChangeList changes;
+    changes.createObject("/A:a");
+    changes.createObject("/A:a/B:b");
+    changes.createObject("/A:a/B:c");
+    changes.createParam("/A:a/B:b", "p", "1"); // makes /A:a, announced before the last
+    changes.createParam("/A:a/B:c", "p", "2");
+    changes.createParam("/A:a/B:d", "p", "3"); // never announced
+    changes.createObject("/A:e");
+    changes.createParam("/A:a/B:b/C:f", "p", "4"); // another unannounced one
+    const Replay result = replay(changes, {});
+    EXPECT_THAT(result.inverse,
+                ElementsAre("deleteObject /A:a", "deleteObject /A:a/B:b", "deleteObject /A:a/B:c",
+                            "deleteParam /A:a/B:b p 1", "deleteParam /A:a/B:c p 2",
+                            "deleteObject /A:a/B:d", "deleteParam /A:a/B:d p 3",
+                            "deleteObject /A:e", "deleteObject /A:a/B:b/C:f",
+                            "deleteParam /A:a/B:b/C:f p 4"));
+}
+
 TEST(UpdateProcessor, ReplayingTheInverseInReverseRestoresAndRecordsTheForwardChange)
 {
     VDNChangeList changes;

@@ -357,19 +357,18 @@ void UpdateProcessor::createObject(const std::string& p_path)
 
 void UpdateProcessor::announce(const std::string& p_path)
 {
-    constexpr std::size_t firstFew = 8;
-    if (m_announced.empty() && m_announcedFirst.size() < firstFew) {
-        m_announcedFirst.push_back(p_path);
-        return;
-    }
-    m_announced.insert(p_path);
+    m_announced.push_back(p_path);
 }
 
-bool UpdateProcessor::isAnnounced(const std::string& p_path) const
+// The object created is nearly always the one announced last; any other is looked up in the
+// index, which takes in the paths announced since it was last asked.
+bool UpdateProcessor::isAnnounced(const std::string& p_path)
 {
-    return std::find(m_announcedFirst.begin(), m_announcedFirst.end(), p_path) !=
-               m_announcedFirst.end() ||
-           m_announced.count(p_path) != 0;
+    if (!m_announced.empty() && m_announced.back() == p_path)
+        return true;
+    for (; m_indexed < m_announced.size(); ++m_indexed)
+        m_announcedIndex.insert(m_announced[m_indexed]);
+    return m_announcedIndex.count(p_path) != 0;
 }
 
 InternalParamUpdateProcessor::InternalParamUpdateProcessor(DBUpdater* p_updater)

@@ -89,7 +89,7 @@ private:
     void createMissingObjects(const std::string& p_path);
     void createObject(const std::string& p_path);
     void announce(const std::string& p_path);
-    bool isAnnounced(const std::string& p_path) const;
+    bool isAnnounced(const std::string& p_path);
 
     DBUpdater* m_updater;
     VDNChangeList* m_out;
@@ -101,10 +101,12 @@ private:
     std::vector<TouchedObject> m_touched;
     std::vector<std::pair<std::string, std::size_t>> m_untouched;
     bool m_touchRun = false; // whether the last element of m_touched is the current run's
-    // The paths of the newObject records replayed so far, only asked whether they hold one: the
-    // first few in a vector (a block announces one object), the rest in a hash set.
-    std::vector<std::string> m_announcedFirst;
-    std::unordered_set<std::string> m_announced;
+    // The paths of the newObject records replayed so far, in their order, only asked whether
+    // they hold one; indexed (the first m_indexed of them) only when a path other than the last
+    // is asked for.
+    std::vector<std::string> m_announced;
+    std::unordered_set<std::string> m_announcedIndex;
+    std::size_t m_indexed = 0;
     // Where the objects of the newObject records that carry a place are to stand; the object is
     // only created by its first parameter.
     std::map<std::string, std::uint64_t> m_places;
