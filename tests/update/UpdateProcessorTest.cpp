@@ -423,6 +423,27 @@ TEST(UpdateProcessor, OnlyUnannouncedObjectsGetADeletionOfTheirOwn)
                             "deleteParam /A:a/B:b/C:f p 4"));
 }
 
+// An object is made where the last newObject record of its path that carried a place puts it,
+// whether it is made right after that record or after others.
+TEST(UpdateProcessor, AnObjectIsMadeAtThePlaceItsLastAnnouncementGave)
+{
+    VDNChangeList changes;
+    changes.createObject("/A:a", 3);
+    changes.createObject("/A:b", 5);
+    changes.createParam("/A:a", "p", "1"); // announced before the last
+    changes.createParam("/A:b", "p", "2"); // the last
+    changes.createObject("/A:c", 7);
+    changes.createObject("/A:c"); // again, without a place
+    changes.createParam("/A:c", "p", "3");
+    changes.createObject("/A:d");
+    changes.createParam("/A:d", "p", "4");
+    const Replay result = replay(changes, {});
+    EXPECT_THAT(result.log,
+                ElementsAre("has /A:a", "create /A:a at 3", "set /A:a p=1", "has /A:b",
+                            "create /A:b at 5", "set /A:b p=2", "has /A:c", "create /A:c at 7",
+                            "set /A:c p=3", "has /A:d", "create /A:d", "set /A:d p=4"));
+}
+
 TEST(UpdateProcessor, ReplayingTheInverseInReverseRestoresAndRecordsTheForwardChange)
 {
     VDNChangeList changes;

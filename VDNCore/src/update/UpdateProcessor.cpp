@@ -133,19 +133,15 @@ UpdateProcessor::~UpdateProcessor()
 
 void UpdateProcessor::newObject(const std::string& p_path)
 {
-    applyHeldResets();
-    // Nothing to apply yet: the object is created by its first parameter.
-    m_out->deleteObject(p_path);
-    announce(p_path);
+    newObjectAt(p_path, 0);
 }
 
 void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_place)
 {
     applyHeldResets();
-    if (p_place != 0) {
-        m_places[p_path] = p_place;
-    }
-    newObject(p_path);
+    // Nothing to apply yet: the object is created by its first parameter.
+    m_out->deleteObject(p_path);
+    announce(p_path, p_place);
 }
 
 // The held resets of the object are left out: it goes with its values. Their inverses, recorded
@@ -346,29 +342,41 @@ void UpdateProcessor::createMissingObjects(const std::string& p_path)
 void UpdateProcessor::createObject(const std::string& p_path)
 {
     const std::size_t recorded = m_out->size();
-    if (!isAnnounced(p_path)) {
+    std::uint64_t at = 0;
+    if (!isAnnounced(p_path, at)) {
         m_out->deleteObject(p_path);
     }
-    auto place = m_places.find(p_path);
-    const std::uint64_t at = place != m_places.end() ? place->second : 0;
     applyRecorded(recorded, [&] { m_updater->createObject(p_path, at); });
     touch(p_path);
 }
 
-void UpdateProcessor::announce(const std::string& p_path)
+void UpdateProcessor::announce(const std::string& p_path, std::uint64_t p_place)
 {
-    m_announced.push_back(p_path);
+    m_announced.push_back(Announced{p_path, p_place});
+    m_anyPlace = m_anyPlace || p_place != 0;
 }
 
 // The object created is nearly always the one announced last; any other is looked up in the
-// index, which takes in the paths announced since it was last asked.
-bool UpdateProcessor::isAnnounced(const std::string& p_path)
+// index, which takes in the paths announced since it was last asked. The place is the one of
+// the last announcement of the path that carried one.
+bool UpdateProcessor::isAnnounced(const std::string& p_path, std::uint64_t& p_place)
 {
-    if (!m_announced.empty() && m_announced.back() == p_path)
+    if (!m_announced.empty() && m_announced.back().path == p_path &&
+        (m_announced.back().place != 0 || !m_anyPlace)) {
+        p_place = m_announced.back().place;
         return true;
-    for (; m_indexed < m_announced.size(); ++m_indexed)
-        m_announcedIndex.insert(m_announced[m_indexed]);
-    return m_announcedIndex.count(p_path) != 0;
+    }
+    for (; m_indexed < m_announced.size(); ++m_indexed) {
+        const Announced& announced = m_announced[m_indexed];
+        std::uint64_t& place = m_announcedIndex[announced.path];
+        if (announced.place != 0)
+            place = announced.place;
+    }
+    auto found = m_announcedIndex.find(p_path);
+    if (found == m_announcedIndex.end())
+        return false;
+    p_place = found->second;
+    return true;
 }
 
 InternalParamUpdateProcessor::InternalParamUpdateProcessor(DBUpdater* p_updater)

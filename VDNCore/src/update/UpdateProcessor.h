@@ -5,10 +5,9 @@
 #include "QORVDNAPI/VDNChangeProcessor.h"
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,8 +87,8 @@ private:
     void ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
     void createObject(const std::string& p_path);
-    void announce(const std::string& p_path);
-    bool isAnnounced(const std::string& p_path);
+    void announce(const std::string& p_path, std::uint64_t p_place);
+    bool isAnnounced(const std::string& p_path, std::uint64_t& p_place);
 
     DBUpdater* m_updater;
     VDNChangeList* m_out;
@@ -101,15 +100,19 @@ private:
     std::vector<TouchedObject> m_touched;
     std::vector<std::pair<std::string, std::size_t>> m_untouched;
     bool m_touchRun = false; // whether the last element of m_touched is the current run's
-    // The paths of the newObject records replayed so far, in their order, only asked whether
-    // they hold one; indexed (the first m_indexed of them) only when a path other than the last
-    // is asked for.
-    std::vector<std::string> m_announced;
-    std::unordered_set<std::string> m_announcedIndex;
+    // The newObject records replayed so far, in their order, only asked whether they hold a
+    // path and where its object is to stand (its last record with a place; the object is only
+    // created by its first parameter); indexed (the first m_indexed of them) only when a path
+    // other than the last is asked for.
+    struct Announced
+    {
+        std::string path;
+        std::uint64_t place = 0;
+    };
+    std::vector<Announced> m_announced;
+    std::unordered_map<std::string, std::uint64_t> m_announcedIndex;
     std::size_t m_indexed = 0;
-    // Where the objects of the newObject records that carry a place are to stand; the object is
-    // only created by its first parameter.
-    std::map<std::string, std::uint64_t> m_places;
+    bool m_anyPlace = false;       // whether any of them carried a place
     std::string m_heldPath;        // the object of the held resets
     std::size_t m_heldStart = 0;   // where the inverse of the first held reset stands
     std::vector<HeldReset> m_held; // reused: only the first m_heldCount count
