@@ -56,14 +56,19 @@ bool ObjectDBUpdater::hasObject(const std::string& p_path)
 {
     if (isKnown(m_existing, p_path))
         return true;
-    if (!p_path.empty() && p_path[0] == '/' && isKnown(m_object, p_path) &&
-        m_object.object != m_db->getRoot())
-        return true;
+    if (p_path.empty() || p_path[0] != '/')
+        return m_db->hasObject(p_path);
+    if (isKnown(m_object, p_path))
+        return m_object.object != m_db->getRoot();
+    // A path gives the same index entry to both lookups; the one by path also gives the object,
+    // which the records that follow (the resets and the deletion of undo) use.
     const std::uint64_t epoch = ObjectDB::getLookupEpoch();
-    const bool found = m_db->hasObject(p_path);
-    if (found && p_path[0] == '/')
-        remember(m_existing, p_path, nullptr, epoch);
-    return found;
+    VDNObject* object = m_db->getObjectByPath(p_path);
+    if (object == nullptr || object == m_db->getRoot())
+        return false;
+    remember(m_object, p_path, object, epoch);
+    remember(m_existing, p_path, nullptr, epoch);
+    return true;
 }
 
 DBUpdater::Handle ObjectDBUpdater::handleOf(const std::string& p_path)
