@@ -106,6 +106,31 @@ TEST_F(RememberedObject, APassFindsQueuedObjectsByTheirPathOnceOneLeftTheDatabas
     }
 }
 
+// The executive keeps its updater and processor from one application to the next: nothing the
+// first one announced, touched or found counts for the second.
+TEST_F(RememberedObject, AnApplicationRemembersNothingOfTheOneBefore)
+{
+    VDNChangeList first;
+    first.createObject("/T:n");
+    first.createParam("/T:n", "p", "1");
+    first.changeParam("/T:a", "p", "2", "1");
+    m_executive.update(&first, &m_out, parser());
+    ObjectDB::instance()->deleteObject("/T:n");
+    updateLog().clear();
+
+    VDNChangeList second;
+    second.createParam("/T:n", "p", "2");
+    VDNChangeList out;
+    m_executive.update(&second, &out, parser());
+    ASSERT_EQ(2u, out.size());
+    // Not announced in this application: its creation gets a deletion of its own.
+    EXPECT_EQ(VDNChangeList::Kind::DeleteObject, out.records()[0].kind);
+    EXPECT_EQ("/T:n", out.records()[0].path);
+    EXPECT_EQ(VDNChangeList::Kind::DeleteParam, out.records()[1].kind);
+    EXPECT_THAT(updateLog(), ElementsAre("/T:n"));
+    EXPECT_EQ("2", value("/T:n", "p"));
+}
+
 } // namespace
 } // namespace test
 } // namespace qor

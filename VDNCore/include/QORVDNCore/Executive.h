@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,9 +91,12 @@ private:
     void updateChangedObjects(ObjectDB* p_db, bool p_markRunning);
     void drainChangedObjects(ObjectDB* p_db);
     void appendToChangedObjects(std::set<std::string>&& p_paths);
-    void appendToChangedObjects(std::vector<TouchedObject>&& p_touched);
+    void appendToChangedObjects(std::vector<TouchedObject>& p_touched);
     void resetChangeProcessing();
+    struct ApplyState;
     void applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api);
+    void applyChangesWith(ApplyState& p_state, const VDNChangeList* p_changes, VDNChangeList* p_out,
+                          VDNAPI* p_api);
     void forceUpdateObject(const std::string& p_name);
 
     // A queued object: its path, and the object as the updater knew it with the database's
@@ -111,6 +115,8 @@ private:
     VDNChangeList* m_currentOutput;
     ActionRegistry* m_actionRegistry;
     refcnt_ptr<ActionInvocationInterface> m_invocator;
+    // The updater and processor of the last application, kept for the next (see ApplyState).
+    std::unique_ptr<ApplyState> m_keptState;
 };
 
 } // namespace qor

@@ -34,6 +34,14 @@ ObjectDBUpdater::ObjectDBUpdater(ObjectDB* p_db) : m_db(p_db) {}
 
 ObjectDBUpdater::~ObjectDBUpdater() = default;
 
+void ObjectDBUpdater::restart(ObjectDB* p_db)
+{
+    m_db = p_db;
+    m_dependentUpdates.reset();
+    m_object.valid = false;
+    m_existing.valid = false;
+}
+
 bool ObjectDBUpdater::isKnown(const Known& p_known, const std::string& p_path)
 {
     return p_known.valid && p_known.epoch == ObjectDB::getLookupEpoch() && p_known.path == p_path;

@@ -62,6 +62,10 @@ public:
     ObjectDBUpdater(const ObjectDBUpdater&) = delete;
     ObjectDBUpdater& operator=(const ObjectDBUpdater&) = delete;
 
+    // Makes the updater new for another application to that database: it remembers nothing
+    // and has collected nothing (the storage of what it remembers stays).
+    void restart(ObjectDB* p_db);
+
     bool hasObject(const std::string& p_path) override;
     void createObject(const std::string& p_path, std::uint64_t p_place) override;
     std::uint64_t placeOf(const std::string& p_path) override;

@@ -252,13 +252,43 @@ std::set<std::string> UpdateProcessor::getTouchedPaths() const
     return paths;
 }
 
-std::vector<TouchedObject> UpdateProcessor::takeTouchedObjects()
+void UpdateProcessor::sortTouched()
 {
-    std::vector<TouchedObject> touched = inPathOrder(std::move(m_touched), m_untouched);
+    m_touched = inPathOrder(std::move(m_touched), m_untouched);
+}
+
+void UpdateProcessor::clearTouched()
+{
     m_touched.clear();
     m_untouched.clear();
     m_touchRun = false;
+}
+
+std::vector<TouchedObject> UpdateProcessor::takeTouchedObjects()
+{
+    sortTouched();
+    std::vector<TouchedObject> touched = std::move(m_touched);
+    clearTouched();
     return touched;
+}
+
+std::size_t UpdateProcessor::storageEntries() const
+{
+    return std::max({m_touched.capacity(), m_announced.size(), m_held.size(),
+                     m_untouched.capacity(), m_announcedIndex.size()});
+}
+
+void UpdateProcessor::restart(DBUpdater* p_updater, VDNChangeList* p_out)
+{
+    QOR_ASSERT(m_heldCount == 0);
+    m_updater = p_updater;
+    m_out = p_out;
+    m_lastObjectPath.clear();
+    clearTouched();
+    m_announcedCount = 0;
+    m_announcedIndex.clear();
+    m_indexed = 0;
+    m_anyPlace = false;
 }
 
 std::vector<std::string> UpdateProcessor::takeTouchedPaths()
@@ -352,7 +382,12 @@ void UpdateProcessor::createObject(const std::string& p_path)
 
 void UpdateProcessor::announce(const std::string& p_path, std::uint64_t p_place)
 {
-    m_announced.push_back(Announced{p_path, p_place});
+    if (m_announcedCount == m_announced.size())
+        m_announced.emplace_back();
+    Announced& announced = m_announced[m_announcedCount];
+    announced.path = p_path;
+    announced.place = p_place;
+    ++m_announcedCount;
     m_anyPlace = m_anyPlace || p_place != 0;
 }
 
@@ -361,12 +396,12 @@ void UpdateProcessor::announce(const std::string& p_path, std::uint64_t p_place)
 // the last announcement of the path that carried one.
 bool UpdateProcessor::isAnnounced(const std::string& p_path, std::uint64_t& p_place)
 {
-    if (!m_announced.empty() && m_announced.back().path == p_path &&
-        (m_announced.back().place != 0 || !m_anyPlace)) {
-        p_place = m_announced.back().place;
+    const Announced* last = m_announcedCount != 0 ? &m_announced[m_announcedCount - 1] : nullptr;
+    if (last != nullptr && last->path == p_path && (last->place != 0 || !m_anyPlace)) {
+        p_place = last->place;
         return true;
     }
-    for (; m_indexed < m_announced.size(); ++m_indexed) {
+    for (; m_indexed < m_announcedCount; ++m_indexed) {
         const Announced& announced = m_announced[m_indexed];
         std::uint64_t& place = m_announcedIndex[announced.path];
         if (announced.place != 0)

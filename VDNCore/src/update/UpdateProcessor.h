@@ -69,6 +69,20 @@ public:
     // The same, with their handles, moved out (the processor is done with them).
     std::vector<TouchedObject> takeTouchedObjects();
     std::vector<std::string> takeTouchedPaths();
+    // Sorts the touched objects in place, each once, and hands them to p_take, which moves out
+    // what it keeps; the processor is done with them (their storage stays for restart).
+    template <typename Take> void handOverTouchedObjects(Take p_take)
+    {
+        sortTouched();
+        p_take(m_touched);
+        clearTouched();
+    }
+
+    // Makes the processor new for another replay into p_out, keeping the storage it has grown
+    // (one replay per top-level block of a text). The replay before must have been finished.
+    void restart(DBUpdater* p_updater, VDNChangeList* p_out);
+    // How many entries the storage kept for a restart holds room for, the largest of its lists.
+    std::size_t storageEntries() const;
 
 private:
     struct HeldReset
@@ -84,6 +98,8 @@ private:
     void applyHeldResets();
     void touch(const std::string& p_path);
     void forgetTouched(const std::string& p_path);
+    void sortTouched();
+    void clearTouched();
     void ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
     void createObject(const std::string& p_path);
@@ -109,7 +125,8 @@ private:
         std::string path;
         std::uint64_t place = 0;
     };
-    std::vector<Announced> m_announced;
+    std::vector<Announced> m_announced; // reused: only the first m_announcedCount count
+    std::size_t m_announcedCount = 0;
     std::unordered_map<std::string, std::uint64_t> m_announcedIndex;
     std::size_t m_indexed = 0;
     bool m_anyPlace = false;       // whether any of them carried a place
