@@ -76,6 +76,26 @@ TEST_F(RememberedObject, TheUpdaterLooksAnObjectUpAgainOnceAnotherLeftTheDatabas
     }
 }
 
+// hasObject answers as the database does for every form of path, asked once or again (the
+// second time from what the updater remembers), also after setting a value through the path.
+TEST_F(RememberedObject, TheUpdaterAnswersHasObjectAsTheDatabaseDoes)
+{
+    const ObjectDB* db = ObjectDB::instance();
+    for (const char* path :
+         {"/", "/T:a", "/T:a/", "//T:a", "/./T:a", "/T:none", "T:a", "a", " /T:a", "/ T:a"}) {
+        ObjectDBUpdater updater(ObjectDB::instance());
+        const bool expected = db->hasObject(path);
+        EXPECT_EQ(expected, updater.hasObject(path)) << path;
+        EXPECT_EQ(expected, updater.hasObject(path)) << path << " again";
+        try {
+            updater.setParam(path, "p", "1");
+        } catch (...) {
+            // An object without that parameter (the root) refuses the value; it is still found.
+        }
+        EXPECT_EQ(expected, updater.hasObject(path)) << path << " after a value was set";
+    }
+}
+
 // An update that deletes an object queued after it, or deletes it and makes another at its
 // path, leaves the pass to skip the one and update the other, not the object that is gone.
 TEST_F(RememberedObject, APassFindsQueuedObjectsByTheirPathOnceOneLeftTheDatabase)
