@@ -127,8 +127,9 @@ TEST_F(RememberedObject, APassFindsQueuedObjectsByTheirPathOnceOneLeftTheDatabas
 }
 
 // The executive keeps its updater and processor from one application to the next: nothing the
-// first one announced, touched or found counts for the second.
-TEST_F(RememberedObject, AnApplicationRemembersNothingOfTheOneBefore)
+// first one announced or touched counts for the second, and the object it made, deleted since
+// by someone else, is not taken for existing.
+TEST_F(RememberedObject, AnApplicationTakesNothingAnnouncedOrTouchedFromTheOneBefore)
 {
     VDNChangeList first;
     first.createObject("/T:n");

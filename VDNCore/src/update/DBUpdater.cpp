@@ -34,12 +34,16 @@ ObjectDBUpdater::ObjectDBUpdater(ObjectDB* p_db) : m_db(p_db) {}
 
 ObjectDBUpdater::~ObjectDBUpdater() = default;
 
+// What it remembers stays while the lookup epoch does (another database is another epoch: the
+// former one's destruction moved it).
 void ObjectDBUpdater::restart(ObjectDB* p_db)
 {
-    m_db = p_db;
     m_dependentUpdates.reset();
-    m_object.valid = false;
-    m_existing.valid = false;
+    if (p_db != m_db) {
+        m_object.valid = false;
+        m_existing.valid = false;
+    }
+    m_db = p_db;
 }
 
 bool ObjectDBUpdater::isKnown(const Known& p_known, const std::string& p_path)

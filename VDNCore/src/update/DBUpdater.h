@@ -62,8 +62,8 @@ public:
     ObjectDBUpdater(const ObjectDBUpdater&) = delete;
     ObjectDBUpdater& operator=(const ObjectDBUpdater&) = delete;
 
-    // Makes the updater new for another application to that database: it remembers nothing
-    // and has collected nothing (the storage of what it remembers stays).
+    // Makes the updater new for another application to that database: it has collected
+    // nothing; what it remembers counts only while the database's lookup epoch stays.
     void restart(ObjectDB* p_db);
 
     bool hasObject(const std::string& p_path) override;
