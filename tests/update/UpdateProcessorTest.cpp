@@ -344,6 +344,106 @@ TEST(UpdateProcessor, InverseOfEachChange)
     }
 }
 
+// The touched paths go to the update pass in path order, each once, without the objects deleted
+// after their last touch, whatever order the records came in: in path order, in a few ascending
+// runs (as numbered names give them), or in more runs than are merged one by one.
+TEST(UpdateProcessor, TouchedPathsComeOutInPathOrderEachOnce)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> objects; // one parameter set per entry, "-" deletes the next
+        std::vector<std::string> touched;
+    };
+    std::vector<std::string> descending;
+    for (int i = 0; i < 100; ++i)
+        descending.push_back("/A:" + std::to_string(1999 - i)); // a run each
+    std::vector<std::string> ascending(descending.rbegin(), descending.rend());
+    const std::vector<Row> rows = {
+        {"in path order", {"/A:1", "/A:2", "/A:3"}, {"/A:1", "/A:2", "/A:3"}},
+        {"numbered names come in ascending runs",
+         {"/A:8", "/A:9", "/A:10", "/A:11", "/A:100", "/A:101"},
+         {"/A:10", "/A:100", "/A:101", "/A:11", "/A:8", "/A:9"}},
+        {"runs of unequal length, an odd number of them",
+         {"/A:c", "/A:d", "/A:e", "/A:a", "/A:b", "/A:0"},
+         {"/A:0", "/A:a", "/A:b", "/A:c", "/A:d", "/A:e"}},
+        {"an object touched again later counts once",
+         {"/A:b", "/A:a", "/A:b", "/A:c", "/A:a"},
+         {"/A:a", "/A:b", "/A:c"}},
+        {"a deletion undoes only the touches before it",
+         {"/A:a", "/A:b", "-", "/A:a", "/A:c", "-", "/A:b", "/A:b"},
+         {"/A:b", "/A:c"}},
+        {"more runs than are merged", descending, ascending},
+    };
+    for (const Row& row : rows) {
+        VDNChangeList changes;
+        bool deleteNext = false;
+        for (const std::string& object : row.objects) {
+            if (object == "-") {
+                deleteNext = true;
+            } else if (deleteNext) {
+                changes.deleteObject(object);
+                deleteNext = false;
+            } else {
+                changes.createParam(object, "p", "1");
+            }
+        }
+        LoggingUpdater updater({});
+        VDNChangeList out;
+        UpdateProcessor processor(&updater, &out);
+        changes.process(0, processor);
+        processor.finish();
+        EXPECT_EQ(std::set<std::string>(row.touched.begin(), row.touched.end()),
+                  processor.getTouchedPaths())
+            << row.name;
+        EXPECT_EQ(row.touched, processor.takeTouchedPaths()) << row.name;
+    }
+}
+
+// An object whose newObject record was replayed gets no deleteObject inverse of its own when it
+// is made, whichever record made it and however many objects were announced after it; an
+// object the replay never announced gets one.
+TEST(UpdateProcessor, OnlyUnannouncedObjectsGetADeletionOfTheirOwn)
+{
+    VDNChangeList changes;
+    changes.createObject("/A:a");
+    changes.createObject("/A:a/B:b");
+    changes.createObject("/A:a/B:c");
+    changes.createParam("/A:a/B:b", "p", "1"); // makes /A:a, announced before the last
+    changes.createParam("/A:a/B:c", "p", "2");
+    changes.createParam("/A:a/B:d", "p", "3"); // never announced
+    changes.createObject("/A:e");
+    changes.createParam("/A:a/B:b/C:f", "p", "4"); // another unannounced one
+    const Replay result = replay(changes, {});
+    EXPECT_THAT(result.inverse,
+                ElementsAre("deleteObject /A:a", "deleteObject /A:a/B:b", "deleteObject /A:a/B:c",
+                            "deleteParam /A:a/B:b p 1", "deleteParam /A:a/B:c p 2",
+                            "deleteObject /A:a/B:d", "deleteParam /A:a/B:d p 3",
+                            "deleteObject /A:e", "deleteObject /A:a/B:b/C:f",
+                            "deleteParam /A:a/B:b/C:f p 4"));
+}
+
+// An object is made where the last newObject record of its path that carried a place puts it,
+// whether it is made right after that record or after others.
+TEST(UpdateProcessor, AnObjectIsMadeAtThePlaceItsLastAnnouncementGave)
+{
+    VDNChangeList changes;
+    changes.createObject("/A:a", 3);
+    changes.createObject("/A:b", 5);
+    changes.createParam("/A:a", "p", "1"); // announced before the last
+    changes.createParam("/A:b", "p", "2"); // the last
+    changes.createObject("/A:c", 7);
+    changes.createObject("/A:c"); // again, without a place
+    changes.createParam("/A:c", "p", "3");
+    changes.createObject("/A:d");
+    changes.createParam("/A:d", "p", "4");
+    const Replay result = replay(changes, {});
+    EXPECT_THAT(result.log,
+                ElementsAre("has /A:a", "create /A:a at 3", "set /A:a p=1", "has /A:b",
+                            "create /A:b at 5", "set /A:b p=2", "has /A:c", "create /A:c at 7",
+                            "set /A:c p=3", "has /A:d", "create /A:d", "set /A:d p=4"));
+}
+
 TEST(UpdateProcessor, ReplayingTheInverseInReverseRestoresAndRecordsTheForwardChange)
 {
     VDNChangeList changes;

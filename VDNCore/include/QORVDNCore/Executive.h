@@ -4,7 +4,9 @@
 
 #include "QORUtilities/refcnt_ptr.h"
 
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ class ObjectDB;
 class RawAction;
 class VDNAPI;
 class VDNChangeList;
+class VDNObject;
+struct TouchedObject;
 
 // The one object through which action lines are executed and parsed changes reach the object
 // database. It dispatches an action to the executor registered for its name, applies change
@@ -87,16 +91,32 @@ private:
     void updateChangedObjects(ObjectDB* p_db, bool p_markRunning);
     void drainChangedObjects(ObjectDB* p_db);
     void appendToChangedObjects(std::set<std::string>&& p_paths);
+    void appendToChangedObjects(std::vector<TouchedObject>& p_touched);
     void resetChangeProcessing();
+    struct ApplyState;
     void applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api);
+    void applyChangesWith(ApplyState& p_state, const VDNChangeList* p_changes, VDNChangeList* p_out,
+                          VDNAPI* p_api);
     void forceUpdateObject(const std::string& p_name);
 
-    std::deque<std::string> m_changedObjects;
+    // A queued object: its path, and the object as the updater knew it with the database's
+    // lookup epoch then (null when it knew none): the pass takes it without a lookup while the
+    // epoch is the same (ObjectDB::getLookupEpoch).
+    struct ChangedObject
+    {
+        std::string path;
+        VDNObject* object = nullptr;
+        std::uint64_t epoch = 0;
+    };
+
+    std::deque<ChangedObject> m_changedObjects;
     bool m_passRunning;
     int m_reentrantCount;
     VDNChangeList* m_currentOutput;
     ActionRegistry* m_actionRegistry;
     refcnt_ptr<ActionInvocationInterface> m_invocator;
+    // The updater and processor of the last application, kept for the next (see ApplyState).
+    std::unique_ptr<ApplyState> m_keptState;
 };
 
 } // namespace qor

@@ -123,6 +123,10 @@ public:
 
     // "" and "/" give the root; a path no object has gives null.
     VDNObject* getObjectByPath(const std::string& p_path) const;
+    // Grows whenever a lookup by path may stop giving what it gave (an object left the index,
+    // the path normalisation changed, a database was destroyed), counted over all instances: an
+    // object found by its path stays what that path gives while the count stays the same.
+    static std::uint64_t getLookupEpoch() { return s_lookupEpoch; }
     bool hasObject(const std::string& p_path) const;
     // A top-level object of that name (a name beginning with "/" is a path); null when none;
     // more than one throws "Object name %1 is ambiguous.".
@@ -205,6 +209,7 @@ private:
     static ObjectDB* m_instance;
     static PathNormaliseFun m_pathNormaliseFun;
     static ObjectSearchIF* s_searchIF;
+    static std::uint64_t s_lookupEpoch;
 
     PathIndex m_pathIndex;
     PathHash m_pathHash;

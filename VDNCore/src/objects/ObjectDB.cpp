@@ -86,6 +86,7 @@ void runReportingErrors(const char* p_method, const char* p_operation, Step p_st
 
 ObjectDB* ObjectDB::m_instance = nullptr;
 ObjectDB::PathNormaliseFun ObjectDB::m_pathNormaliseFun = &identityPath;
+std::uint64_t ObjectDB::s_lookupEpoch = 0;
 ObjectSearchIF* ObjectDB::s_searchIF = nullptr;
 
 ObjectChangeNotify::~ObjectChangeNotify() = default;
@@ -177,6 +178,7 @@ ObjectDB::~ObjectDB()
     }
     delete m_rootHolder->getObject();
     ObjectHolder::destroy(m_rootHolder);
+    ++s_lookupEpoch;
 }
 
 VDNObject* ObjectDB::getRoot() const
@@ -192,6 +194,7 @@ std::int32_t ObjectDB::getSize() const
 void ObjectDB::supportOldStylePaths()
 {
     m_pathNormaliseFun = &PathUtils::normalisePathBwdComp;
+    ++s_lookupEpoch;
     if (m_instance != nullptr) {
         m_instance->m_lastHolder = nullptr; // remembered under the former normalisation
     }
@@ -201,6 +204,7 @@ void testsupport::restoreNewStylePaths()
 {
     restoreNewStyleObjectPaths();
     ObjectDB::m_pathNormaliseFun = &identityPath;
+    ++ObjectDB::s_lookupEpoch;
     if (ObjectDB::m_instance != nullptr) {
         ObjectDB::m_instance->m_lastHolder = nullptr;
     }
@@ -266,6 +270,7 @@ const ObjectDB::PathIndex::iterator* ObjectDB::findIndexEntry(const std::string&
 
 void ObjectDB::eraseIndexEntry(PathIndex::iterator p_entry)
 {
+    ++s_lookupEpoch;
     m_lastHolder = nullptr;
     m_pathHash.erase(std::string_view(p_entry->first));
     m_pathIndex.erase(p_entry);
@@ -495,6 +500,7 @@ void ObjectDB::deleteChildren(const VDNObject* p_object)
 // of the index already, and keeping them would only leak them.
 void ObjectDB::destroyHolderAndObject(ObjectHolder* p_holder)
 {
+    ++s_lookupEpoch;
     m_lastHolder = nullptr;
     VDNObject* object = p_holder->getObject();
     if (ObjectHolder* parent = p_holder->getParentHolder()) {

@@ -26,6 +26,7 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -92,9 +93,36 @@ Executive::Executive()
 {
 }
 
-Executive::Executive(const Executive& p_other) = default;
+// The updater and processor of one application, kept for the next one (a text applies one list
+// per top-level block) when their storage is small; never shared by two applications at once.
+struct Executive::ApplyState
+{
+    ApplyState(ObjectDB* p_db, VDNChangeList* p_out) : updater(p_db), processor(&updater, p_out) {}
 
-Executive& Executive::operator=(const Executive& p_other) = default;
+    ObjectDBUpdater updater;
+    UpdateProcessor processor;
+};
+
+// A copy starts without the kept state: it is storage, not part of the executive's value.
+Executive::Executive(const Executive& p_other)
+    : m_changedObjects(p_other.m_changedObjects), m_passRunning(p_other.m_passRunning),
+      m_reentrantCount(p_other.m_reentrantCount), m_currentOutput(p_other.m_currentOutput),
+      m_actionRegistry(p_other.m_actionRegistry), m_invocator(p_other.m_invocator)
+{
+}
+
+Executive& Executive::operator=(const Executive& p_other)
+{
+    if (this != &p_other) {
+        m_changedObjects = p_other.m_changedObjects;
+        m_passRunning = p_other.m_passRunning;
+        m_reentrantCount = p_other.m_reentrantCount;
+        m_currentOutput = p_other.m_currentOutput;
+        m_actionRegistry = p_other.m_actionRegistry;
+        m_invocator = p_other.m_invocator;
+    }
+    return *this;
+}
 
 Executive::~Executive() = default;
 
@@ -155,8 +183,26 @@ void Executive::update(const VDNChangeList* p_changes, VDNChangeList* p_out, VDN
 // every touched object.
 void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api)
 {
-    ObjectDBUpdater updater(ObjectDB::instance());
-    UpdateProcessor processor(&updater, p_out);
+    // A nested application (started from inside this one) finds no kept state and makes its own.
+    std::unique_ptr<ApplyState> state = std::move(m_keptState);
+    if (state != nullptr) {
+        state->updater.restart(ObjectDB::instance());
+        state->processor.restart(&state->updater, p_out);
+    } else {
+        state = std::make_unique<ApplyState>(ObjectDB::instance(), p_out);
+    }
+    applyChangesWith(*state, p_changes, p_out, p_api);
+    // A failed application drops it (its processor takes back the inverses of unapplied resets).
+    constexpr std::size_t keptEntries = 4096;
+    if (state->processor.storageEntries() <= keptEntries)
+        m_keptState = std::move(state);
+}
+
+void Executive::applyChangesWith(ApplyState& p_state, const VDNChangeList* p_changes,
+                                 VDNChangeList* p_out, VDNAPI* p_api)
+{
+    ObjectDBUpdater& updater = p_state.updater;
+    UpdateProcessor& processor = p_state.processor;
     // One inverse per change, mostly: room made once instead of records moved at every growth.
     p_out->reserveMore(p_changes->size());
     p_changes->process(VDNChangeList::RECORDED_ORDER, &processor);
@@ -177,7 +223,8 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
             external->process(VDNChangeList::RECORDED_ORDER, &mirror);
         }
     }
-    appendToChangedObjects(processor.takeTouchedPaths());
+    processor.handOverTouchedObjects(
+        [this](std::vector<TouchedObject>& p_touched) { appendToChangedObjects(p_touched); });
     if (dependents == nullptr)
         return;
 
@@ -297,9 +344,12 @@ void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
 void Executive::drainChangedObjects(ObjectDB* p_db)
 {
     while (!m_changedObjects.empty()) {
-        const std::string path = std::move(m_changedObjects.front());
+        const ChangedObject changed = std::move(m_changedObjects.front());
         m_changedObjects.pop_front();
-        if (VDNObject* object = p_db->getObjectByPath(path)) {
+        VDNObject* object = changed.object != nullptr && changed.epoch == ObjectDB::getLookupEpoch()
+                                ? changed.object
+                                : p_db->getObjectByPath(changed.path);
+        if (object != nullptr) {
             object->update();
         }
     }
@@ -309,13 +359,23 @@ void Executive::drainChangedObjects(ObjectDB* p_db)
 void Executive::appendToChangedObjects(std::set<std::string>&& p_paths)
 {
     while (!p_paths.empty())
-        m_changedObjects.push_back(std::move(p_paths.extract(p_paths.begin()).value()));
+        m_changedObjects.push_back(
+            ChangedObject{std::move(p_paths.extract(p_paths.begin()).value()), nullptr, 0});
+}
+
+// The same for objects in path order, each once, with the handles the updater had; their paths
+// are moved out.
+void Executive::appendToChangedObjects(std::vector<TouchedObject>& p_touched)
+{
+    for (TouchedObject& touched : p_touched)
+        m_changedObjects.push_back(
+            ChangedObject{std::move(touched.path), touched.handle.object, touched.handle.epoch});
 }
 
 void Executive::resetChangeProcessing()
 {
     m_passRunning = false;
-    std::deque<std::string>().swap(m_changedObjects);
+    std::deque<ChangedObject>().swap(m_changedObjects);
     m_currentOutput = nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace qor
 {
@@ -17,6 +19,91 @@ std::string parentPathOf(const std::string& p_path)
 {
     const std::string::size_type slash = p_path.rfind('/');
     return slash == std::string::npos ? std::string() : p_path.substr(0, slash);
+}
+
+using Deletions = std::vector<std::pair<std::string, std::size_t>>;
+
+bool byPath(const TouchedObject& p_left, const TouchedObject& p_right)
+{
+    return p_left.path < p_right.path;
+}
+
+// Drops the touches that a later deletion of their object undid (a deletion is noted with the
+// count of touches before it).
+void dropDeleted(std::vector<TouchedObject>& p_touched, Deletions p_deletions)
+{
+    std::sort(p_deletions.begin(), p_deletions.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < p_touched.size(); ++i) {
+        const std::string& path = p_touched[i].path;
+        // The last deletion of the path is the last entry of its range.
+        auto after = std::upper_bound(
+            p_deletions.begin(), p_deletions.end(), path,
+            [](const std::string& p_path, const auto& p_entry) { return p_path < p_entry.first; });
+        const bool deletedAfter = after != p_deletions.begin() && std::prev(after)->first == path &&
+                                  std::prev(after)->second > i;
+        if (!deletedAfter) {
+            if (kept != i)
+                p_touched[kept] = std::move(p_touched[i]);
+            ++kept;
+        }
+    }
+    p_touched.resize(kept);
+}
+
+// Sorts by merging the ascending runs the paths come in: objects are touched in the order of
+// their text, which is path order or a few runs of it ("Item 9" sorts after "Item 10"). Many
+// runs are sorted as a whole.
+void sortByRuns(std::vector<TouchedObject>& p_touched)
+{
+    constexpr std::size_t fewRuns = 32;
+    const auto less = &byPath;
+    // Where each run begins, and the end: runs [bounds[k], bounds[k + 1]).
+    std::array<std::size_t, fewRuns + 1> bounds{};
+    std::size_t runs = 1;
+    for (std::size_t i = 1; i < p_touched.size(); ++i) {
+        if (less(p_touched[i], p_touched[i - 1])) {
+            if (runs == fewRuns) {
+                std::sort(p_touched.begin(), p_touched.end(), less);
+                return;
+            }
+            bounds[runs++] = i;
+        }
+    }
+    bounds[runs] = p_touched.size();
+    std::vector<TouchedObject> merged;
+    while (runs > 1) {
+        merged.clear();
+        merged.reserve(p_touched.size());
+        const auto from = [&](std::size_t p_bound) {
+            return std::make_move_iterator(p_touched.begin() +
+                                           static_cast<std::ptrdiff_t>(bounds[p_bound]));
+        };
+        // Runs 2k and 2k + 1 become run k; an odd last run is carried over as it is.
+        std::size_t merges = 0;
+        for (std::size_t k = 0; k < runs; k += 2) {
+            const std::size_t last = std::min(k + 2, runs);
+            std::merge(from(k), from(k + 1), from(k + 1), from(last), std::back_inserter(merged),
+                       less);
+            bounds[++merges] = bounds[last];
+        }
+        runs = merges;
+        p_touched.swap(merged);
+    }
+}
+
+// The touches that count, in path order, each path once.
+std::vector<TouchedObject> inPathOrder(std::vector<TouchedObject> p_touched,
+                                       const Deletions& p_deletions)
+{
+    if (!p_deletions.empty())
+        dropDeleted(p_touched, p_deletions);
+    sortByRuns(p_touched);
+    const auto samePath = [](const TouchedObject& p_left, const TouchedObject& p_right) {
+        return p_left.path == p_right.path;
+    };
+    p_touched.erase(std::unique(p_touched.begin(), p_touched.end(), samePath), p_touched.end());
+    return p_touched;
 }
 } // namespace
 
@@ -46,19 +133,15 @@ UpdateProcessor::~UpdateProcessor()
 
 void UpdateProcessor::newObject(const std::string& p_path)
 {
-    applyHeldResets();
-    // Nothing to apply yet: the object is created by its first parameter.
-    m_out->deleteObject(p_path);
-    announce(p_path);
+    newObjectAt(p_path, 0);
 }
 
 void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_place)
 {
     applyHeldResets();
-    if (p_place != 0) {
-        m_places[p_path] = p_place;
-    }
-    newObject(p_path);
+    // Nothing to apply yet: the object is created by its first parameter.
+    m_out->deleteObject(p_path);
+    announce(p_path, p_place);
 }
 
 // The held resets of the object are left out: it goes with its values. Their inverses, recorded
@@ -76,8 +159,7 @@ void UpdateProcessor::deletedObject(const std::string& p_path)
         recorded, [&] { m_out->createObject(p_path, exists ? m_updater->placeOf(p_path) : 0); });
     if (exists) {
         applyRecorded(recorded, [&] { m_updater->deleteObject(p_path); });
-        m_touched.erase(p_path);
-        m_lastTouched = nullptr;
+        forgetTouched(p_path);
     }
     // A later parameter of an object at this path must test its existence again, or a replay
     // that deletes and re-creates one object would set parameters on nothing.
@@ -162,10 +244,59 @@ void UpdateProcessor::finish()
     applyHeldResets();
 }
 
-std::set<std::string> UpdateProcessor::takeTouchedPaths()
+std::set<std::string> UpdateProcessor::getTouchedPaths() const
 {
-    m_lastTouched = nullptr;
-    return std::move(m_touched);
+    std::set<std::string> paths;
+    for (const TouchedObject& touched : inPathOrder(m_touched, m_untouched))
+        paths.insert(touched.path);
+    return paths;
+}
+
+void UpdateProcessor::sortTouched()
+{
+    m_touched = inPathOrder(std::move(m_touched), m_untouched);
+}
+
+void UpdateProcessor::clearTouched()
+{
+    m_touched.clear();
+    m_untouched.clear();
+    m_touchRun = false;
+}
+
+std::vector<TouchedObject> UpdateProcessor::takeTouchedObjects()
+{
+    sortTouched();
+    std::vector<TouchedObject> touched = std::move(m_touched);
+    clearTouched();
+    return touched;
+}
+
+std::size_t UpdateProcessor::storageEntries() const
+{
+    return std::max({m_touched.capacity(), m_announced.size(), m_held.size(),
+                     m_untouched.capacity(), m_announcedIndex.size()});
+}
+
+void UpdateProcessor::restart(DBUpdater* p_updater, VDNChangeList* p_out)
+{
+    QOR_ASSERT(m_heldCount == 0);
+    m_updater = p_updater;
+    m_out = p_out;
+    m_lastObjectPath.clear();
+    clearTouched();
+    m_announcedCount = 0;
+    m_announcedIndex.clear();
+    m_indexed = 0;
+    m_anyPlace = false;
+}
+
+std::vector<std::string> UpdateProcessor::takeTouchedPaths()
+{
+    std::vector<std::string> paths;
+    for (TouchedObject& touched : takeTouchedObjects())
+        paths.push_back(std::move(touched.path));
+    return paths;
 }
 
 // In the order they came. A reset that fails takes back its inverse and those of the resets
@@ -194,11 +325,22 @@ template <typename Apply> void UpdateProcessor::applyRecorded(std::size_t p_reco
     }
 }
 
-// The parameters of one object come in a row: the path is looked up in the set once for them.
+// The parameters of one object come in a row: the path is noted once for them.
 void UpdateProcessor::touch(const std::string& p_path)
 {
-    if (m_lastTouched == nullptr || *m_lastTouched != p_path)
-        m_lastTouched = &*m_touched.insert(p_path).first;
+    if (m_touchRun && m_touched.back().path == p_path)
+        return;
+    m_touched.push_back(TouchedObject{p_path, m_updater->handleOf(p_path)});
+    m_touchRun = true;
+}
+
+// Only touches noted so far are undone: a later touch of the path (an object created again)
+// counts.
+void UpdateProcessor::forgetTouched(const std::string& p_path)
+{
+    m_touchRun = false;
+    if (!m_touched.empty())
+        m_untouched.emplace_back(p_path, m_touched.size());
 }
 
 // Consecutive parameters of one object test its existence once.
@@ -230,30 +372,46 @@ void UpdateProcessor::createMissingObjects(const std::string& p_path)
 void UpdateProcessor::createObject(const std::string& p_path)
 {
     const std::size_t recorded = m_out->size();
-    if (!isAnnounced(p_path)) {
+    std::uint64_t at = 0;
+    if (!isAnnounced(p_path, at)) {
         m_out->deleteObject(p_path);
     }
-    auto place = m_places.find(p_path);
-    const std::uint64_t at = place != m_places.end() ? place->second : 0;
     applyRecorded(recorded, [&] { m_updater->createObject(p_path, at); });
     touch(p_path);
 }
 
-void UpdateProcessor::announce(const std::string& p_path)
+void UpdateProcessor::announce(const std::string& p_path, std::uint64_t p_place)
 {
-    constexpr std::size_t firstFew = 8;
-    if (m_announced.empty() && m_announcedFirst.size() < firstFew) {
-        m_announcedFirst.push_back(p_path);
-        return;
-    }
-    m_announced.insert(p_path);
+    if (m_announcedCount == m_announced.size())
+        m_announced.emplace_back();
+    Announced& announced = m_announced[m_announcedCount];
+    announced.path = p_path;
+    announced.place = p_place;
+    ++m_announcedCount;
+    m_anyPlace = m_anyPlace || p_place != 0;
 }
 
-bool UpdateProcessor::isAnnounced(const std::string& p_path) const
+// The object created is nearly always the one announced last; any other is looked up in the
+// index, which takes in the paths announced since it was last asked. The place is the one of
+// the last announcement of the path that carried one.
+bool UpdateProcessor::isAnnounced(const std::string& p_path, std::uint64_t& p_place)
 {
-    return std::find(m_announcedFirst.begin(), m_announcedFirst.end(), p_path) !=
-               m_announcedFirst.end() ||
-           m_announced.count(p_path) != 0;
+    const Announced* last = m_announcedCount != 0 ? &m_announced[m_announcedCount - 1] : nullptr;
+    if (last != nullptr && last->path == p_path && (last->place != 0 || !m_anyPlace)) {
+        p_place = last->place;
+        return true;
+    }
+    for (; m_indexed < m_announcedCount; ++m_indexed) {
+        const Announced& announced = m_announced[m_indexed];
+        std::uint64_t& place = m_announcedIndex[announced.path];
+        if (announced.place != 0)
+            place = announced.place;
+    }
+    auto found = m_announcedIndex.find(p_path);
+    if (found == m_announcedIndex.end())
+        return false;
+    p_place = found->second;
+    return true;
 }
 
 InternalParamUpdateProcessor::InternalParamUpdateProcessor(DBUpdater* p_updater)

@@ -1,20 +1,27 @@
 #pragma once
 
+#include "DBUpdater.h"
+
 #include "QORVDNAPI/VDNChangeProcessor.h"
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace qor
 {
 
-class DBUpdater;
 class VDNChangeList;
+
+// An object the replay touched: its path, and the updater's handle of it when it had one.
+struct TouchedObject
+{
+    std::string path;
+    DBUpdater::Handle handle;
+};
 
 // The change processor of Executive::update and updateNoAction: applies each replayed change to
 // the database through the updater, appends its inverse to the output list (the undo or redo
@@ -57,9 +64,25 @@ public:
     // Applies the resets still held back; call it when the replay is over.
     void finish();
 
-    const std::set<std::string>& getTouchedPaths() const { return m_touched; }
-    // The touched paths, moved out (the processor is done with them).
-    std::set<std::string> takeTouchedPaths();
+    // The paths of the objects touched and not deleted after, in path order, each once.
+    std::set<std::string> getTouchedPaths() const;
+    // The same, with their handles, moved out (the processor is done with them).
+    std::vector<TouchedObject> takeTouchedObjects();
+    std::vector<std::string> takeTouchedPaths();
+    // Sorts the touched objects in place, each once, and hands them to p_take, which moves out
+    // what it keeps; the processor is done with them (their storage stays for restart).
+    template <typename Take> void handOverTouchedObjects(Take p_take)
+    {
+        sortTouched();
+        p_take(m_touched);
+        clearTouched();
+    }
+
+    // Makes the processor new for another replay into p_out, keeping the storage it has grown
+    // (one replay per top-level block of a text). The replay before must have been finished.
+    void restart(DBUpdater* p_updater, VDNChangeList* p_out);
+    // How many entries the storage kept for a restart holds room for, the largest of its lists.
+    std::size_t storageEntries() const;
 
 private:
     struct HeldReset
@@ -74,24 +97,39 @@ private:
                    const std::string& p_value);
     void applyHeldResets();
     void touch(const std::string& p_path);
+    void forgetTouched(const std::string& p_path);
+    void sortTouched();
+    void clearTouched();
     void ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
     void createObject(const std::string& p_path);
-    void announce(const std::string& p_path);
-    bool isAnnounced(const std::string& p_path) const;
+    void announce(const std::string& p_path, std::uint64_t p_place);
+    bool isAnnounced(const std::string& p_path, std::uint64_t& p_place);
 
     DBUpdater* m_updater;
     VDNChangeList* m_out;
     std::string m_lastObjectPath;
-    std::set<std::string> m_touched;
-    const std::string* m_lastTouched = nullptr; // the element of m_touched inserted last
-    // The paths of the newObject records replayed so far, only asked whether they hold one: the
-    // first few in a vector (a block announces one object), the rest in a hash set.
-    std::vector<std::string> m_announcedFirst;
-    std::unordered_set<std::string> m_announced;
-    // Where the objects of the newObject records that carry a place are to stand; the object is
-    // only created by its first parameter.
-    std::map<std::string, std::uint64_t> m_places;
+    // The touched paths in the order they came, once per run of records of one object; sorted,
+    // deduplicated and cleared of the deleted ones only when they are taken (a sorted set paid a
+    // node, a copy and a search per object). A deletion of a touched object is noted with the
+    // count of touches before it: those touches of its path no longer count.
+    std::vector<TouchedObject> m_touched;
+    std::vector<std::pair<std::string, std::size_t>> m_untouched;
+    bool m_touchRun = false; // whether the last element of m_touched is the current run's
+    // The newObject records replayed so far, in their order, only asked whether they hold a
+    // path and where its object is to stand (its last record with a place; the object is only
+    // created by its first parameter); indexed (the first m_indexed of them) only when a path
+    // other than the last is asked for.
+    struct Announced
+    {
+        std::string path;
+        std::uint64_t place = 0;
+    };
+    std::vector<Announced> m_announced; // reused: only the first m_announcedCount count
+    std::size_t m_announcedCount = 0;
+    std::unordered_map<std::string, std::uint64_t> m_announcedIndex;
+    std::size_t m_indexed = 0;
+    bool m_anyPlace = false;       // whether any of them carried a place
     std::string m_heldPath;        // the object of the held resets
     std::size_t m_heldStart = 0;   // where the inverse of the first held reset stands
     std::vector<HeldReset> m_held; // reused: only the first m_heldCount count
