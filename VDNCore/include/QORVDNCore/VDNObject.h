@@ -180,7 +180,7 @@ public:
     void setObjectRules(const refcnt_ptr<const ObjectRules>& p_rules);
     const ObjectRules* getObjectRules() const;
     bool isA(const std::string& p_category) const { return m_cat.isA(p_category); }
-    const std::set<Dependent>& getDependents() const { return m_dependents; }
+    const std::set<Dependent>& getDependents() const;
     // Called on the top of a subtree being deleted: every parameter listing this object (or one
     // below it) is handed over without those items.
     void addToDependentUpdates(DependentUpdates* p_updates) const;
@@ -229,8 +229,9 @@ protected:
     template <typename Visit> void forEachParam(Visit p_visit) const
     {
         if (m_paramMapBuilt) {
-            for (const auto& entry : m_paramMap)
-                p_visit(entry.first, entry.second);
+            if (m_paramMap)
+                for (const auto& entry : *m_paramMap)
+                    p_visit(entry.first, entry.second);
             return;
         }
         for (std::size_t index = 0; index < m_paramBlockSize; ++index)
@@ -283,13 +284,15 @@ private:
     bool withoutReferencesToThis(const VDNObject* p_referrer, const std::string& p_value,
                                  std::vector<std::string>& p_kept) const;
 
-    std::set<Dependent> m_dependents;
+    // Made with the first dependent (few objects have any); null means none.
+    std::unique_ptr<std::set<Dependent>> m_dependents;
     std::string m_name;
     std::string m_type;
     std::string m_path;
-    // Complete when m_paramMapBuilt; until then (a clone whose parameters were not asked for by
-    // map nor changed in number) empty, and the parameters are those of m_cloned.
-    mutable ParamMap m_paramMap;
+    // Complete when m_paramMapBuilt (null then means no parameter); until then (a clone whose
+    // parameters were not asked for by map nor changed in number) null, and the parameters are
+    // those of m_cloned. Kept apart because nearly every object, a clone, never needs it.
+    mutable std::unique_ptr<ParamMap> m_paramMap;
     // The parameters cloned from the prototype and their m_cloned entries (in name order), made
     // in one allocation (null when there was none). A parameter that leaves the set is ended in
     // place; the block goes with the object.
