@@ -187,7 +187,8 @@ private:
     static std::string normalisePath(const std::string& p_path);
     static const std::string& indexKey(const std::string& p_path, std::string& p_storage);
     ObjectHolder* findIndexEntry(std::string_view p_key) const;
-    void insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path);
+    ObjectHolder* findAsGiven(const std::string& p_path) const;
+    void insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal);
     void eraseIndexEntry(ObjectHolder* p_holder);
     void growPathHash();
     ObjectHolder* findObjectHolder(const std::string& p_path) const;
@@ -196,8 +197,8 @@ private:
     bool hasObjectKey(const std::string& p_key) const;
     ObjectHolder* createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object,
                                      std::uint64_t p_place);
-    ObjectHolder* checkNewObject(const VDNObject* p_object) const;
-    void linkNewObject(VDNObject* p_object, ObjectHolder* p_holder);
+    ObjectHolder* checkNewObject(const VDNObject* p_object, bool& p_keyNormal) const;
+    void linkNewObject(VDNObject* p_object, ObjectHolder* p_holder, bool p_keyNormal);
     void doDeleteObject(ObjectHolder* p_holder);
     void deleteChildren(const VDNObject* p_object);
     void destroyHolderAndObject(ObjectHolder* p_holder);

@@ -263,6 +263,18 @@ const std::string& ObjectDB::indexKey(const std::string& p_path, std::string& p_
     return p_storage;
 }
 
+// The holder of a path that is filed as given and in normal form, so that its normalisation,
+// which gives the path itself, is not needed: nearly every path a lookup finds. Null otherwise
+// (the caller normalises then, as before).
+ObjectHolder* ObjectDB::findAsGiven(const std::string& p_path) const
+{
+    if (m_pathNormaliseFun != &identityPath) {
+        return nullptr;
+    }
+    ObjectHolder* holder = findIndexEntry(p_path);
+    return holder != nullptr && holder->m_indexKeyNormal ? holder : nullptr;
+}
+
 // The holder filed under that key; null when no indexed object has it.
 ObjectHolder* ObjectDB::findIndexEntry(std::string_view p_key) const
 {
@@ -280,9 +292,10 @@ ObjectHolder* ObjectDB::findIndexEntry(std::string_view p_key) const
 }
 
 // Files the holder under the path; the index is unchanged when this throws.
-void ObjectDB::insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path)
+void ObjectDB::insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal)
 {
     p_holder->m_indexPath = p_path;
+    p_holder->m_indexKeyNormal = p_keyNormal;
     p_holder->m_indexHash = std::hash<std::string_view>()(p_holder->m_indexPath);
     if (m_pathIndex.size() >= m_pathBuckets.size()) {
         growPathHash();
@@ -324,12 +337,18 @@ ObjectHolder* ObjectDB::findObjectHolder(const std::string& p_path) const
     if (m_lastHolder != nullptr && p_path == m_lastPath) {
         return m_lastHolder;
     }
+    ObjectHolder* holder = findAsGiven(p_path);
+    if (holder != nullptr) {
+        m_lastPath = p_path;
+        m_lastHolder = holder;
+        return holder;
+    }
     std::string storage;
     const std::string& key = indexKey(p_path, storage);
     if (key.empty() || key == "/") {
         return m_rootHolder;
     }
-    ObjectHolder* holder = findIndexEntry(key);
+    holder = findIndexEntry(key);
     if (holder == nullptr) {
         return nullptr;
     }
@@ -376,8 +395,9 @@ ObjectHolder* ObjectDB::createObjectHolder(ObjectHolder* p_parent, VDNObject* p_
     return holder.release();
 }
 
-// The six checks of addObject, in order; gives the parent's holder.
-ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object) const
+// The six checks of addObject, in order; gives the parent's holder, and whether the object's
+// path is in normal form.
+ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object, bool& p_keyNormal) const
 {
     if (p_object == nullptr) {
         throw internal::badParam(s_className, "addObject",
@@ -404,8 +424,9 @@ ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object) const
                                   .addArg(p_object->getPath()),
                               errtype::error);
     }
+    p_keyNormal = &key == &path;
     ObjectHolder* parent =
-        &key == &path ? findParentHolderOfNormalPath(path) : findParentHolder(path);
+        p_keyNormal ? findParentHolderOfNormalPath(path) : findParentHolder(path);
     if (parent == nullptr) {
         throw data::invalid(s_className, "addObject",
                             SystemMsg("Parent of new object ('%1') does not exist in the database.")
@@ -429,11 +450,12 @@ std::uint64_t ObjectDB::getPlace(const std::string& p_path) const
 
 void ObjectDB::addObject(VDNObject* p_object, std::uint64_t p_place)
 {
-    ObjectHolder* parent = checkNewObject(p_object);
+    bool keyNormal = false;
+    ObjectHolder* parent = checkNewObject(p_object, keyNormal);
     const ParentChildInfo* previousNavigator = p_object->getParentChildInfo();
     ObjectHolder* holder = createObjectHolder(parent, p_object, p_place);
     try {
-        linkNewObject(p_object, holder);
+        linkNewObject(p_object, holder, keyNormal);
     } catch (...) {
         // Nothing of the object may stay behind: the caller still owns it.
         parent->removeChildHolder(holder);
@@ -451,14 +473,14 @@ void ObjectDB::addObject(VDNObject* p_object, std::uint64_t p_place)
 
 // The steps of addObject after the holder exists; on an error each undoes what it did, so the
 // caller only unlinks the holder.
-void ObjectDB::linkNewObject(VDNObject* p_object, ObjectHolder* p_holder)
+void ObjectDB::linkNewObject(VDNObject* p_object, ObjectHolder* p_holder, bool p_keyNormal)
 {
     const bool observed = m_listener != nullptr;
     if (observed) {
         p_object->registerObjectChangeNotify(m_listener);
     }
     try {
-        insertIndexEntry(p_holder, p_object->getPath());
+        insertIndexEntry(p_holder, p_object->getPath(), p_keyNormal);
         try {
             m_searchCache->addObject(p_object);
         } catch (...) {
@@ -481,9 +503,12 @@ void ObjectDB::deleteObject(const std::string& p_path)
     if (p_path.empty()) {
         throwEmptyInput("deleteObject", "p_path");
     }
+    ObjectHolder* entry = findAsGiven(p_path);
     std::string storage;
-    const std::string& key = indexKey(p_path, storage);
-    ObjectHolder* entry = findIndexEntry(key);
+    const std::string& key = entry != nullptr ? p_path : indexKey(p_path, storage);
+    if (entry == nullptr) {
+        entry = findIndexEntry(key);
+    }
     if (entry == nullptr) {
         throw data::notFound(s_className, "deleteObject",
                              SystemMsg("%1 '%2' does not exist.").addArg("VDNObject").addArg(key),
@@ -556,6 +581,9 @@ VDNObject* ObjectDB::getObjectByPath(const std::string& p_path) const
 
 bool ObjectDB::hasObject(const std::string& p_path) const
 {
+    if (findAsGiven(p_path) != nullptr) {
+        return true;
+    }
     std::string storage;
     return hasObjectKey(indexKey(p_path, storage));
 }

@@ -48,8 +48,11 @@ private:
     friend struct ObjectHolderPathLess;
 
     // The database's entry of this holder in its path index: the path it is filed under, the
-    // hash of that path, the next holder of its chain in the hash and its node in the order.
+    // hash of that path, the next holder of its chain in the hash and its node in the order;
+    // whether the path is in normal form (the normal form of a path found as given is then the
+    // path itself).
     std::string m_indexPath;
+    bool m_indexKeyNormal = false;
     std::size_t m_indexHash = 0;
     ObjectHolder* m_nextInBucket = nullptr;
     std::set<ObjectHolder*, ObjectHolderPathLess>::iterator m_ordered;
