@@ -239,6 +239,33 @@ TEST_F(ObjectDBTest, ThePathIndexStaysFindableAndOrderedThroughGrowthAndDeletion
     }
 }
 
+// An object made under a parent path written loosely is filed under its own path as it was
+// built; a lookup still normalises the path it is given first, so neither that text nor the
+// normal form finds the object, while an object filed in normal form is found by either.
+TEST_F(ObjectDBTest, LookupsNormaliseTheirPathEvenWhenItIsFiledAsGiven)
+{
+    addObject("", "X", "x");
+    addObject("//X:x/", "T", "loose");
+    addObject("/X:x", "T", "tidy");
+
+    EXPECT_EQ(3, db()->getSize());
+    EXPECT_EQ(nullptr, db()->getObjectByPath("//X:x//T:loose"));
+    EXPECT_EQ(nullptr, db()->getObjectByPath("/X:x/T:loose"));
+    EXPECT_FALSE(db()->hasObject("//X:x//T:loose"));
+    ASSERT_NE(nullptr, db()->getObjectByPath("/X:x/T:tidy"));
+    EXPECT_EQ(db()->getObjectByPath("/X:x/T:tidy"), db()->getObjectByPath("//X:x//T:tidy/"));
+    EXPECT_TRUE(db()->hasObject("//X:x/T:tidy"));
+    EXPECT_EQ("VDNObject '/X:x/T:loose' does not exist.",
+              errorOf([&] { db()->deleteObject("//X:x//T:loose"); }, "ObjectDB", "deleteObject"));
+    db()->deleteObject("//X:x/T:tidy");
+    EXPECT_EQ(nullptr, db()->getObjectByPath("/X:x/T:tidy"));
+
+    // The loose path sorts before its parent's; the database still frees the child first
+    // (it used to free the parent's holder first and then reach it through the child).
+    ObjectDB::destroyInstance();
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
 TEST_F(ObjectDBTest, RefusedDeletionsChangeNothing)
 {
     addObject("", "VIEW", "v");

@@ -202,6 +202,7 @@ private:
     void doDeleteObject(ObjectHolder* p_holder);
     void deleteChildren(const VDNObject* p_object);
     void destroyHolderAndObject(ObjectHolder* p_holder);
+    void releaseAtExit(ObjectHolder* p_holder);
     VDNObject* findChildObject(const std::string& p_parentPath, const std::string& p_name) const;
     std::vector<const VDNObject*>
     collectStateObjects(const std::vector<std::string>& p_names) const;

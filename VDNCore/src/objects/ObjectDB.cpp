@@ -171,18 +171,30 @@ ObjectDB::ObjectDB() : m_searchCache(std::make_unique<ObjectSearchCache>())
 ObjectDB::~ObjectDB()
 {
     while (!m_pathIndex.empty()) {
-        ObjectHolder* holder = *std::prev(m_pathIndex.end());
-        eraseIndexEntry(holder);
-        VDNObject* object = holder->getObject();
-        if (ObjectHolder* parent = holder->getParentHolder()) {
-            runReportingErrors("deleteObject", "delete",
-                               [parent, holder] { parent->removeChildHolder(holder); });
-        }
-        delete object;
-        ObjectHolder::destroy(holder);
+        releaseAtExit(*std::prev(m_pathIndex.end()));
     }
     delete m_rootHolder->getObject();
     ObjectHolder::destroy(m_rootHolder);
+}
+
+// An object whose path does not begin with its parent's (one made under a parent path written
+// loosely, such as "//X:x/") comes before its parent in path order, so whatever children a
+// holder still has when its turn comes go first, in the same way.
+void ObjectDB::releaseAtExit(ObjectHolder* p_holder)
+{
+    for (const VDNObject* child : p_holder->getChildObjects()) {
+        if (ObjectHolder* childHolder = findIndexEntry(child->getPath())) {
+            releaseAtExit(childHolder);
+        }
+    }
+    eraseIndexEntry(p_holder);
+    VDNObject* object = p_holder->getObject();
+    if (ObjectHolder* parent = p_holder->getParentHolder()) {
+        runReportingErrors("deleteObject", "delete",
+                           [parent, p_holder] { parent->removeChildHolder(p_holder); });
+    }
+    delete object;
+    ObjectHolder::destroy(p_holder);
 }
 
 VDNObject* ObjectDB::getRoot() const
