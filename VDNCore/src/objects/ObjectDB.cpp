@@ -303,7 +303,8 @@ ObjectHolder* ObjectDB::findIndexEntry(std::string_view p_key) const
     return nullptr;
 }
 
-// Files the holder under the path; the index is unchanged when this throws.
+// Files the holder under its object's own path (p_path, which the entry views); the index is
+// unchanged when this throws.
 void ObjectDB::insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal)
 {
     p_holder->m_indexPath = p_path;
@@ -732,7 +733,7 @@ std::vector<std::string> ObjectDB::getPathsPendingDeletion() const
     std::vector<std::string> paths;
     for (const ObjectHolder* holder : m_pathIndex) {
         if (holder->getObject()->isPendingDelete()) {
-            paths.push_back(holder->m_indexPath);
+            paths.push_back(holder->getObject()->getPath());
         }
     }
     return paths;
@@ -743,7 +744,7 @@ std::vector<std::string> ObjectDB::getAllObjectPaths() const
     std::vector<std::string> paths;
     paths.reserve(m_pathIndex.size());
     for (const ObjectHolder* holder : m_pathIndex) {
-        paths.push_back(holder->m_indexPath);
+        paths.push_back(holder->getObject()->getPath());
     }
     return paths;
 }
@@ -788,7 +789,7 @@ const CachedPathList& ObjectDB::cachedPaths(const std::string& p_key, int p_cach
         for (const ObjectHolder* holder : m_pathIndex) {
             const VDNObject* object = holder->getObject();
             if (p_matches(*object)) {
-                list.append(object, holder->m_indexPath);
+                list.append(object, object->getPath());
             }
         }
     }
@@ -851,7 +852,7 @@ void ObjectDB::getObjectsWithParameter(const std::string& p_name, PathValueList&
     for (const ObjectHolder* holder : m_pathIndex) {
         const VDNObject* object = holder->getObject();
         if (object->hasParam(p_name)) {
-            p_out.emplace_back(holder->m_indexPath, object->getValue(p_name));
+            p_out.emplace_back(object->getPath(), object->getValue(p_name));
         }
     }
 }

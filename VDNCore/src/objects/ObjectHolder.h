@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qor
 {
@@ -47,11 +48,13 @@ private:
     friend class ObjectDB;
     friend struct ObjectHolderPathLess;
 
-    // The database's entry of this holder in its path index: the path it is filed under, the
-    // hash of that path, the next holder of its chain in the hash and its node in the order;
-    // whether the path is in normal form (the normal form of a path found as given is then the
-    // path itself).
-    std::string m_indexPath;
+    // The database's entry of this holder in its path index: the path it is filed under (a view
+    // of its object's own path, which is set once and outlives the entry: the entry leaves the
+    // index before the object is deleted, or right after, with nothing in between that could
+    // search it), the hash of that path, the next holder of its chain in the hash and its node
+    // in the order; whether the path is in normal form (the normal form of a path found as given
+    // is then the path itself).
+    std::string_view m_indexPath;
     bool m_indexKeyNormal = false;
     std::size_t m_indexHash = 0;
     ObjectHolder* m_nextInBucket = nullptr;
