@@ -187,7 +187,7 @@ private:
     static std::string normalisePath(const std::string& p_path);
     static const std::string& indexKey(const std::string& p_path, std::string& p_storage);
     ObjectHolder* findIndexEntry(std::string_view p_key) const;
-    ObjectHolder* findAsGiven(const std::string& p_path) const;
+    ObjectHolder* findAsGiven(const std::string& p_path, bool& p_absent) const;
     void insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal);
     void eraseIndexEntry(ObjectHolder* p_holder);
     void growPathHash();

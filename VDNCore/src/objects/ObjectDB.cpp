@@ -277,14 +277,20 @@ const std::string& ObjectDB::indexKey(const std::string& p_path, std::string& p_
 
 // The holder of a path that is filed as given and in normal form, so that its normalisation,
 // which gives the path itself, is not needed: nearly every path a lookup finds. Null otherwise
-// (the caller normalises then, as before).
-ObjectHolder* ObjectDB::findAsGiven(const std::string& p_path) const
+// (the caller normalises then, as before). p_absent tells a path that is not found and is its
+// own normal form: its lookup by normal form, the same search, would not find it either.
+ObjectHolder* ObjectDB::findAsGiven(const std::string& p_path, bool& p_absent) const
 {
+    p_absent = false;
     if (m_pathNormaliseFun != &identityPath) {
         return nullptr;
     }
     ObjectHolder* holder = findIndexEntry(p_path);
-    return holder != nullptr && holder->m_indexKeyNormal ? holder : nullptr;
+    if (holder != nullptr) {
+        return holder->m_indexKeyNormal ? holder : nullptr;
+    }
+    p_absent = StringUtilities::isSimplifiedPath(p_path);
+    return nullptr;
 }
 
 // The holder filed under that key; null when no indexed object has it.
@@ -350,11 +356,15 @@ ObjectHolder* ObjectDB::findObjectHolder(const std::string& p_path) const
     if (m_lastHolder != nullptr && p_path == m_lastPath) {
         return m_lastHolder;
     }
-    ObjectHolder* holder = findAsGiven(p_path);
+    bool absent = false;
+    ObjectHolder* holder = findAsGiven(p_path, absent);
     if (holder != nullptr) {
         m_lastPath = p_path;
         m_lastHolder = holder;
         return holder;
+    }
+    if (absent) {
+        return p_path.empty() || p_path == "/" ? m_rootHolder : nullptr;
     }
     std::string storage;
     const std::string& key = indexKey(p_path, storage);
@@ -516,10 +526,12 @@ void ObjectDB::deleteObject(const std::string& p_path)
     if (p_path.empty()) {
         throwEmptyInput("deleteObject", "p_path");
     }
-    ObjectHolder* entry = findAsGiven(p_path);
+    bool absent = false;
+    ObjectHolder* entry = findAsGiven(p_path, absent);
     std::string storage;
-    const std::string& key = entry != nullptr ? p_path : indexKey(p_path, storage);
-    if (entry == nullptr) {
+    const bool asGiven = entry != nullptr || absent;
+    const std::string& key = asGiven ? p_path : indexKey(p_path, storage);
+    if (!asGiven) {
         entry = findIndexEntry(key);
     }
     if (entry == nullptr) {
@@ -594,8 +606,12 @@ VDNObject* ObjectDB::getObjectByPath(const std::string& p_path) const
 
 bool ObjectDB::hasObject(const std::string& p_path) const
 {
-    if (findAsGiven(p_path) != nullptr) {
+    bool absent = false;
+    if (findAsGiven(p_path, absent) != nullptr) {
         return true;
+    }
+    if (absent && p_path[0] == '/') {
+        return false;
     }
     std::string storage;
     return hasObjectKey(indexKey(p_path, storage));
