@@ -11,6 +11,7 @@
 #include "QORUtilities/StringUtilities.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -258,11 +259,18 @@ ParamDefinition* VDNObject::lookupParam(const std::string& p_name) const
     }
     const ClonedParam* const begin = m_cloned;
     const ClonedParam* const end = begin + m_paramBlockSize;
-    // Few parameters (nearly every type): a scan that compares the lengths first beats a search
-    // that compares the texts.
+    // Few parameters (nearly every type): a scan that compares the lengths and the first and last
+    // characters first beats a search that compares the texts (names of one type often share a
+    // length, and a start or an end, as "Value 1" and "Value 2" do).
     if (m_paramBlockSize <= 16) {
         const ClonedParam* found = std::find_if(begin, end, [&p_name](const ClonedParam& p_entry) {
-            return p_entry.key->m_name == p_name;
+            const std::string& name = p_entry.key->m_name;
+            if (name.size() != p_name.size())
+                return false;
+            if (name.empty())
+                return true;
+            return name.front() == p_name.front() && name.back() == p_name.back() &&
+                   std::memcmp(name.data(), p_name.data(), name.size()) == 0;
         });
         return found != end ? found->param : nullptr;
     }
