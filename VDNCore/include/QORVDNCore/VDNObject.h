@@ -235,7 +235,7 @@ protected:
             return;
         }
         for (std::size_t index = 0; index < m_paramBlockSize; ++index)
-            p_visit(m_cloned[index].key->m_name, m_cloned[index].param);
+            p_visit(m_cloned[index].key->m_name, m_paramBlock + index);
     }
     // Takes the parameter; a duplicate name is refused with data::duplicate and the parameter
     // stays the caller's.
@@ -252,12 +252,12 @@ private:
     // The rules loader builds prototypes with the protected operations.
     friend class VDNRules;
 
-    // A parameter made with the others of a clone, and the rules it was made with, which stay
-    // with it and give its name as the key even when the parameter is given other rules.
+    // The rules a parameter of a clone was made with, which stay with it and give its name as
+    // the key even when the parameter is given other rules. Entry i belongs to the parameter at
+    // m_paramBlock + i.
     struct ClonedParam
     {
         refcnt_ptr<const ParamDefRules> key;
-        ParamDefinition* param;
     };
 
     void copyIdentityTo(VDNObject* p_target) const;

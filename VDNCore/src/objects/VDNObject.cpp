@@ -213,8 +213,8 @@ bool VDNObject::cloneParamsInto(VDNObject& p_target) const
             byName = byName && p_param->getName() == p_name;
             if (!byName)
                 return;
-            ParamDefinition* clone = p_param->cloneAt(params + made);
-            new (cloned + made) ClonedParam{p_param->getRules(), clone};
+            p_param->cloneAt(params + made);
+            new (cloned + made) ClonedParam{p_param->getRules()};
             ++made;
         });
     } catch (...) {
@@ -272,13 +272,13 @@ ParamDefinition* VDNObject::lookupParam(const std::string& p_name) const
             return name.front() == p_name.front() && name.back() == p_name.back() &&
                    std::memcmp(name.data(), p_name.data(), name.size()) == 0;
         });
-        return found != end ? found->param : nullptr;
+        return found != end ? m_paramBlock + (found - begin) : nullptr;
     }
     const ClonedParam* found = std::lower_bound(
         begin, end, p_name, [](const ClonedParam& p_entry, const std::string& p_wanted) {
             return p_entry.key->m_name < p_wanted;
         });
-    return found != end && found->key->m_name == p_name ? found->param : nullptr;
+    return found != end && found->key->m_name == p_name ? m_paramBlock + (found - begin) : nullptr;
 }
 
 const VDNObject::ParamMap& VDNObject::getParamMap() const
@@ -297,7 +297,7 @@ VDNObject::ParamMap& VDNObject::paramMap()
     }
     auto built = std::make_unique<ParamMap>();
     for (std::size_t index = 0; index < m_paramBlockSize; ++index)
-        built->emplace_hint(built->end(), m_cloned[index].key->m_name, m_cloned[index].param);
+        built->emplace_hint(built->end(), m_cloned[index].key->m_name, m_paramBlock + index);
     m_paramMap = std::move(built);
     m_paramMapBuilt = true;
     return *m_paramMap;
