@@ -230,6 +230,14 @@ TEST_F(ObjectHolderTest, AChildHolderIsRefusedTwiceAndWhenNotHeld)
     m_holder->removeChildObject(view);
     EXPECT_THAT(m_holder->getChildObjects(), IsEmpty());
     EXPECT_THAT(m_holder->getChildObjectsByName("a"), IsEmpty());
+
+    // A holder made for another parent is refused: its entry would be left behind there.
+    TestObject* stray = child("VIEW", "s");
+    std::unique_ptr<ObjectHolder, HolderDeleter> strayHolder(ObjectHolder::create(nullptr, stray));
+    EXPECT_EQ("The holder of object '/P:p/VIEW:s' was made for another parent.",
+              errorOf([&] { m_holder->addChildHolder(strayHolder.get(), 0); }, "ObjectHolderImpl",
+                      "addChildObject"));
+    EXPECT_THAT(m_holder->getChildObjects(), IsEmpty());
 }
 
 // A holder destroyed while its parent still holds it leaves the parent's indexes; a parent

@@ -26,19 +26,17 @@ struct ChildLink;
 using OfOneType = std::map<std::uint64_t, VDNObject*>;
 
 // Where a child stands in its parent's indexes, under the name and type it had when it was
-// added (a name is set once, so the view of it stays valid while the child is held). The link
+// added (the database adds only named objects, and a name is set once). The link
 // of a child added with its own holder is part of that holder, and it is the child's entry in
 // the parent's name index itself: the parent allocates nothing per child but the entry of its
 // type index.
 struct ChildLink
 {
     VDNObject* child = nullptr;
-    ObjectHolderImpl* parent = nullptr; // null while the child is not held
-    std::string_view name;
     std::size_t nameHash = 0;
     ChildLink* nextByName = nullptr; // in the same bucket of the name index
     std::uint64_t order = 0;
-    OfOneType* ofType = nullptr;
+    OfOneType* ofType = nullptr; // null while the child is not held
     OfOneType::iterator typed;
     bool apart = false; // kept by the parent (added without a holder)
 };
@@ -63,13 +61,13 @@ public:
 
     ~ObjectHolderImpl() override
     {
-        if (m_own.parent != nullptr) {
-            m_own.parent->unlink(m_own);
+        if (m_own.ofType != nullptr) {
+            static_cast<ObjectHolderImpl*>(m_parent)->unlink(m_own);
         }
         if (m_children != nullptr) {
             for (ChildLink* link : m_children->nameBuckets) {
                 for (; link != nullptr; link = link->nextByName) {
-                    link->parent = nullptr;
+                    link->ofType = nullptr;
                 }
             }
         }
@@ -101,7 +99,7 @@ public:
         std::vector<const ChildLink*> named;
         for (const ChildLink* link = m_children->nameBuckets[bucketOf(hash)]; link != nullptr;
              link = link->nextByName) {
-            if (link->nameHash == hash && link->name == name) {
+            if (link->nameHash == hash && link->child->getName() == name) {
                 named.push_back(link);
             }
         }
@@ -159,7 +157,11 @@ public:
     {
         // The database's holders are all of this class.
         auto* holder = static_cast<ObjectHolderImpl*>(p_child);
-        if (holder->m_own.parent != nullptr) {
+        if (holder->m_parent != this) {
+            fail("addChildObject", "The holder of object '%1' was made for another parent.",
+                 holder->m_object->getPath());
+        }
+        if (holder->m_own.ofType != nullptr) {
             failHeld();
         }
         refuseHeld(holder->m_object);
@@ -178,7 +180,7 @@ public:
     void removeChildHolder(ObjectHolder* p_child) override
     {
         auto* holder = static_cast<ObjectHolderImpl*>(p_child);
-        if (holder->m_own.parent != this) {
+        if (holder->m_parent != this || holder->m_own.ofType == nullptr) {
             fail("removeChildObject", "Error removing of object '%1'.",
                  holder->m_object->getPath());
         }
@@ -230,7 +232,7 @@ private:
         const ParentChildInfo* navigator = p_child->getParentChildInfo();
         if (navigator != NullParentChildInfo::instance()) {
             const auto* holder = dynamic_cast<const ObjectHolderImpl*>(navigator);
-            if (holder != nullptr && holder->m_own.parent == this &&
+            if (holder != nullptr && holder->m_parent == this && holder->m_own.ofType != nullptr &&
                 holder->m_own.child == p_child) {
                 return const_cast<ChildLink*>(&holder->m_own);
             }
@@ -269,13 +271,11 @@ private:
                            : ofType.emplace(order, p_link.child).first;
         p_link.ofType = &ofType;
         p_link.order = order;
-        p_link.name = p_link.child->getName();
-        p_link.nameHash = std::hash<std::string_view>()(p_link.name);
+        p_link.nameHash = std::hash<std::string_view>()(p_link.child->getName());
         ChildLink*& bucket = children.nameBuckets[bucketOf(p_link.nameHash)];
         p_link.nextByName = bucket;
         bucket = &p_link;
         ++children.count;
-        p_link.parent = this;
         if (order == children.nextOrder) {
             ++children.nextOrder;
         }
@@ -291,7 +291,7 @@ private:
         p_link.nextByName = nullptr;
         --m_children->count;
         p_link.ofType->erase(p_link.typed);
-        p_link.parent = nullptr;
+        p_link.ofType = nullptr;
     }
 
     std::size_t bucketOf(std::size_t p_hash) const
