@@ -235,7 +235,7 @@ protected:
             return;
         }
         for (std::size_t index = 0; index < m_paramBlockSize; ++index)
-            p_visit(m_cloned[index].key->m_name, m_paramBlock + index);
+            p_visit(m_cloned[index].key->m_name, clonedParamAt(index));
     }
     // Takes the parameter; a duplicate name is refused with data::duplicate and the parameter
     // stays the caller's.
@@ -260,6 +260,8 @@ private:
         refcnt_ptr<const ParamDefRules> key;
     };
 
+    // The parameter of entry p_index of the clone's block (ParamDefinition is incomplete here).
+    ParamDefinition* clonedParamAt(std::size_t p_index) const;
     void copyIdentityTo(VDNObject* p_target) const;
     bool cloneParamsInto(VDNObject& p_target) const;
     void destroyParam(ParamDefinition* p_param) const;
