@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <iterator>
+#include <set>
 
 using namespace qor;
 using namespace qor::dbtest;
@@ -198,6 +200,70 @@ TEST_F(ObjectDBTest, DeletionRemovesTheSubtreeChildrenFirst)
     EXPECT_THAT(db()->getNamesPendingDeletion("ALL OBJECTS"), IsEmpty());
     EXPECT_THAT(db()->getAllObjectPaths(), ElementsAre("/Y:keep"));
     EXPECT_THAT(pathsOf(db()->getRoot()->getChildObjects()), ElementsAre("/Y:keep"));
+}
+
+// The path index through many growths of its hash, with paths added out of order (and names
+// that sort before and after the "/" of a child's path) and subtrees deleted from the middle:
+// every path still indexed is found, every deleted one is not, and the order stays the order of
+// the path texts.
+TEST_F(ObjectDBTest, ThePathIndexStaysFindableAndOrderedThroughGrowthAndDeletions)
+{
+    std::set<std::string> model;
+    const auto add = [&model](const std::string& p_parent, const std::string& p_name) {
+        model.insert(addObject(p_parent, "T", p_name)->getPath());
+    };
+    for (int index = 0; index < 400; ++index) {
+        const std::string name = std::to_string((index * 7919) % 400);
+        add("", name);
+        if (index % 4 == 0) {
+            add("/T:" + name, "child");
+            add("/T:" + name, "child-" + name);
+        }
+    }
+    for (int index = 0; index < 400; index += 3) {
+        const std::string path = "/T:" + std::to_string(index);
+        db()->deleteObject(path);
+        for (auto it = model.lower_bound(path); it != model.end() && it->rfind(path, 0) == 0;) {
+            const bool inSubtree = it->size() == path.size() || (*it)[path.size()] == '/';
+            it = inSubtree ? model.erase(it) : std::next(it);
+        }
+    }
+
+    EXPECT_EQ(std::vector<std::string>(model.begin(), model.end()), db()->getAllObjectPaths());
+    EXPECT_EQ(static_cast<std::int32_t>(model.size()), db()->getSize());
+    for (int index = 0; index < 400; ++index) {
+        const std::string path = "/T:" + std::to_string(index);
+        EXPECT_EQ(model.count(path) != 0, db()->hasObject(path)) << path;
+        const VDNObject* found = db()->getObjectByPath(path + "/T:child");
+        EXPECT_EQ(model.count(path + "/T:child") != 0, found != nullptr) << path;
+    }
+}
+
+// An object made under a parent path written loosely is filed under its own path as it was
+// built; a lookup still normalises the path it is given first, so neither that text nor the
+// normal form finds the object, while an object filed in normal form is found by either.
+TEST_F(ObjectDBTest, LookupsNormaliseTheirPathEvenWhenItIsFiledAsGiven)
+{
+    addObject("", "X", "x");
+    addObject("//X:x/", "T", "loose");
+    addObject("/X:x", "T", "tidy");
+
+    EXPECT_EQ(3, db()->getSize());
+    EXPECT_EQ(nullptr, db()->getObjectByPath("//X:x//T:loose"));
+    EXPECT_EQ(nullptr, db()->getObjectByPath("/X:x/T:loose"));
+    EXPECT_FALSE(db()->hasObject("//X:x//T:loose"));
+    ASSERT_NE(nullptr, db()->getObjectByPath("/X:x/T:tidy"));
+    EXPECT_EQ(db()->getObjectByPath("/X:x/T:tidy"), db()->getObjectByPath("//X:x//T:tidy/"));
+    EXPECT_TRUE(db()->hasObject("//X:x/T:tidy"));
+    EXPECT_EQ("VDNObject '/X:x/T:loose' does not exist.",
+              errorOf([&] { db()->deleteObject("//X:x//T:loose"); }, "ObjectDB", "deleteObject"));
+    db()->deleteObject("//X:x/T:tidy");
+    EXPECT_EQ(nullptr, db()->getObjectByPath("/X:x/T:tidy"));
+
+    // The loose path sorts before its parent's; the database still frees the child first
+    // (it used to free the parent's holder first and then reach it through the child).
+    ObjectDB::destroyInstance();
+    EXPECT_THAT(reports(), IsEmpty());
 }
 
 TEST_F(ObjectDBTest, RefusedDeletionsChangeNothing)

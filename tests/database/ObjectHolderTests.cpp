@@ -4,6 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
 using namespace qor;
 using namespace qor::dbtest;
 using ::testing::ElementsAre;
@@ -120,6 +124,141 @@ TEST_F(ObjectHolderTest, ParentOfTheRootHolderIsNullAndOfATopLevelHolderTheRoot)
     EXPECT_EQ(top.get(), topHolder->getObject());
     // create does not register the holder with its parent.
     EXPECT_THAT(m_holder->getChildObjects(), IsEmpty());
+}
+
+// Children added with holders of their own and without, removed and put back at their old
+// places, against a model of what each query must answer: the name index grows its chains many
+// times over, names repeat across types, and the order of adding decides among equals.
+TEST_F(ObjectHolderTest, QueriesFollowEveryAdditionRemovalAndPutBack)
+{
+    const std::vector<std::string> types = {"VIEW", "CAMERA", "LEGEND"};
+    const std::vector<std::string> names = {"a", "b", "c", "a long name past the short form",
+                                            "e", "f", "g"};
+    struct Held
+    {
+        TestObject* object;
+        std::uint64_t order;
+    };
+    std::vector<Held> model;
+    std::vector<std::unique_ptr<ObjectHolder, HolderDeleter>> holders;
+    std::uint64_t nextOrder = 0;
+    for (std::size_t index = 0; index < 300; ++index) {
+        TestObject* each = child(types[index % types.size()], names[index % names.size()]);
+        if (index % 5 == 0) {
+            m_holder->addChildObject(each);
+        } else {
+            holders.emplace_back(ObjectHolder::create(m_holder.get(), each));
+            each->setParentChildInfo(holders.back().get());
+            m_holder->addChildHolder(holders.back().get(), 0);
+        }
+        model.push_back({each, nextOrder++});
+    }
+    // Every third leaves; of those, every other comes back at its old place, last first (as an
+    // undo puts them back).
+    std::vector<std::pair<Held, std::uint64_t>> removed;
+    for (std::size_t index = 0; index < model.size(); index += 3) {
+        const std::uint64_t place = m_holder->placeOf(model[index].object);
+        ASSERT_EQ(model[index].order + 1, place);
+        m_holder->removeChildObject(model[index].object);
+        EXPECT_EQ(0U, m_holder->placeOf(model[index].object));
+        removed.emplace_back(model[index], place);
+    }
+    std::vector<Held> held;
+    for (std::size_t index = 0; index < model.size(); ++index) {
+        if (index % 3 != 0) {
+            held.push_back(model[index]);
+        }
+    }
+    for (std::size_t back = 0; back < removed.size(); back += 2) {
+        const auto& putBack = removed[removed.size() - 1 - back];
+        m_holder->addChildObject(putBack.first.object, putBack.second);
+        held.push_back(putBack.first);
+    }
+
+    const auto expected = [&held](const std::function<bool(const Held&)>& p_select, bool p_byType) {
+        std::vector<Held> chosen;
+        std::copy_if(held.begin(), held.end(), std::back_inserter(chosen), p_select);
+        std::sort(chosen.begin(), chosen.end(), [p_byType](const Held& p_a, const Held& p_b) {
+            if (p_byType && p_a.object->getType() != p_b.object->getType()) {
+                return p_a.object->getType() < p_b.object->getType();
+            }
+            return p_a.order < p_b.order;
+        });
+        std::vector<VDNObject*> objects;
+        for (const Held& each : chosen) {
+            objects.push_back(each.object);
+        }
+        return objects;
+    };
+    EXPECT_EQ(expected([](const Held&) { return true; }, true), m_holder->getChildObjects());
+    for (const std::string& type : types) {
+        EXPECT_EQ(
+            expected([&type](const Held& p_held) { return p_held.object->typeIs(type); }, false),
+            m_holder->getChildObjectsByType(type))
+            << type;
+    }
+    for (const std::string& name : names) {
+        EXPECT_EQ(
+            expected([&name](const Held& p_held) { return p_held.object->nameIs(name); }, false),
+            m_holder->getChildObjectsByName(name))
+            << name;
+    }
+    for (const Held& each : held) {
+        EXPECT_EQ(each.order + 1, m_holder->placeOf(each.object));
+    }
+}
+
+TEST_F(ObjectHolderTest, AChildHolderIsRefusedTwiceAndWhenNotHeld)
+{
+    TestObject* view = child("VIEW", "a");
+    std::unique_ptr<ObjectHolder, HolderDeleter> viewHolder(
+        ObjectHolder::create(m_holder.get(), view));
+    EXPECT_EQ("Error removing of object '/P:p/VIEW:a'.",
+              errorOf([&] { m_holder->removeChildHolder(viewHolder.get()); }, "ObjectHolderImpl",
+                      "removeChildObject"));
+    m_holder->addChildHolder(viewHolder.get(), 0);
+    view->setParentChildInfo(viewHolder.get());
+
+    EXPECT_EQ("Attempt to add child to object '/P:p' more than once.",
+              errorOf([&] { m_holder->addChildHolder(viewHolder.get(), 0); }, "ObjectHolderImpl",
+                      "addChildObject"));
+    EXPECT_EQ(
+        "Attempt to add child to object '/P:p' more than once.",
+        errorOf([&] { m_holder->addChildObject(view); }, "ObjectHolderImpl", "addChildObject"));
+    EXPECT_THAT(m_holder->getChildObjects(), ElementsAre(view));
+
+    m_holder->removeChildObject(view);
+    EXPECT_THAT(m_holder->getChildObjects(), IsEmpty());
+    EXPECT_THAT(m_holder->getChildObjectsByName("a"), IsEmpty());
+
+    // A holder made for another parent is refused: its entry would be left behind there.
+    TestObject* stray = child("VIEW", "s");
+    std::unique_ptr<ObjectHolder, HolderDeleter> strayHolder(ObjectHolder::create(nullptr, stray));
+    EXPECT_EQ("The holder of object '/P:p/VIEW:s' was made for another parent.",
+              errorOf([&] { m_holder->addChildHolder(strayHolder.get(), 0); }, "ObjectHolderImpl",
+                      "addChildObject"));
+    EXPECT_THAT(m_holder->getChildObjects(), IsEmpty());
+}
+
+// A holder destroyed while its parent still holds it leaves the parent's indexes; a parent
+// destroyed first lets its children's holders go, which are then destroyed safely.
+TEST_F(ObjectHolderTest, HoldersDestroyedInEitherOrderLeaveNothingBehind)
+{
+    TestObject* first = child("VIEW", "a");
+    TestObject* second = child("VIEW", "b");
+    std::unique_ptr<ObjectHolder, HolderDeleter> firstHolder(
+        ObjectHolder::create(m_holder.get(), first));
+    std::unique_ptr<ObjectHolder, HolderDeleter> secondHolder(
+        ObjectHolder::create(m_holder.get(), second));
+    m_holder->addChildHolder(firstHolder.get(), 0);
+    m_holder->addChildHolder(secondHolder.get(), 0);
+
+    firstHolder.reset();
+    EXPECT_THAT(m_holder->getChildObjects(), ElementsAre(second));
+    EXPECT_THAT(m_holder->getChildObjectsByName("a"), IsEmpty());
+
+    m_holder.reset();
+    secondHolder.reset();
 }
 
 TEST(NullParentChildInfoTest, HasNoChildrenAndNoParent)

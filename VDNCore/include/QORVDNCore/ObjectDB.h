@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,6 +77,12 @@ public:
 //   first, so object destructors never meet a deleted object through the database.
 // - A listener's error in objectAdded, or in objectDeleteEnd, is reported, not thrown: the change
 //   is complete by then (and the added object belongs to the database).
+// The order of the database's path index: by the path each holder is filed under.
+struct ObjectHolderPathLess
+{
+    bool operator()(const ObjectHolder* p_left, const ObjectHolder* p_right) const;
+};
+
 namespace testsupport
 {
 // The test suites' way back from supportOldStylePaths() of objects and database (not exported).
@@ -174,28 +181,32 @@ public:
     std::string getState(const std::vector<std::string>& p_names) const;
 
 private:
-    using PathIndex = std::map<std::string, ObjectHolder*>;
-    // The entries of the ordered index by their keys (views of the index's own keys).
-    using PathHash = std::unordered_map<std::string_view, PathIndex::iterator>;
+    // The holders in path order. Each holder keeps its own path, its node here and its link in
+    // the hash by path (m_pathBuckets), so an object costs the index one node.
+    using PathIndex = std::set<ObjectHolder*, ObjectHolderPathLess>;
     class ObjectDeletionScope;
 
     ObjectDB();
 
     static std::string normalisePath(const std::string& p_path);
     static const std::string& indexKey(const std::string& p_path, std::string& p_storage);
-    const PathIndex::iterator* findIndexEntry(const std::string& p_key) const;
-    void eraseIndexEntry(PathIndex::iterator p_entry);
+    ObjectHolder* findIndexEntry(std::string_view p_key) const;
+    ObjectHolder* findAsGiven(const std::string& p_path, bool& p_absent) const;
+    void insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal);
+    void eraseIndexEntry(ObjectHolder* p_holder);
+    void growPathHash();
     ObjectHolder* findObjectHolder(const std::string& p_path) const;
     ObjectHolder* findParentHolder(const std::string& p_path) const;
     ObjectHolder* findParentHolderOfNormalPath(const std::string& p_path) const;
     bool hasObjectKey(const std::string& p_key) const;
     ObjectHolder* createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object,
                                      std::uint64_t p_place);
-    ObjectHolder* checkNewObject(const VDNObject* p_object) const;
-    void linkNewObject(VDNObject* p_object, ObjectHolder* p_holder);
-    void doDeleteObject(PathIndex::iterator p_entry);
+    ObjectHolder* checkNewObject(const VDNObject* p_object, bool& p_keyNormal) const;
+    void linkNewObject(VDNObject* p_object, ObjectHolder* p_holder, bool p_keyNormal);
+    void doDeleteObject(ObjectHolder* p_holder);
     void deleteChildren(const VDNObject* p_object);
     void destroyHolderAndObject(ObjectHolder* p_holder);
+    void releaseAtExit(ObjectHolder* p_holder);
     VDNObject* findChildObject(const std::string& p_parentPath, const std::string& p_name) const;
     std::vector<const VDNObject*>
     collectStateObjects(const std::vector<std::string>& p_names) const;
@@ -212,7 +223,8 @@ private:
     static std::uint64_t s_lookupEpoch;
 
     PathIndex m_pathIndex;
-    PathHash m_pathHash;
+    // The chains of the hash by path, a power of two of them, at least as many as holders.
+    std::vector<ObjectHolder*> m_pathBuckets;
     // The path findObjectHolder found last and its holder (null when none is remembered): the
     // parameters of one object are set one after the other. Forgotten whenever an entry leaves
     // the index or the path normalisation changes.

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor
@@ -82,6 +83,9 @@ private:
     static ObjectFactory* m_instance;
 
     std::map<std::string, std::unique_ptr<VDNObject>> m_objectTypes;
+    // The entry findObjectPrototype found last (objects are made many of one type in a row);
+    // entries are only ever added until the factory goes, so it stays valid.
+    mutable const std::pair<const std::string, std::unique_ptr<VDNObject>>* m_lastType = nullptr;
     std::map<std::string, std::unique_ptr<VDNObject>> m_baseTypes;
     std::map<std::string, std::unique_ptr<ParamDefinition>> m_params;
 };

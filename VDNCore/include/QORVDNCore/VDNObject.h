@@ -180,7 +180,7 @@ public:
     void setObjectRules(const refcnt_ptr<const ObjectRules>& p_rules);
     const ObjectRules* getObjectRules() const;
     bool isA(const std::string& p_category) const { return m_cat.isA(p_category); }
-    const std::set<Dependent>& getDependents() const { return m_dependents; }
+    const std::set<Dependent>& getDependents() const;
     // Called on the top of a subtree being deleted: every parameter listing this object (or one
     // below it) is handed over without those items.
     void addToDependentUpdates(DependentUpdates* p_updates) const;
@@ -229,12 +229,13 @@ protected:
     template <typename Visit> void forEachParam(Visit p_visit) const
     {
         if (m_paramMapBuilt) {
-            for (const auto& entry : m_paramMap)
-                p_visit(entry.first, entry.second);
+            if (m_paramMap)
+                for (const auto& entry : *m_paramMap)
+                    p_visit(entry.first, entry.second);
             return;
         }
         for (std::size_t index = 0; index < m_paramBlockSize; ++index)
-            p_visit(m_cloned[index].key->m_name, m_cloned[index].param);
+            p_visit(m_cloned[index].key->m_name, clonedParamAt(index));
     }
     // Takes the parameter; a duplicate name is refused with data::duplicate and the parameter
     // stays the caller's.
@@ -251,14 +252,16 @@ private:
     // The rules loader builds prototypes with the protected operations.
     friend class VDNRules;
 
-    // A parameter made with the others of a clone, and the rules it was made with, which stay
-    // with it and give its name as the key even when the parameter is given other rules.
+    // The rules a parameter of a clone was made with, which stay with it and give its name as
+    // the key even when the parameter is given other rules. Entry i belongs to the parameter at
+    // m_paramBlock + i.
     struct ClonedParam
     {
         refcnt_ptr<const ParamDefRules> key;
-        ParamDefinition* param;
     };
 
+    // The parameter of entry p_index of the clone's block (ParamDefinition is incomplete here).
+    ParamDefinition* clonedParamAt(std::size_t p_index) const;
     void copyIdentityTo(VDNObject* p_target) const;
     bool cloneParamsInto(VDNObject& p_target) const;
     void destroyParam(ParamDefinition* p_param) const;
@@ -283,13 +286,15 @@ private:
     bool withoutReferencesToThis(const VDNObject* p_referrer, const std::string& p_value,
                                  std::vector<std::string>& p_kept) const;
 
-    std::set<Dependent> m_dependents;
+    // Made with the first dependent (few objects have any); null means none.
+    std::unique_ptr<std::set<Dependent>> m_dependents;
     std::string m_name;
     std::string m_type;
     std::string m_path;
-    // Complete when m_paramMapBuilt; until then (a clone whose parameters were not asked for by
-    // map nor changed in number) empty, and the parameters are those of m_cloned.
-    mutable ParamMap m_paramMap;
+    // Complete when m_paramMapBuilt (null then means no parameter); until then (a clone whose
+    // parameters were not asked for by map nor changed in number) null, and the parameters are
+    // those of m_cloned. Kept apart because nearly every object, a clone, never needs it.
+    mutable std::unique_ptr<ParamMap> m_paramMap;
     // The parameters cloned from the prototype and their m_cloned entries (in name order), made
     // in one allocation (null when there was none). A parameter that leaves the set is ended in
     // place; the block goes with the object.

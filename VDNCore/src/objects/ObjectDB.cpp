@@ -13,6 +13,8 @@
 #include "QORUtilities/PathUtils.h"
 #include "QORUtilities/StringUtilities.h"
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 #include <new>
 
@@ -90,6 +92,11 @@ std::uint64_t ObjectDB::s_lookupEpoch = 0;
 ObjectSearchIF* ObjectDB::s_searchIF = nullptr;
 
 ObjectChangeNotify::~ObjectChangeNotify() = default;
+
+bool ObjectHolderPathLess::operator()(const ObjectHolder* p_left, const ObjectHolder* p_right) const
+{
+    return p_left->m_indexPath < p_right->m_indexPath;
+}
 ObjectSearchIF::~ObjectSearchIF() = default;
 
 // Remembers, for one object being deleted, the listener registered when its deletion began and
@@ -165,20 +172,31 @@ ObjectDB::ObjectDB() : m_searchCache(std::make_unique<ObjectSearchCache>())
 ObjectDB::~ObjectDB()
 {
     while (!m_pathIndex.empty()) {
-        auto last = std::prev(m_pathIndex.end());
-        ObjectHolder* holder = last->second;
-        eraseIndexEntry(last);
-        VDNObject* object = holder->getObject();
-        if (ObjectHolder* parent = holder->getParentHolder()) {
-            runReportingErrors("deleteObject", "delete",
-                               [parent, object] { parent->removeChildObject(object); });
-        }
-        delete object;
-        ObjectHolder::destroy(holder);
+        releaseAtExit(*std::prev(m_pathIndex.end()));
     }
     delete m_rootHolder->getObject();
     ObjectHolder::destroy(m_rootHolder);
     ++s_lookupEpoch;
+}
+
+// An object whose path does not begin with its parent's (one made under a parent path written
+// loosely, such as "//X:x/") comes before its parent in path order, so whatever children a
+// holder still has when its turn comes go first, in the same way.
+void ObjectDB::releaseAtExit(ObjectHolder* p_holder)
+{
+    for (const VDNObject* child : p_holder->getChildObjects()) {
+        if (ObjectHolder* childHolder = findIndexEntry(child->getPath())) {
+            releaseAtExit(childHolder);
+        }
+    }
+    eraseIndexEntry(p_holder);
+    VDNObject* object = p_holder->getObject();
+    if (ObjectHolder* parent = p_holder->getParentHolder()) {
+        runReportingErrors("deleteObject", "delete",
+                           [parent, p_holder] { parent->removeChildHolder(p_holder); });
+    }
+    delete object;
+    ObjectHolder::destroy(p_holder);
 }
 
 VDNObject* ObjectDB::getRoot() const
@@ -237,8 +255,8 @@ void ObjectDB::registerChangeNotify(DBChangeNotify* p_listener)
             SystemMsg("Attempt to register DBChangeNotify when one is already registered."),
             errtype::error);
     }
-    for (auto& entry : m_pathIndex) {
-        entry.second->getObject()->registerObjectChangeNotify(nullptr);
+    for (ObjectHolder* holder : m_pathIndex) {
+        holder->getObject()->registerObjectChangeNotify(nullptr);
     }
     m_listener = nullptr;
 }
@@ -261,19 +279,80 @@ const std::string& ObjectDB::indexKey(const std::string& p_path, std::string& p_
     return p_storage;
 }
 
-// The ordered index's entry of that key; null when no indexed object has it.
-const ObjectDB::PathIndex::iterator* ObjectDB::findIndexEntry(const std::string& p_key) const
+// The holder of a path that is filed as given and in normal form, so that its normalisation,
+// which gives the path itself, is not needed: nearly every path a lookup finds. Null otherwise
+// (the caller normalises then, as before). p_absent tells a path that is not found and is its
+// own normal form: its lookup by normal form, the same search, would not find it either.
+ObjectHolder* ObjectDB::findAsGiven(const std::string& p_path, bool& p_absent) const
 {
-    auto found = m_pathHash.find(std::string_view(p_key));
-    return found != m_pathHash.end() ? &found->second : nullptr;
+    p_absent = false;
+    if (m_pathNormaliseFun != &identityPath) {
+        return nullptr;
+    }
+    ObjectHolder* holder = findIndexEntry(p_path);
+    if (holder != nullptr) {
+        return holder->m_indexKeyNormal ? holder : nullptr;
+    }
+    p_absent = StringUtilities::isSimplifiedPath(p_path);
+    return nullptr;
 }
 
-void ObjectDB::eraseIndexEntry(PathIndex::iterator p_entry)
+// The holder filed under that key; null when no indexed object has it.
+ObjectHolder* ObjectDB::findIndexEntry(std::string_view p_key) const
+{
+    if (m_pathBuckets.empty()) {
+        return nullptr;
+    }
+    const std::size_t hash = std::hash<std::string_view>()(p_key);
+    for (ObjectHolder* holder = m_pathBuckets[hash & (m_pathBuckets.size() - 1)]; holder != nullptr;
+         holder = holder->m_nextInBucket) {
+        if (holder->m_indexHash == hash && holder->m_indexPath == p_key) {
+            return holder;
+        }
+    }
+    return nullptr;
+}
+
+// Files the holder under its object's own path (p_path, which the entry views); the index is
+// unchanged when this throws.
+void ObjectDB::insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal)
+{
+    p_holder->m_indexPath = p_path;
+    p_holder->m_indexKeyNormal = p_keyNormal;
+    p_holder->m_indexHash = std::hash<std::string_view>()(p_holder->m_indexPath);
+    if (m_pathIndex.size() >= m_pathBuckets.size()) {
+        growPathHash();
+    }
+    p_holder->m_ordered = m_pathIndex.insert(p_holder).first;
+    ObjectHolder*& bucket = m_pathBuckets[p_holder->m_indexHash & (m_pathBuckets.size() - 1)];
+    p_holder->m_nextInBucket = bucket;
+    bucket = p_holder;
+}
+
+void ObjectDB::eraseIndexEntry(ObjectHolder* p_holder)
 {
     ++s_lookupEpoch;
     m_lastHolder = nullptr;
-    m_pathHash.erase(std::string_view(p_entry->first));
-    m_pathIndex.erase(p_entry);
+    ObjectHolder** at = &m_pathBuckets[p_holder->m_indexHash & (m_pathBuckets.size() - 1)];
+    while (*at != p_holder) {
+        at = &(*at)->m_nextInBucket;
+    }
+    *at = p_holder->m_nextInBucket;
+    p_holder->m_nextInBucket = nullptr;
+    m_pathIndex.erase(p_holder->m_ordered);
+}
+
+// Twice the chains (sixteen at first), the holders spread again by their kept hashes.
+void ObjectDB::growPathHash()
+{
+    std::vector<ObjectHolder*> buckets(std::max<std::size_t>(16, 2 * m_pathBuckets.size()));
+    const std::size_t mask = buckets.size() - 1;
+    for (ObjectHolder* holder : m_pathIndex) {
+        ObjectHolder*& bucket = buckets[holder->m_indexHash & mask];
+        holder->m_nextInBucket = bucket;
+        bucket = holder;
+    }
+    m_pathBuckets.swap(buckets);
 }
 
 // "" and "/" both name the root; the root is never in the index.
@@ -282,17 +361,27 @@ ObjectHolder* ObjectDB::findObjectHolder(const std::string& p_path) const
     if (m_lastHolder != nullptr && p_path == m_lastPath) {
         return m_lastHolder;
     }
+    bool absent = false;
+    ObjectHolder* holder = findAsGiven(p_path, absent);
+    if (holder != nullptr) {
+        m_lastPath = p_path;
+        m_lastHolder = holder;
+        return holder;
+    }
+    if (absent) {
+        return p_path.empty() || p_path == "/" ? m_rootHolder : nullptr;
+    }
     std::string storage;
     const std::string& key = indexKey(p_path, storage);
     if (key.empty() || key == "/") {
         return m_rootHolder;
     }
-    const PathIndex::iterator* entry = findIndexEntry(key);
-    if (entry == nullptr) {
+    holder = findIndexEntry(key);
+    if (holder == nullptr) {
         return nullptr;
     }
     m_lastPath = p_path;
-    m_lastHolder = (*entry)->second;
+    m_lastHolder = holder;
     return m_lastHolder;
 }
 
@@ -316,8 +405,7 @@ ObjectHolder* ObjectDB::findParentHolderOfNormalPath(const std::string& p_path) 
     if (StringUtilities::isWhitespace(p_path[lastSlash - 1])) {
         return findParentHolder(p_path);
     }
-    auto found = m_pathHash.find(std::string_view(p_path.data(), lastSlash));
-    return found != m_pathHash.end() ? found->second->second : nullptr;
+    return findIndexEntry(std::string_view(p_path.data(), lastSlash));
 }
 
 // --- adding ---------------------------------------------------------------------------------
@@ -329,14 +417,15 @@ ObjectHolder* ObjectDB::createObjectHolder(ObjectHolder* p_parent, VDNObject* p_
 {
     std::unique_ptr<ObjectHolder> holder(ObjectHolder::create(p_parent, p_object));
     if (p_parent != nullptr) {
-        p_parent->addChildObject(p_object, p_place);
+        p_parent->addChildHolder(holder.get(), p_place);
     }
     p_object->setParentChildInfo(holder.get());
     return holder.release();
 }
 
-// The six checks of addObject, in order; gives the parent's holder.
-ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object) const
+// The six checks of addObject, in order; gives the parent's holder, and whether the object's
+// path is in normal form.
+ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object, bool& p_keyNormal) const
 {
     if (p_object == nullptr) {
         throw internal::badParam(s_className, "addObject",
@@ -363,8 +452,9 @@ ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object) const
                                   .addArg(p_object->getPath()),
                               errtype::error);
     }
+    p_keyNormal = &key == &path;
     ObjectHolder* parent =
-        &key == &path ? findParentHolderOfNormalPath(path) : findParentHolder(path);
+        p_keyNormal ? findParentHolderOfNormalPath(path) : findParentHolder(path);
     if (parent == nullptr) {
         throw data::invalid(s_className, "addObject",
                             SystemMsg("Parent of new object ('%1') does not exist in the database.")
@@ -388,14 +478,15 @@ std::uint64_t ObjectDB::getPlace(const std::string& p_path) const
 
 void ObjectDB::addObject(VDNObject* p_object, std::uint64_t p_place)
 {
-    ObjectHolder* parent = checkNewObject(p_object);
+    bool keyNormal = false;
+    ObjectHolder* parent = checkNewObject(p_object, keyNormal);
     const ParentChildInfo* previousNavigator = p_object->getParentChildInfo();
     ObjectHolder* holder = createObjectHolder(parent, p_object, p_place);
     try {
-        linkNewObject(p_object, holder);
+        linkNewObject(p_object, holder, keyNormal);
     } catch (...) {
         // Nothing of the object may stay behind: the caller still owns it.
-        parent->removeChildObject(p_object);
+        parent->removeChildHolder(holder);
         p_object->setParentChildInfo(previousNavigator);
         ObjectHolder::destroy(holder);
         throw;
@@ -410,25 +501,19 @@ void ObjectDB::addObject(VDNObject* p_object, std::uint64_t p_place)
 
 // The steps of addObject after the holder exists; on an error each undoes what it did, so the
 // caller only unlinks the holder.
-void ObjectDB::linkNewObject(VDNObject* p_object, ObjectHolder* p_holder)
+void ObjectDB::linkNewObject(VDNObject* p_object, ObjectHolder* p_holder, bool p_keyNormal)
 {
     const bool observed = m_listener != nullptr;
     if (observed) {
         p_object->registerObjectChangeNotify(m_listener);
     }
     try {
-        auto inserted = m_pathIndex.emplace(p_object->getPath(), p_holder).first;
-        try {
-            m_pathHash.emplace(std::string_view(inserted->first), inserted);
-        } catch (...) {
-            eraseIndexEntry(inserted);
-            throw;
-        }
+        insertIndexEntry(p_holder, p_object->getPath(), p_keyNormal);
         try {
             m_searchCache->addObject(p_object);
         } catch (...) {
             m_searchCache->removeObject(p_object);
-            eraseIndexEntry(inserted);
+            eraseIndexEntry(p_holder);
             throw;
         }
     } catch (...) {
@@ -446,27 +531,32 @@ void ObjectDB::deleteObject(const std::string& p_path)
     if (p_path.empty()) {
         throwEmptyInput("deleteObject", "p_path");
     }
+    bool absent = false;
+    ObjectHolder* entry = findAsGiven(p_path, absent);
     std::string storage;
-    const std::string& key = indexKey(p_path, storage);
-    const PathIndex::iterator* entry = findIndexEntry(key);
+    const bool asGiven = entry != nullptr || absent;
+    const std::string& key = asGiven ? p_path : indexKey(p_path, storage);
+    if (!asGiven) {
+        entry = findIndexEntry(key);
+    }
     if (entry == nullptr) {
         throw data::notFound(s_className, "deleteObject",
                              SystemMsg("%1 '%2' does not exist.").addArg("VDNObject").addArg(key),
                              errtype::error);
     }
-    if ((*entry)->second->getParentObject() == nullptr) {
+    if (entry->getParentObject() == nullptr) {
         throw internal::error(
             s_className, "deleteObject",
             SystemMsg("Attempt to delete object that has no parent object ('%1')").addArg(key),
             errtype::error);
     }
-    doDeleteObject(*entry);
+    doDeleteObject(entry);
 }
 
 // Children first; the listener sees begin of a parent before its children and end after them.
-void ObjectDB::doDeleteObject(PathIndex::iterator p_entry)
+void ObjectDB::doDeleteObject(ObjectHolder* p_holder)
 {
-    ObjectHolder* holder = p_entry->second;
+    ObjectHolder* holder = p_holder;
     VDNObject* object = holder->getObject();
     ObjectDeletionScope scope(*this);
     if (object != nullptr) {
@@ -479,25 +569,25 @@ void ObjectDB::doDeleteObject(PathIndex::iterator p_entry)
     }
     m_searchCache->removeObject(object);
     destroyHolderAndObject(holder);
-    eraseIndexEntry(p_entry);
 }
 
 void ObjectDB::deleteChildren(const VDNObject* p_object)
 {
     for (const VDNObject* child : p_object->getChildObjects()) {
-        const PathIndex::iterator* entry = findIndexEntry(child->getPath());
+        ObjectHolder* entry = findIndexEntry(child->getPath());
         if (entry == nullptr) {
             throw internal::error(
                 s_className, "doDeleteObject",
                 SystemMsg("%1 '%2' does not exist.").addArg("VDNObject").addArg(child->getPath()),
                 errtype::error);
         }
-        doDeleteObject(*entry);
+        doDeleteObject(entry);
     }
 }
 
-// A holder that its parent refuses to give up is still destroyed with its object: both are out
-// of the index already, and keeping them would only leak them.
+// A holder that its parent refuses to give up is still destroyed with its object: keeping them
+// would only leak them. The holder leaves the index after its object is deleted (the object's
+// destructor still finds it there) and before the holder itself goes.
 void ObjectDB::destroyHolderAndObject(ObjectHolder* p_holder)
 {
     ++s_lookupEpoch;
@@ -505,9 +595,10 @@ void ObjectDB::destroyHolderAndObject(ObjectHolder* p_holder)
     VDNObject* object = p_holder->getObject();
     if (ObjectHolder* parent = p_holder->getParentHolder()) {
         runReportingErrors("deleteObject", "delete",
-                           [parent, object] { parent->removeChildObject(object); });
+                           [parent, p_holder] { parent->removeChildHolder(p_holder); });
     }
     runReportingErrors("deleteObject", "delete", [object] { delete object; });
+    eraseIndexEntry(p_holder);
     ObjectHolder::destroy(p_holder);
 }
 
@@ -521,6 +612,13 @@ VDNObject* ObjectDB::getObjectByPath(const std::string& p_path) const
 
 bool ObjectDB::hasObject(const std::string& p_path) const
 {
+    bool absent = false;
+    if (findAsGiven(p_path, absent) != nullptr) {
+        return true;
+    }
+    if (absent && p_path[0] == '/') {
+        return false;
+    }
     std::string storage;
     return hasObjectKey(indexKey(p_path, storage));
 }
@@ -655,9 +753,9 @@ std::vector<std::string> ObjectDB::getNamesPendingDeletion(const std::string& p_
 std::vector<std::string> ObjectDB::getPathsPendingDeletion() const
 {
     std::vector<std::string> paths;
-    for (const auto& entry : m_pathIndex) {
-        if (entry.second->getObject()->isPendingDelete()) {
-            paths.push_back(entry.first);
+    for (const ObjectHolder* holder : m_pathIndex) {
+        if (holder->getObject()->isPendingDelete()) {
+            paths.push_back(holder->getObject()->getPath());
         }
     }
     return paths;
@@ -667,8 +765,8 @@ std::vector<std::string> ObjectDB::getAllObjectPaths() const
 {
     std::vector<std::string> paths;
     paths.reserve(m_pathIndex.size());
-    for (const auto& entry : m_pathIndex) {
-        paths.push_back(entry.first);
+    for (const ObjectHolder* holder : m_pathIndex) {
+        paths.push_back(holder->getObject()->getPath());
     }
     return paths;
 }
@@ -677,8 +775,8 @@ std::vector<VDNObject*> ObjectDB::getAllObjects() const
 {
     std::vector<VDNObject*> objects;
     objects.reserve(m_pathIndex.size());
-    for (const auto& entry : m_pathIndex) {
-        objects.push_back(entry.second->getObject());
+    for (const ObjectHolder* holder : m_pathIndex) {
+        objects.push_back(holder->getObject());
     }
     return objects;
 }
@@ -693,8 +791,8 @@ const CachedObjectList& ObjectDB::cachedObjects(const std::string& p_key, int p_
     const bool filled = m_searchCache->hasData(p_key, p_cacheType);
     CachedObjectList& list = m_searchCache->getObjectList(p_key, p_cacheType);
     if (!filled) {
-        for (const auto& entry : m_pathIndex) {
-            VDNObject* object = entry.second->getObject();
+        for (const ObjectHolder* holder : m_pathIndex) {
+            VDNObject* object = holder->getObject();
             if (p_matches(*object)) {
                 list.append(object, object);
             }
@@ -710,10 +808,10 @@ const CachedPathList& ObjectDB::cachedPaths(const std::string& p_key, int p_cach
     const bool filled = m_searchCache->hasData(p_key, p_cacheType);
     CachedPathList& list = m_searchCache->getObjectPathList(p_key, p_cacheType);
     if (!filled) {
-        for (const auto& entry : m_pathIndex) {
-            const VDNObject* object = entry.second->getObject();
+        for (const ObjectHolder* holder : m_pathIndex) {
+            const VDNObject* object = holder->getObject();
             if (p_matches(*object)) {
-                list.append(object, entry.first);
+                list.append(object, object->getPath());
             }
         }
     }
@@ -773,10 +871,10 @@ std::string ObjectDB::getOneObjectPathByName(const std::string& p_name) const
 void ObjectDB::getObjectsWithParameter(const std::string& p_name, PathValueList& p_out) const
 {
     p_out.clear();
-    for (const auto& entry : m_pathIndex) {
-        const VDNObject* object = entry.second->getObject();
+    for (const ObjectHolder* holder : m_pathIndex) {
+        const VDNObject* object = holder->getObject();
         if (object->hasParam(p_name)) {
-            p_out.emplace_back(entry.first, object->getValue(p_name));
+            p_out.emplace_back(object->getPath(), object->getValue(p_name));
         }
     }
 }

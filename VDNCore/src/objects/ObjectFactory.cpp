@@ -48,6 +48,7 @@ ObjectFactory::ObjectFactory() = default;
 // The object-type and parameter prototypes go first, as they were made from the base types.
 ObjectFactory::~ObjectFactory()
 {
+    m_lastType = nullptr;
     m_objectTypes.clear();
     m_params.clear();
     m_baseTypes.clear();
@@ -115,11 +116,15 @@ void ObjectFactory::addParam(ParamDefinition* p_prototype)
 const VDNObject* ObjectFactory::findObjectPrototype(const std::string& p_type,
                                                     const char* p_method) const
 {
+    if (m_lastType != nullptr && m_lastType->first == p_type) {
+        return m_lastType->second.get();
+    }
     auto found = m_objectTypes.find(p_type);
     if (found == m_objectTypes.end()) {
         throw data::notFound(s_className, p_method,
                              SystemMsg("Could not find object: %1").addArg(p_type), errtype::error);
     }
+    m_lastType = &*found;
     return found->second.get();
 }
 

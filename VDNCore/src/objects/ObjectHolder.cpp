@@ -5,8 +5,12 @@
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -16,11 +20,34 @@ namespace qor
 namespace
 {
 
+class ObjectHolderImpl;
+struct ChildLink;
+
+using OfOneType = std::map<std::uint64_t, VDNObject*>;
+
+// Where a child stands in its parent's indexes, under the name and type it had when it was
+// added (the database adds only named objects, and a name is set once). The link
+// of a child added with its own holder is part of that holder, and it is the child's entry in
+// the parent's name index itself: the parent allocates nothing per child but the entry of its
+// type index.
+struct ChildLink
+{
+    VDNObject* child = nullptr;
+    std::size_t nameHash = 0;
+    ChildLink* nextByName = nullptr; // in the same bucket of the name index
+    std::uint64_t order = 0;
+    OfOneType* ofType = nullptr; // null while the child is not held
+    OfOneType::iterator typed;
+    bool apart = false; // kept by the parent (added without a holder)
+};
+
 // The holder of the database. Hosts keep very many children under one parent and delete them
-// one by one, so every child operation is logarithmic: the name index is an ordered map keyed by
-// (name, order of adding), the type index a map from type to an ordered map keyed by the order
-// of adding, and a hash from the child pointer finds its keys without a scan. The order of
-// adding is kept by a per-holder counter.
+// one by one, so no child operation scans the children: the name index is a hash of the
+// children's links by name (children of one name, which are few, are put in their order of
+// adding when asked for), the type index a map from type to an ordered map keyed by the order
+// of adding, and each link records its entry in the latter, so a removal needs no search there.
+// The order of adding is kept by a per-holder counter. A holder without children (nearly every
+// one) has no indexes at all.
 class ObjectHolderImpl final : public ObjectHolder
 {
 public:
@@ -29,11 +56,31 @@ public:
     {
     }
 
+    ObjectHolderImpl(const ObjectHolderImpl&) = delete;
+    ObjectHolderImpl& operator=(const ObjectHolderImpl&) = delete;
+
+    ~ObjectHolderImpl() override
+    {
+        if (m_own.ofType != nullptr) {
+            static_cast<ObjectHolderImpl*>(m_parent)->unlink(m_own);
+        }
+        if (m_children != nullptr) {
+            for (ChildLink* link : m_children->nameBuckets) {
+                for (; link != nullptr; link = link->nextByName) {
+                    link->ofType = nullptr;
+                }
+            }
+        }
+    }
+
     std::vector<VDNObject*> getChildObjects() const override
     {
         std::vector<VDNObject*> children;
-        children.reserve(m_places.size());
-        for (const auto& type : m_byType) {
+        if (m_children == nullptr) {
+            return children;
+        }
+        children.reserve(m_children->count);
+        for (const auto& type : m_children->byType) {
             for (const auto& entry : type.second) {
                 children.push_back(entry.second);
             }
@@ -43,14 +90,37 @@ public:
 
     std::vector<VDNObject*> getChildObjectsByName(const std::string& p_name) const override
     {
-        return childrenWithKey(m_byName, p_name);
+        std::vector<VDNObject*> children;
+        if (m_children == nullptr || m_children->count == 0) {
+            return children;
+        }
+        const std::string_view name(p_name);
+        const std::size_t hash = std::hash<std::string_view>()(name);
+        std::vector<const ChildLink*> named;
+        for (const ChildLink* link = m_children->nameBuckets[bucketOf(hash)]; link != nullptr;
+             link = link->nextByName) {
+            if (link->nameHash == hash && link->child->getName() == name) {
+                named.push_back(link);
+            }
+        }
+        std::sort(named.begin(), named.end(), [](const ChildLink* p_a, const ChildLink* p_b) {
+            return p_a->order < p_b->order;
+        });
+        children.reserve(named.size());
+        for (const ChildLink* link : named) {
+            children.push_back(link->child);
+        }
+        return children;
     }
 
     std::vector<VDNObject*> getChildObjectsByType(const std::string& p_type) const override
     {
         std::vector<VDNObject*> children;
-        auto type = m_byType.find(p_type);
-        if (type != m_byType.end()) {
+        if (m_children == nullptr) {
+            return children;
+        }
+        auto type = m_children->byType.find(p_type);
+        if (type != m_children->byType.end()) {
             children.reserve(type->second.size());
             for (const auto& entry : type->second) {
                 children.push_back(entry.second);
@@ -69,95 +139,199 @@ public:
 
     void addChildObject(VDNObject* p_child, std::uint64_t p_place) override
     {
-        if (m_places.count(p_child) != 0) {
-            fail("addChildObject", "Attempt to add child to object '%1' more than once.",
-                 m_object != nullptr ? m_object->getPath() : std::string());
-        }
-        const std::uint64_t order = orderFor(p_place);
-        const auto named = m_byName.emplace(Key(p_child->getName(), order), p_child).first;
-        OfOneType* ofType = nullptr;
+        refuseHeld(p_child);
+        Children& children = childIndexes();
+        auto kept = children.apart.emplace(p_child, ChildLink()).first;
+        ChildLink& link = kept->second;
+        link.child = p_child;
+        link.apart = true;
         try {
-            ofType = &m_byType[p_child->getType()];
-            ofType->emplace(order, p_child);
-            m_places.emplace(p_child, Place{order, named, ofType});
-            if (order == m_nextOrder) {
-                ++m_nextOrder;
-            }
+            linkChild(link, p_place);
         } catch (...) {
-            m_byName.erase(named);
-            if (ofType != nullptr) {
-                ofType->erase(order);
-            }
+            children.apart.erase(kept);
             throw;
         }
     }
 
+    void addChildHolder(ObjectHolder* p_child, std::uint64_t p_place) override
+    {
+        // The database's holders are all of this class.
+        auto* holder = static_cast<ObjectHolderImpl*>(p_child);
+        if (holder->m_parent != this) {
+            fail("addChildObject", "The holder of object '%1' was made for another parent.",
+                 holder->m_object->getPath());
+        }
+        if (holder->m_own.ofType != nullptr) {
+            failHeld();
+        }
+        refuseHeld(holder->m_object);
+        holder->m_own.child = holder->m_object;
+        linkChild(holder->m_own, p_place);
+    }
+
     std::uint64_t placeOf(const VDNObject* p_child) const override
     {
-        auto found = m_places.find(p_child);
-        return found == m_places.end() ? 0 : found->second.order + 1;
+        const ChildLink* link = findLink(p_child);
+        return link == nullptr ? 0 : link->order + 1;
     }
 
     // The child is found by identity; its index entries are those made when it was added (under
     // the name and type it had then), so the two indexes always stay in step.
+    void removeChildHolder(ObjectHolder* p_child) override
+    {
+        auto* holder = static_cast<ObjectHolderImpl*>(p_child);
+        if (holder->m_parent != this || holder->m_own.ofType == nullptr) {
+            fail("removeChildObject", "Error removing of object '%1'.",
+                 holder->m_object->getPath());
+        }
+        unlink(holder->m_own);
+    }
+
     void removeChildObject(VDNObject* p_child) override
     {
-        auto found = m_places.find(p_child);
-        if (found == m_places.end()) {
+        ChildLink* link = findLink(p_child);
+        if (link == nullptr) {
             fail("removeChildObject", "Error removing of object '%1'.", p_child->getPath());
         }
-        const Place& place = found->second;
-        m_byName.erase(place.named);
-        place.ofType->erase(place.order);
-        m_places.erase(found);
+        unlink(*link);
+        if (link->apart) {
+            m_children->apart.erase(p_child);
+        }
     }
 
 private:
-    using Key = std::pair<std::string, std::uint64_t>;
-    // The order of std::pair with one comparison of the names per step instead of up to two.
-    struct KeyLess
+    struct Children
     {
-        bool operator()(const Key& p_left, const Key& p_right) const
-        {
-            const int names = p_left.first.compare(p_right.first);
-            return names != 0 ? names < 0 : p_left.second < p_right.second;
-        }
-    };
-    using Index = std::map<Key, VDNObject*, KeyLess>;
-    using OfOneType = std::map<std::uint64_t, VDNObject*>;
-    // Where a child stands in both indexes. The type's entry of m_byType is never erased (it
-    // stays when it becomes empty), so the pointer to it stays valid.
-    struct Place
-    {
-        std::uint64_t order;
-        Index::iterator named;
-        OfOneType* ofType;
+        // Few types and many children per type: one search by type text, then by order. The
+        // type's entry is never erased (it stays when it becomes empty), so the links' pointers
+        // to it stay valid.
+        std::map<std::string, OfOneType> byType;
+        // A power of two of chains, at least as many as children.
+        std::vector<ChildLink*> nameBuckets;
+        std::size_t count = 0;
+        // The links of children added without a holder of their own.
+        std::unordered_map<const VDNObject*, ChildLink> apart;
+        std::uint64_t nextOrder = 0;
     };
 
-    static std::vector<VDNObject*> childrenWithKey(const Index& p_index, const std::string& p_key)
+    Children& childIndexes()
     {
-        std::vector<VDNObject*> children;
-        for (auto it = p_index.lower_bound(Key(p_key, 0));
-             it != p_index.end() && it->first.first == p_key; ++it) {
-            children.push_back(it->second);
+        if (m_children == nullptr) {
+            m_children = std::make_unique<Children>();
         }
-        return children;
+        return *m_children;
+    }
+
+    // The link of a held child: the one of its navigator when that is its holder under this
+    // parent, else one kept apart; null when the child is not held.
+    ChildLink* findLink(const VDNObject* p_child) const
+    {
+        if (m_children == nullptr) {
+            return nullptr;
+        }
+        const ParentChildInfo* navigator = p_child->getParentChildInfo();
+        if (navigator != NullParentChildInfo::instance()) {
+            const auto* holder = dynamic_cast<const ObjectHolderImpl*>(navigator);
+            if (holder != nullptr && holder->m_parent == this && holder->m_own.ofType != nullptr &&
+                holder->m_own.child == p_child) {
+                return const_cast<ChildLink*>(&holder->m_own);
+            }
+        }
+        if (m_children->apart.empty()) {
+            return nullptr;
+        }
+        auto apart = m_children->apart.find(p_child);
+        return apart != m_children->apart.end() ? const_cast<ChildLink*>(&apart->second) : nullptr;
+    }
+
+    void refuseHeld(const VDNObject* p_child) const
+    {
+        if (findLink(p_child) != nullptr) {
+            failHeld();
+        }
+    }
+
+    [[noreturn]] void failHeld() const
+    {
+        fail("addChildObject", "Attempt to add child to object '%1' more than once.",
+             m_object != nullptr ? m_object->getPath() : std::string());
+    }
+
+    void linkChild(ChildLink& p_link, std::uint64_t p_place)
+    {
+        Children& children = childIndexes();
+        const std::uint64_t order = orderFor(p_place);
+        if (children.count >= children.nameBuckets.size()) {
+            growNameIndex(children);
+        }
+        OfOneType& ofType = children.byType[p_link.child->getType()];
+        // A new child (nearly every one) comes after every other of its type.
+        p_link.typed = order == children.nextOrder
+                           ? ofType.emplace_hint(ofType.end(), order, p_link.child)
+                           : ofType.emplace(order, p_link.child).first;
+        p_link.ofType = &ofType;
+        p_link.order = order;
+        p_link.nameHash = std::hash<std::string_view>()(p_link.child->getName());
+        ChildLink*& bucket = children.nameBuckets[bucketOf(p_link.nameHash)];
+        p_link.nextByName = bucket;
+        bucket = &p_link;
+        ++children.count;
+        if (order == children.nextOrder) {
+            ++children.nextOrder;
+        }
+    }
+
+    void unlink(ChildLink& p_link)
+    {
+        ChildLink** at = &m_children->nameBuckets[bucketOf(p_link.nameHash)];
+        while (*at != &p_link) {
+            at = &(*at)->nextByName;
+        }
+        *at = p_link.nextByName;
+        p_link.nextByName = nullptr;
+        --m_children->count;
+        p_link.ofType->erase(p_link.typed);
+        p_link.ofType = nullptr;
+    }
+
+    std::size_t bucketOf(std::size_t p_hash) const
+    {
+        return p_hash & (m_children->nameBuckets.size() - 1);
+    }
+
+    // Twice the chains (eight at first), the links spread again by their kept hashes.
+    static void growNameIndex(Children& p_children)
+    {
+        std::vector<ChildLink*> buckets(
+            std::max<std::size_t>(8, 2 * p_children.nameBuckets.size()));
+        const std::size_t mask = buckets.size() - 1;
+        for (ChildLink* link : p_children.nameBuckets) {
+            while (link != nullptr) {
+                ChildLink* next = link->nextByName;
+                ChildLink*& bucket = buckets[link->nameHash & mask];
+                link->nextByName = bucket;
+                bucket = link;
+                link = next;
+            }
+        }
+        p_children.nameBuckets.swap(buckets);
     }
 
     // The order of adding is the key of both indexes, so a child given back its old order
     // stands where it stood. Orders are never reused otherwise: the counter only grows.
     std::uint64_t orderFor(std::uint64_t p_place) const
     {
+        const std::uint64_t next = m_children->nextOrder;
         const std::uint64_t wanted = p_place - 1;
-        if (p_place == 0 || wanted >= m_nextOrder || orderInUse(wanted)) {
-            return m_nextOrder;
+        if (p_place == 0 || wanted >= next || orderInUse(wanted)) {
+            return next;
         }
         return wanted;
     }
 
     bool orderInUse(std::uint64_t p_order) const
     {
-        for (const auto& type : m_byType) {
+        for (const auto& type : m_children->byType) {
             if (type.second.count(p_order) != 0) {
                 return true;
             }
@@ -172,13 +346,11 @@ private:
                               errtype::error);
     }
 
-    // Few types and many children per type: one search by type text, then by order.
-    std::map<std::string, OfOneType> m_byType;
-    Index m_byName;
-    std::unordered_map<const VDNObject*, Place> m_places;
+    std::unique_ptr<Children> m_children;
     ObjectHolder* m_parent;
     VDNObject* m_object;
-    std::uint64_t m_nextOrder = 0;
+    // This holder's own entry in its parent's indexes.
+    ChildLink m_own;
 };
 
 } // namespace

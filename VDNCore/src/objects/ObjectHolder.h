@@ -1,8 +1,12 @@
 #pragma once
 
+#include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ParentChildInfo.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace qor
 {
@@ -10,7 +14,8 @@ namespace qor
 // One node of the object tree kept by the database: the held object, its parent holder and the
 // object's children indexed by name and by type. The holder is the navigator of its own object.
 // A holder owns nothing: the database owns every holder and every object, and destroying a
-// holder leaves its children, its object and its parent holder untouched.
+// holder leaves its children, its object and its parent holder untouched (a holder still held
+// by its parent leaves it first; a parent that goes first lets its children go).
 class ObjectHolder : public ParentChildInfo
 {
 public:
@@ -28,11 +33,32 @@ public:
     // replay in order can ask for, also gives the end).
     virtual void addChildObject(VDNObject* p_child, std::uint64_t p_place) = 0;
     void addChildObject(VDNObject* p_child) { addChildObject(p_child, 0); }
+    // The same for the child's own holder (made by create with this holder as parent), which
+    // then keeps the child's index entries itself instead of the parent keeping them apart.
+    virtual void addChildHolder(ObjectHolder* p_child, std::uint64_t p_place) = 0;
     // The child's place among its siblings (never 0), or 0 when the child is not held.
     virtual std::uint64_t placeOf(const VDNObject* p_child) const = 0;
     // Throws internal::error when the child is not held.
     virtual void removeChildObject(VDNObject* p_child) = 0;
+    // The same for a child added by addChildHolder.
+    virtual void removeChildHolder(ObjectHolder* p_child) = 0;
     virtual ObjectHolder* getParentHolder() const = 0;
+
+private:
+    friend class ObjectDB;
+    friend struct ObjectHolderPathLess;
+
+    // The database's entry of this holder in its path index: the path it is filed under (a view
+    // of its object's own path, which is set once and outlives the entry: the entry leaves the
+    // index before the object is deleted, or right after, with nothing in between that could
+    // search it), the hash of that path, the next holder of its chain in the hash and its node
+    // in the order; whether the path is in normal form (the normal form of a path found as given
+    // is then the path itself).
+    std::string_view m_indexPath;
+    bool m_indexKeyNormal = false;
+    std::size_t m_indexHash = 0;
+    ObjectHolder* m_nextInBucket = nullptr;
+    std::set<ObjectHolder*, ObjectHolderPathLess>::iterator m_ordered;
 };
 
 } // namespace qor

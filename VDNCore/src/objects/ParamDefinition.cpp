@@ -24,6 +24,14 @@ const char* const s_className = "ParamDefinition";
 {
     throw data::invalid(s_className, p_method, p_message, errtype::error);
 }
+
+const ParamDefRules& requireRules(const ParamDefinition::RulesPtr& p_rules)
+{
+    if (!p_rules)
+        throw internal::nullPointer(s_className, "ParamDefinition", nullInputMessage("p_rules"),
+                                    errtype::error);
+    return *p_rules;
+}
 } // namespace
 
 ParamDefinition::ParamDefinition() : m_rules(new ParamDefRules()) {}
@@ -36,12 +44,10 @@ ParamDefinition::ParamDefinition(const std::string& p_name, const std::string& p
 {
 }
 
-ParamDefinition::ParamDefinition(const RulesPtr& p_rules) : m_rules(p_rules)
+// The value starts as a copy of the default, made in place rather than assigned afterwards.
+ParamDefinition::ParamDefinition(const RulesPtr& p_rules)
+    : m_value(requireRules(p_rules).m_default), m_rules(p_rules)
 {
-    if (!m_rules)
-        throw internal::nullPointer(s_className, "ParamDefinition", nullInputMessage("p_rules"),
-                                    errtype::error);
-    m_value = m_rules->m_default;
 }
 
 ParamDefinition::ParamDefinition(const ParamDefinition& p_other) = default;

@@ -11,6 +11,7 @@
 #include "QORUtilities/StringUtilities.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -108,17 +109,27 @@ std::vector<VDNObject*> VDNObject::getSchedulerParentObjects() const
 
 void VDNObject::addDependent(VDNObject* p_object, ParamDefinition* p_param)
 {
-    m_dependents.insert(Dependent(p_object, p_param));
+    if (!m_dependents)
+        m_dependents = std::make_unique<std::set<Dependent>>();
+    m_dependents->insert(Dependent(p_object, p_param));
 }
 
 void VDNObject::delDependent(VDNObject* p_object, ParamDefinition* p_param)
 {
-    m_dependents.erase(Dependent(p_object, p_param));
+    if (m_dependents)
+        m_dependents->erase(Dependent(p_object, p_param));
 }
 
 void VDNObject::deleteAllDependent()
 {
-    m_dependents.clear();
+    if (m_dependents)
+        m_dependents->clear();
+}
+
+const std::set<Dependent>& VDNObject::getDependents() const
+{
+    static const std::set<Dependent> s_none;
+    return m_dependents ? *m_dependents : s_none;
 }
 
 bool VDNObject::hasValidData() const
@@ -151,7 +162,8 @@ void VDNObject::copyInternals(VDNObject* p_target) const
     if (!p_target)
         throwNullPointer("copyInternals", "p_target");
     // A fresh clone (nearly every target) gets what addParameter would give it, in one block.
-    const bool fresh = p_target->m_paramMapBuilt && p_target->m_paramMap.empty() &&
+    const bool fresh = p_target->m_paramMapBuilt &&
+                       (!p_target->m_paramMap || p_target->m_paramMap->empty()) &&
                        !p_target->m_notify && !p_target->m_paramBlock && p_target != this;
     if (fresh && cloneParamsInto(*p_target)) {
         copyIdentityTo(p_target);
@@ -164,6 +176,11 @@ void VDNObject::copyInternals(VDNObject* p_target) const
         clone.release();
     });
     copyIdentityTo(p_target);
+}
+
+ParamDefinition* VDNObject::clonedParamAt(std::size_t p_index) const
+{
+    return m_paramBlock + p_index;
 }
 
 void VDNObject::copyIdentityTo(VDNObject* p_target) const
@@ -181,7 +198,8 @@ void VDNObject::copyIdentityTo(VDNObject* p_target) const
 // fails.
 bool VDNObject::cloneParamsInto(VDNObject& p_target) const
 {
-    const std::size_t count = m_paramMapBuilt ? m_paramMap.size() : m_paramBlockSize;
+    const std::size_t count =
+        m_paramMapBuilt ? (m_paramMap ? m_paramMap->size() : 0) : m_paramBlockSize;
     if (count == 0)
         return true;
     const std::size_t bytes = count * (sizeof(ParamDefinition) + sizeof(ClonedParam));
@@ -200,8 +218,8 @@ bool VDNObject::cloneParamsInto(VDNObject& p_target) const
             byName = byName && p_param->getName() == p_name;
             if (!byName)
                 return;
-            ParamDefinition* clone = p_param->cloneAt(params + made);
-            new (cloned + made) ClonedParam{p_param->getRules(), clone};
+            p_param->cloneAt(params + made);
+            new (cloned + made) ClonedParam{p_param->getRules()};
             ++made;
         });
     } catch (...) {
@@ -239,24 +257,33 @@ const ParamDefinition* VDNObject::findParam(const std::string& p_name) const
 ParamDefinition* VDNObject::lookupParam(const std::string& p_name) const
 {
     if (m_paramMapBuilt) {
-        auto found = m_paramMap.find(p_name);
-        return found == m_paramMap.end() ? nullptr : found->second;
+        if (!m_paramMap)
+            return nullptr;
+        auto found = m_paramMap->find(p_name);
+        return found == m_paramMap->end() ? nullptr : found->second;
     }
     const ClonedParam* const begin = m_cloned;
     const ClonedParam* const end = begin + m_paramBlockSize;
-    // Few parameters (nearly every type): a scan that compares the lengths first beats a search
-    // that compares the texts.
+    // Few parameters (nearly every type): a scan that compares the lengths and the first and last
+    // characters first beats a search that compares the texts (names of one type often share a
+    // length, and a start or an end, as "Value 1" and "Value 2" do).
     if (m_paramBlockSize <= 16) {
         const ClonedParam* found = std::find_if(begin, end, [&p_name](const ClonedParam& p_entry) {
-            return p_entry.key->m_name == p_name;
+            const std::string& name = p_entry.key->m_name;
+            if (name.size() != p_name.size())
+                return false;
+            if (name.empty())
+                return true;
+            return name.front() == p_name.front() && name.back() == p_name.back() &&
+                   std::memcmp(name.data(), p_name.data(), name.size()) == 0;
         });
-        return found != end ? found->param : nullptr;
+        return found != end ? m_paramBlock + (found - begin) : nullptr;
     }
     const ClonedParam* found = std::lower_bound(
         begin, end, p_name, [](const ClonedParam& p_entry, const std::string& p_wanted) {
             return p_entry.key->m_name < p_wanted;
         });
-    return found != end && found->key->m_name == p_name ? found->param : nullptr;
+    return found != end && found->key->m_name == p_name ? m_paramBlock + (found - begin) : nullptr;
 }
 
 const VDNObject::ParamMap& VDNObject::getParamMap() const
@@ -268,14 +295,17 @@ const VDNObject::ParamMap& VDNObject::getParamMap() const
 // already). Until then the object has exactly the parameters of its block.
 VDNObject::ParamMap& VDNObject::paramMap()
 {
-    if (m_paramMapBuilt)
-        return m_paramMap;
-    ParamMap built;
+    if (m_paramMapBuilt) {
+        if (!m_paramMap)
+            m_paramMap = std::make_unique<ParamMap>();
+        return *m_paramMap;
+    }
+    auto built = std::make_unique<ParamMap>();
     for (std::size_t index = 0; index < m_paramBlockSize; ++index)
-        built.emplace_hint(built.end(), m_cloned[index].key->m_name, m_cloned[index].param);
-    m_paramMap.swap(built);
+        built->emplace_hint(built->end(), m_cloned[index].key->m_name, m_paramBlock + index);
+    m_paramMap = std::move(built);
     m_paramMapBuilt = true;
-    return m_paramMap;
+    return *m_paramMap;
 }
 
 const ParamDefinition* VDNObject::getParam(const std::string& p_name) const
@@ -545,7 +575,7 @@ void VDNObject::addToDependentUpdates(DependentUpdates* p_updates) const
 {
     if (!p_updates)
         throwNullPointer("addToDependentUpdates", "p_updates");
-    for (const Dependent& dependent : m_dependents) {
+    for (const Dependent& dependent : getDependents()) {
         VDNObject* referrer = dependent.getObject();
         const ParamDefinition* param = dependent.getParam();
         std::vector<std::string> kept;
@@ -573,7 +603,7 @@ void VDNObject::write(std::ostream& p_os) const
     p_os << "m_cat=not yet implemented." << std::endl;
     p_os << "m_isSingleton=" << m_isSingleton << std::endl;
     p_os << "m_dependents={" << std::endl;
-    for (const Dependent& dependent : m_dependents)
+    for (const Dependent& dependent : getDependents())
         p_os << "\"" << dependent.getObjPath() << "\",\"" << dependent.getParamName() << "\";"
              << std::endl;
     p_os << "}" << std::endl;

@@ -74,9 +74,13 @@ void VDNObject::setPath(const std::string& p_parentPath, const std::string& p_na
     const std::string& parent = asGiven ? p_parentPath : normalisedParent;
     std::string path;
     path.reserve(parent.size() + 2 + m_type.size() + p_name.size());
-    path.append(parent).append(1, '/').append(m_type);
-    if (!m_isSingleton)
-        path.append(1, ':').append(p_name);
+    path.append(parent);
+    path.push_back('/');
+    path.append(m_type);
+    if (!m_isSingleton) {
+        path.push_back(':');
+        path.append(p_name);
+    }
     m_name = p_name;
     m_path = std::move(path);
 }
