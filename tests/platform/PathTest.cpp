@@ -201,8 +201,11 @@ TEST(PathUtilsFilter, ComparesComponentsNotSpelling)
         {{"", "/"}, {""}},
         {{"/A:1/B:2/C", "/A:1/B:3", "/A:1/B:2"}, {"/A:1/B:3", "/A:1/B:2"}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(PathUtils::filterChildPaths(c.first), c.second) << c.first.front();
+        Strings taken = c.first;
+        EXPECT_EQ(PathUtils::filterChildPaths(std::move(taken)), c.second) << c.first.front();
+    }
 }
 
 } // namespace

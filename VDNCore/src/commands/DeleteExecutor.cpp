@@ -19,6 +19,7 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qor
 {
@@ -41,7 +42,7 @@ std::vector<std::string> resolvePaths(const std::vector<std::string>& p_names)
         if (found != nullptr)
             paths.push_back(found->getPath());
     }
-    return PathUtils::filterChildPaths(paths);
+    return PathUtils::filterChildPaths(std::move(paths));
 }
 
 const ParamDefinition* firstParameter(const VDNObject& p_object)
@@ -68,17 +69,16 @@ void collectSetParameters(const VDNObject& p_object, const VDNAPI& p_parser, Scr
 {
     std::vector<const ParamDefinition*>& params = p_scratch.params;
     params.clear();
-    const auto addIfSet = [&p_object, &params](const std::string& p_name) {
-        const ParamDefinition* param = p_object.getParam(p_name);
-        if (param != nullptr && param->hasBeenSet() &&
-            std::find(params.begin(), params.end(), param) == params.end())
-            params.push_back(param);
+    const auto addIfSet = [&params](const ParamDefinition* p_param) {
+        if (p_param != nullptr && p_param->hasBeenSet() &&
+            std::find(params.begin(), params.end(), p_param) == params.end())
+            params.push_back(p_param);
     };
     p_parser.getParameterNames(p_object.getPath(), p_scratch.names);
     for (const std::string& name : p_scratch.names)
-        addIfSet(name);
+        addIfSet(p_object.getParam(name));
     for (const std::string& name : p_object.getParamNames(VDNObject::ALL_PARAMS))
-        addIfSet(name);
+        addIfSet(p_object.getParam(name));
 }
 
 // The deletion of the subtree as the parser records one, read from the database, so that the

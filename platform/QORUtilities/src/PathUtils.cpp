@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "QORUtilities/StringUtilities.h"
 #include "QORUtilities/VDNPath.h"
@@ -70,14 +71,25 @@ std::vector<std::string> PathUtils::normalisePathsBwdComp(const std::vector<std:
 // a component holds no "/", a type no ":". Its ancestors' keys are then the prefixes of its key
 // that end before a "/", so one hash look-up per level replaces the comparison with every other
 // path (a delete naming N objects was quadratic).
-std::vector<std::string> PathUtils::filterChildPaths(const std::vector<std::string>& p_paths)
+namespace
 {
-    std::vector<std::string> keys;
+// Which of the paths filterChildPaths keeps. A path in full form is its own key, read in place;
+// only the others are converted, into storage sized once so that no key moves.
+std::vector<bool> keptPaths(const std::vector<std::string>& p_paths)
+{
+    std::vector<std::string> converted;
+    converted.reserve(p_paths.size());
+    std::vector<std::string_view> keys;
     keys.reserve(p_paths.size());
     std::string_view parent, type, name;
-    for (const std::string& path : p_paths)
-        keys.push_back(
-            VDNPath::splitFullPath(path, parent, type, name) ? path : VDNPath(path).getFullPath());
+    for (const std::string& path : p_paths) {
+        if (VDNPath::splitFullPath(path, parent, type, name)) {
+            keys.emplace_back(path);
+        } else {
+            converted.push_back(VDNPath(path).getFullPath());
+            keys.emplace_back(converted.back());
+        }
+    }
     const std::unordered_set<std::string_view> listed(keys.begin(), keys.end());
     const auto hasListedAncestor = [&listed](std::string_view p_key) {
         for (std::size_t slash = p_key.find('/'); slash != std::string_view::npos;
@@ -87,11 +99,36 @@ std::vector<std::string> PathUtils::filterChildPaths(const std::vector<std::stri
         return false;
     };
     std::unordered_set<std::string_view> kept;
+    kept.reserve(keys.size());
+    std::vector<bool> keep(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keep[i] = !hasListedAncestor(keys[i]) && kept.insert(keys[i]).second;
+    return keep;
+}
+} // namespace
+
+std::vector<std::string> PathUtils::filterChildPaths(const std::vector<std::string>& p_paths)
+{
+    const std::vector<bool> keep = keptPaths(p_paths);
     std::vector<std::string> result;
     for (std::size_t i = 0; i < p_paths.size(); ++i)
-        if (!hasListedAncestor(keys[i]) && kept.insert(keys[i]).second)
+        if (keep[i])
             result.push_back(p_paths[i]);
     return result;
+}
+
+std::vector<std::string> PathUtils::filterChildPaths(std::vector<std::string>&& p_paths)
+{
+    const std::vector<bool> keep = keptPaths(p_paths);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < p_paths.size(); ++i)
+        if (keep[i]) {
+            if (out != i)
+                p_paths[out] = std::move(p_paths[i]);
+            ++out;
+        }
+    p_paths.resize(out);
+    return std::move(p_paths);
 }
 
 } // namespace qor

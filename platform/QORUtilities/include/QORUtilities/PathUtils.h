@@ -24,6 +24,8 @@ public:
     // (component by component, so "/A:1/B" lies below "/A:1" but "/A:10" does not) and without
     // repeats of a path already kept: deleting an object deletes its subtree, and once is enough.
     static std::vector<std::string> filterChildPaths(const std::vector<std::string>& p_paths);
+    // The same, moving the kept paths out of the list.
+    static std::vector<std::string> filterChildPaths(std::vector<std::string>&& p_paths);
 };
 
 } // namespace qor
