@@ -15,7 +15,13 @@ namespace
 {
 
 const char* const s_className = "DataVDNObject";
-const char* const s_logicalType = "Logical";
+
+// Compared with the type of every parameter set: made once rather than for each comparison.
+const std::string& logicalType()
+{
+    static const std::string s_logicalType("Logical");
+    return s_logicalType;
+}
 
 // "path/name = value", built in storage of its final size: every value set makes one.
 std::string undoLine(const std::string& p_path, const std::string& p_name,
@@ -97,7 +103,7 @@ ParamDefinition* DataVDNObject::requireParam(const std::string& p_name, bool p_n
 // parameter, and undoing its first set, restore it.
 bool DataVDNObject::keepsLogicalMeaning(const ParamDefinition& p_param, const std::string& p_value)
 {
-    if (!p_param.typeIs(s_logicalType)) {
+    if (!p_param.typeIs(logicalType())) {
         return false;
     }
     bool newMeaning = false;
@@ -148,9 +154,7 @@ std::string DataVDNObject::setValueInternal(ParamDefinition* p_param, const std:
         throw internal::nullPointer(s_className, "setValue", nullInputMessage("p_param"),
                                     errtype::error);
     }
-    std::string previous = p_param->getExpression();
-    p_param->setValue(p_value);
-    return previous;
+    return p_param->setValue(p_value); // the previous text, taken once
 }
 
 void DataVDNObject::addScheduler(const std::string&)
