@@ -65,6 +65,24 @@ TEST_F(GenericVDNObjectTest, ACloneOfThePrototypeGetsLinkedPendingSchedulersWhen
     EXPECT_FALSE(copy->hasPending());
 }
 
+// A clone takes its type and singleton flag from its prototype with the rest of its identity:
+// its path has no name part, and a name other than the type is refused without harm.
+TEST_F(GenericVDNObjectTest, ACloneKeepsTheTypeAndSingletonFlagOfItsPrototype)
+{
+    struct SingletonPrototype : GenericVDNObject
+    {
+        SingletonPrototype() { setType("SESSION", true); }
+    };
+    const SingletonPrototype prototype;
+    std::unique_ptr<GenericVDNObject> copy(static_cast<GenericVDNObject*>(prototype.clone()));
+    EXPECT_EQ("SESSION", copy->getType());
+    EXPECT_TRUE(copy->isSingleton());
+    EXPECT_THROW(copy->initialize("/A:a", "Other"), data::invalid);
+    copy->initialize("/A:a", "SESSION");
+    EXPECT_EQ("/A:a/SESSION", copy->getPath());
+    EXPECT_EQ("SESSION", copy->getName());
+}
+
 TEST_F(GenericVDNObjectTest, ASecondInitializeIsRefusedAndKeepsTheSchedulers)
 {
     auto object = createFrom(*makePrototype(), "p1");

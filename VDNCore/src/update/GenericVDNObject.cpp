@@ -149,7 +149,8 @@ void GenericVDNObject::registerBaseType()
 VDNObject* GenericVDNObject::clone() const
 {
     std::unique_ptr<GenericVDNObject> copy(new GenericVDNObject());
-    copy->setType(getType(), isSingleton());
+    // Not virtual: VDNObject::copyInternals always runs and gives the type and singleton flag
+    // with the rest of the identity.
     copyInternals(copy.get());
     return copy.release();
 }
