@@ -10,6 +10,7 @@
 #include "QORUtilities/PathUtils.h"
 #include "QORUtilities/StringUtilities.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qor
@@ -72,14 +73,14 @@ void VDNObject::setPath(const std::string& p_parentPath, const std::string& p_na
     const bool asGiven = m_pathNormaliseFun == &identityPath;
     const std::string normalisedParent = asGiven ? std::string() : m_pathNormaliseFun(p_parentPath);
     const std::string& parent = asGiven ? p_parentPath : normalisedParent;
-    std::string path;
-    path.reserve(parent.size() + 2 + m_type.size() + p_name.size());
-    path.append(parent);
-    path.push_back('/');
-    path.append(m_type);
+    // Sized once and filled by copies: no growth checks between the pieces.
+    const std::size_t nameSize = m_isSingleton ? 0 : p_name.size() + 1;
+    std::string path(parent.size() + 1 + m_type.size() + nameSize, '/');
+    char* out = std::copy(parent.begin(), parent.end(), &path[0]) + 1; // past the '/'
+    out = std::copy(m_type.begin(), m_type.end(), out);
     if (!m_isSingleton) {
-        path.push_back(':');
-        path.append(p_name);
+        *out++ = ':';
+        std::copy(p_name.begin(), p_name.end(), out);
     }
     m_name = p_name;
     m_path = std::move(path);
