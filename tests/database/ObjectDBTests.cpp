@@ -202,6 +202,31 @@ TEST_F(ObjectDBTest, DeletionRemovesTheSubtreeChildrenFirst)
     EXPECT_THAT(pathsOf(db()->getRoot()->getChildObjects()), ElementsAre("/Y:keep"));
 }
 
+// Objects added and deleted in turn, each added next to the one added last or far from it: the
+// index never keeps a position of a holder that is gone, and stays in path order.
+TEST_F(ObjectDBTest, AddingAfterDeletionsKeepsThePathOrder)
+{
+    const std::vector<std::pair<const char*, const char*>> steps = {
+        {"+", "b"}, {"+", "d"}, {"-", "d"}, {"+", "c"}, {"+", "a"}, {"-", "a"},
+        {"+", "e"}, {"-", "c"}, {"+", "c"}, {"+", "a"}, {"-", "e"}, {"+", "bb"}};
+    std::set<std::string> model;
+    for (const auto& step : steps) {
+        const std::string path = std::string("/T:") + step.second;
+        if (std::string(step.first) == "+") {
+            addObject("", "T", step.second);
+            model.insert(path);
+        } else {
+            db()->deleteObject(path);
+            model.erase(path);
+        }
+        ASSERT_EQ(std::vector<std::string>(model.begin(), model.end()), db()->getAllObjectPaths())
+            << step.first << path;
+    }
+    for (const std::string& path : model) {
+        EXPECT_TRUE(db()->hasObject(path)) << path;
+    }
+}
+
 // The path index through many growths of its hash, with paths added out of order (and names
 // that sort before and after the "/" of a child's path) and subtrees deleted from the middle:
 // every path still indexed is found, every deleted one is not, and the order stays the order of
