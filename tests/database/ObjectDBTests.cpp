@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 
 using namespace qor;
 using namespace qor::dbtest;
@@ -200,6 +201,29 @@ TEST_F(ObjectDBTest, DeletionRemovesTheSubtreeChildrenFirst)
     EXPECT_THAT(db()->getNamesPendingDeletion("ALL OBJECTS"), IsEmpty());
     EXPECT_THAT(db()->getAllObjectPaths(), ElementsAre("/Y:keep"));
     EXPECT_THAT(pathsOf(db()->getRoot()->getChildObjects()), ElementsAre("/Y:keep"));
+}
+
+// A listener that stops a deletion midway leaves the subtree in place: each object begun is
+// ended as still being there, and none stays marked as pending deletion.
+TEST_F(ObjectDBTest, ADeletionStoppedMidwayEndsEveryBegunObjectAsStillThere)
+{
+    addObject("", "X", "x");
+    addObject("/X:x", "T", "c");
+    RecordingListener listener;
+    db()->registerChangeNotify(&listener);
+    listener.onBegin = [](const VDNObject* p_object) {
+        if (p_object->getName() == "c") {
+            throw std::runtime_error("refused");
+        }
+    };
+
+    EXPECT_THROW(db()->deleteObject("/X:x"), std::runtime_error);
+
+    EXPECT_THAT(listener.events,
+                ElementsAre("begin /X:x", "begin /X:x/T:c", "end /X:x/T:c (still there)",
+                            "end /X:x (still there)"));
+    EXPECT_THAT(db()->getAllObjectPaths(), ElementsAre("/X:x", "/X:x/T:c"));
+    EXPECT_THAT(db()->getPathsPendingDeletion(), IsEmpty());
 }
 
 // Objects added and deleted in turn, each added next to the one added last or far from it: the

@@ -238,6 +238,9 @@ private:
     // The holder filed last (null when none, or when an entry left the index since): objects are
     // added in the order of their text, so a new path nearly always sorts right after it.
     ObjectHolder* m_lastFiled = nullptr;
+    // How many holders were filed in the index so far: a deletion during which none was knows
+    // that the path of the object it took out names nothing.
+    std::uint64_t m_filings = 0;
     DBChangeNotify* m_listener = nullptr;
     ObjectHolder* m_rootHolder = nullptr;
     // Filled lazily by const queries; logically part of the index, not of the state.

@@ -109,11 +109,17 @@ public:
     ObjectDeletionScope(const ObjectDeletionScope&) = delete;
     ObjectDeletionScope& operator=(const ObjectDeletionScope&) = delete;
 
-    void setPath(const std::string& p_path)
+    // p_keyNormal: the object is filed under its path, which is its own normal form.
+    void setPath(const std::string& p_path, bool p_keyNormal)
     {
         m_path = p_path;
         m_hasPath = true;
+        m_keyNormal = p_keyNormal;
+        m_filings = m_db.m_filings;
     }
+
+    // The object and its holder are gone, out of the index.
+    void erased() { m_erased = true; }
 
     ~ObjectDeletionScope()
     {
@@ -127,7 +133,7 @@ public:
 private:
     void close()
     {
-        ObjectHolder* holder = m_db.findObjectHolder(m_path);
+        ObjectHolder* holder = namesNothing() ? nullptr : m_db.findObjectHolder(m_path);
         VDNObject* nowAtPath = holder != nullptr ? holder->getObject() : nullptr;
         if (nowAtPath != nullptr) {
             nowAtPath->setPendingDelete(false);
@@ -137,10 +143,22 @@ private:
         }
     }
 
+    // A path in normal form is found only as the key it was filed under, which left the index
+    // with the object; nothing was filed since (an object's destructor or the listener could
+    // have), and the path means the same as it did then.
+    bool namesNothing() const
+    {
+        return m_erased && m_keyNormal && m_filings == m_db.m_filings &&
+               m_pathNormaliseFun == &identityPath;
+    }
+
     const ObjectDB& m_db;
     DBChangeNotify* m_listener;
     std::string m_path;
+    std::uint64_t m_filings = 0;
     bool m_hasPath = false;
+    bool m_keyNormal = false;
+    bool m_erased = false;
 };
 
 // --- lifecycle and settings ---------------------------------------------------------------
@@ -340,6 +358,7 @@ void ObjectDB::insertIndexEntry(ObjectHolder* p_holder, const std::string& p_pat
         m_lastFiled != nullptr ? std::next(m_lastFiled->m_ordered) : m_pathIndex.end();
     p_holder->m_ordered = m_pathIndex.insert(hint, p_holder);
     m_lastFiled = p_holder;
+    ++m_filings;
     ObjectHolder*& bucket = m_pathBuckets[p_holder->m_indexHash & (m_pathBuckets.size() - 1)];
     p_holder->m_nextInBucket = bucket;
     bucket = p_holder;
@@ -585,7 +604,7 @@ void ObjectDB::doDeleteObject(ObjectHolder* p_holder)
     ObjectDeletionScope scope(*this);
     if (object != nullptr) {
         object->setPendingDelete(true);
-        scope.setPath(object->getPath());
+        scope.setPath(object->getPath(), holder->m_indexKeyNormal);
         if (m_listener != nullptr) {
             m_listener->objectDeleteBegin(object);
         }
@@ -593,6 +612,7 @@ void ObjectDB::doDeleteObject(ObjectHolder* p_holder)
     }
     m_searchCache->removeObject(object);
     destroyHolderAndObject(holder);
+    scope.erased();
 }
 
 void ObjectDB::deleteChildren(const VDNObject* p_object)
