@@ -315,6 +315,25 @@ TEST_F(ObjectDBTest, LookupsNormaliseTheirPathEvenWhenItIsFiledAsGiven)
     EXPECT_THAT(reports(), IsEmpty());
 }
 
+// A deletion right after a lookup of the same path text deletes what that lookup found, and
+// what was found before a deletion is never deleted through a later one.
+TEST_F(ObjectDBTest, ADeletionAfterALookupOfItsPathDeletesWhatItFound)
+{
+    addObject("", "X", "x");
+    addObject("/X:x", "T", "a");
+    addObject("/X:x", "T", "b");
+
+    ASSERT_NE(nullptr, db()->getObjectByPath("/X:x/T:a/"));
+    db()->deleteObject("/X:x/T:a/");
+    EXPECT_THAT(db()->getAllObjectPaths(), ElementsAre("/X:x", "/X:x/T:b"));
+
+    ASSERT_NE(nullptr, db()->getObjectByPath("/X:x/T:b"));
+    db()->deleteObject("/X:x/T:b");
+    EXPECT_EQ("VDNObject '/X:x/T:b' does not exist.",
+              errorOf([&] { db()->deleteObject("/X:x/T:b"); }, "ObjectDB", "deleteObject"));
+    EXPECT_THAT(db()->getAllObjectPaths(), ElementsAre("/X:x"));
+}
+
 TEST_F(ObjectDBTest, RefusedDeletionsChangeNothing)
 {
     addObject("", "VIEW", "v");

@@ -574,6 +574,12 @@ void ObjectDB::deleteObject(const std::string& p_path)
     if (p_path.empty()) {
         throwEmptyInput("deleteObject", "p_path");
     }
+    // The object is nearly always the one a lookup of the same path found last (the deletion's
+    // records ask for it first); that holder is an indexed one, never the root.
+    if (m_lastHolder != nullptr && p_path == m_lastPath) {
+        doDeleteObject(m_lastHolder);
+        return;
+    }
     bool absent = false;
     ObjectHolder* entry = findAsGiven(p_path, absent);
     std::string storage;
