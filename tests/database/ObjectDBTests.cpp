@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 
 using namespace qor;
 using namespace qor::dbtest;
@@ -202,6 +203,54 @@ TEST_F(ObjectDBTest, DeletionRemovesTheSubtreeChildrenFirst)
     EXPECT_THAT(pathsOf(db()->getRoot()->getChildObjects()), ElementsAre("/Y:keep"));
 }
 
+// A listener that stops a deletion midway leaves the subtree in place: each object begun is
+// ended as still being there, and none stays marked as pending deletion.
+TEST_F(ObjectDBTest, ADeletionStoppedMidwayEndsEveryBegunObjectAsStillThere)
+{
+    addObject("", "X", "x");
+    addObject("/X:x", "T", "c");
+    RecordingListener listener;
+    db()->registerChangeNotify(&listener);
+    listener.onBegin = [](const VDNObject* p_object) {
+        if (p_object->getName() == "c") {
+            throw std::runtime_error("refused");
+        }
+    };
+
+    EXPECT_THROW(db()->deleteObject("/X:x"), std::runtime_error);
+
+    EXPECT_THAT(listener.events,
+                ElementsAre("begin /X:x", "begin /X:x/T:c", "end /X:x/T:c (still there)",
+                            "end /X:x (still there)"));
+    EXPECT_THAT(db()->getAllObjectPaths(), ElementsAre("/X:x", "/X:x/T:c"));
+    EXPECT_THAT(db()->getPathsPendingDeletion(), IsEmpty());
+}
+
+// Objects added and deleted in turn, each added next to the one added last or far from it: the
+// index never keeps a position of a holder that is gone, and stays in path order.
+TEST_F(ObjectDBTest, AddingAfterDeletionsKeepsThePathOrder)
+{
+    const std::vector<std::pair<const char*, const char*>> steps = {
+        {"+", "b"}, {"+", "d"}, {"-", "d"}, {"+", "c"}, {"+", "a"}, {"-", "a"},
+        {"+", "e"}, {"-", "c"}, {"+", "c"}, {"+", "a"}, {"-", "e"}, {"+", "bb"}};
+    std::set<std::string> model;
+    for (const auto& step : steps) {
+        const std::string path = std::string("/T:") + step.second;
+        if (std::string(step.first) == "+") {
+            addObject("", "T", step.second);
+            model.insert(path);
+        } else {
+            db()->deleteObject(path);
+            model.erase(path);
+        }
+        ASSERT_EQ(std::vector<std::string>(model.begin(), model.end()), db()->getAllObjectPaths())
+            << step.first << path;
+    }
+    for (const std::string& path : model) {
+        EXPECT_TRUE(db()->hasObject(path)) << path;
+    }
+}
+
 // The path index through many growths of its hash, with paths added out of order (and names
 // that sort before and after the "/" of a child's path) and subtrees deleted from the middle:
 // every path still indexed is found, every deleted one is not, and the order stays the order of
@@ -264,6 +313,25 @@ TEST_F(ObjectDBTest, LookupsNormaliseTheirPathEvenWhenItIsFiledAsGiven)
     // (it used to free the parent's holder first and then reach it through the child).
     ObjectDB::destroyInstance();
     EXPECT_THAT(reports(), IsEmpty());
+}
+
+// A deletion right after a lookup of the same path text deletes what that lookup found, and
+// what was found before a deletion is never deleted through a later one.
+TEST_F(ObjectDBTest, ADeletionAfterALookupOfItsPathDeletesWhatItFound)
+{
+    addObject("", "X", "x");
+    addObject("/X:x", "T", "a");
+    addObject("/X:x", "T", "b");
+
+    ASSERT_NE(nullptr, db()->getObjectByPath("/X:x/T:a/"));
+    db()->deleteObject("/X:x/T:a/");
+    EXPECT_THAT(db()->getAllObjectPaths(), ElementsAre("/X:x", "/X:x/T:b"));
+
+    ASSERT_NE(nullptr, db()->getObjectByPath("/X:x/T:b"));
+    db()->deleteObject("/X:x/T:b");
+    EXPECT_EQ("VDNObject '/X:x/T:b' does not exist.",
+              errorOf([&] { db()->deleteObject("/X:x/T:b"); }, "ObjectDB", "deleteObject"));
+    EXPECT_THAT(db()->getAllObjectPaths(), ElementsAre("/X:x"));
 }
 
 TEST_F(ObjectDBTest, RefusedDeletionsChangeNothing)

@@ -191,8 +191,11 @@ private:
     static std::string normalisePath(const std::string& p_path);
     static const std::string& indexKey(const std::string& p_path, std::string& p_storage);
     ObjectHolder* findIndexEntry(std::string_view p_key) const;
+    ObjectHolder* findIndexEntry(std::string_view p_key, std::size_t p_hash) const;
+    ObjectHolder* findInChain(std::string_view p_key, std::size_t p_hash) const;
     ObjectHolder* findAsGiven(const std::string& p_path, bool& p_absent) const;
-    void insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal);
+    void insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal,
+                          std::size_t p_hash);
     void eraseIndexEntry(ObjectHolder* p_holder);
     void growPathHash();
     ObjectHolder* findObjectHolder(const std::string& p_path) const;
@@ -201,8 +204,10 @@ private:
     bool hasObjectKey(const std::string& p_key) const;
     ObjectHolder* createObjectHolder(ObjectHolder* p_parent, VDNObject* p_object,
                                      std::uint64_t p_place);
-    ObjectHolder* checkNewObject(const VDNObject* p_object, bool& p_keyNormal) const;
-    void linkNewObject(VDNObject* p_object, ObjectHolder* p_holder, bool p_keyNormal);
+    ObjectHolder* checkNewObject(const VDNObject* p_object, bool& p_keyNormal,
+                                 std::size_t& p_hash) const;
+    void linkNewObject(VDNObject* p_object, ObjectHolder* p_holder, bool p_keyNormal,
+                       std::size_t p_hash);
     void doDeleteObject(ObjectHolder* p_holder);
     void deleteChildren(const VDNObject* p_object);
     void destroyHolderAndObject(ObjectHolder* p_holder);
@@ -230,6 +235,12 @@ private:
     // the index or the path normalisation changes.
     mutable std::string m_lastPath;
     mutable ObjectHolder* m_lastHolder = nullptr;
+    // The holder filed last (null when none, or when an entry left the index since): objects are
+    // added in the order of their text, so a new path nearly always sorts right after it.
+    ObjectHolder* m_lastFiled = nullptr;
+    // How many holders were filed in the index so far: a deletion during which none was knows
+    // that the path of the object it took out names nothing.
+    std::uint64_t m_filings = 0;
     DBChangeNotify* m_listener = nullptr;
     ObjectHolder* m_rootHolder = nullptr;
     // Filled lazily by const queries; logically part of the index, not of the state.

@@ -74,11 +74,14 @@ void collectSetParameters(const VDNObject& p_object, const VDNAPI& p_parser, Scr
             std::find(params.begin(), params.end(), p_param) == params.end())
             params.push_back(p_param);
     };
+    const std::vector<std::string>& parserNames = p_scratch.names;
     p_parser.getParameterNames(p_object.getPath(), p_scratch.names);
-    for (const std::string& name : p_scratch.names)
+    for (const std::string& name : parserNames)
         addIfSet(p_object.getParam(name));
+    // A name the parser gave was weighed above already: its lookup would give the same answer.
     for (const std::string& name : p_object.getParamNames(VDNObject::ALL_PARAMS))
-        addIfSet(p_object.getParam(name));
+        if (std::find(parserNames.begin(), parserNames.end(), name) == parserNames.end())
+            addIfSet(p_object.getParam(name));
 }
 
 // The deletion of the subtree as the parser records one, read from the database, so that the

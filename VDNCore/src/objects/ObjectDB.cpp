@@ -109,11 +109,17 @@ public:
     ObjectDeletionScope(const ObjectDeletionScope&) = delete;
     ObjectDeletionScope& operator=(const ObjectDeletionScope&) = delete;
 
-    void setPath(const std::string& p_path)
+    // p_keyNormal: the object is filed under its path, which is its own normal form.
+    void setPath(const std::string& p_path, bool p_keyNormal)
     {
         m_path = p_path;
         m_hasPath = true;
+        m_keyNormal = p_keyNormal;
+        m_filings = m_db.m_filings;
     }
+
+    // The object and its holder are gone, out of the index.
+    void erased() { m_erased = true; }
 
     ~ObjectDeletionScope()
     {
@@ -127,7 +133,7 @@ public:
 private:
     void close()
     {
-        ObjectHolder* holder = m_db.findObjectHolder(m_path);
+        ObjectHolder* holder = namesNothing() ? nullptr : m_db.findObjectHolder(m_path);
         VDNObject* nowAtPath = holder != nullptr ? holder->getObject() : nullptr;
         if (nowAtPath != nullptr) {
             nowAtPath->setPendingDelete(false);
@@ -137,10 +143,22 @@ private:
         }
     }
 
+    // A path in normal form is found only as the key it was filed under, which left the index
+    // with the object; nothing was filed since (an object's destructor or the listener could
+    // have), and the path means the same as it did then.
+    bool namesNothing() const
+    {
+        return m_erased && m_keyNormal && m_filings == m_db.m_filings &&
+               m_pathNormaliseFun == &identityPath;
+    }
+
     const ObjectDB& m_db;
     DBChangeNotify* m_listener;
     std::string m_path;
+    std::uint64_t m_filings = 0;
     bool m_hasPath = false;
+    bool m_keyNormal = false;
+    bool m_erased = false;
 };
 
 // --- lifecycle and settings ---------------------------------------------------------------
@@ -297,33 +315,50 @@ ObjectHolder* ObjectDB::findAsGiven(const std::string& p_path, bool& p_absent) c
     return nullptr;
 }
 
-// The holder filed under that key; null when no indexed object has it.
-ObjectHolder* ObjectDB::findIndexEntry(std::string_view p_key) const
+// The lookup proper, inlined into both (the one by key is on the road of every lookup).
+inline ObjectHolder* ObjectDB::findInChain(std::string_view p_key, std::size_t p_hash) const
 {
-    if (m_pathBuckets.empty()) {
-        return nullptr;
-    }
-    const std::size_t hash = std::hash<std::string_view>()(p_key);
-    for (ObjectHolder* holder = m_pathBuckets[hash & (m_pathBuckets.size() - 1)]; holder != nullptr;
-         holder = holder->m_nextInBucket) {
-        if (holder->m_indexHash == hash && holder->m_indexPath == p_key) {
+    for (ObjectHolder* holder = m_pathBuckets[p_hash & (m_pathBuckets.size() - 1)];
+         holder != nullptr; holder = holder->m_nextInBucket) {
+        if (holder->m_indexHash == p_hash && holder->m_indexPath == p_key) {
             return holder;
         }
     }
     return nullptr;
 }
 
-// Files the holder under its object's own path (p_path, which the entry views); the index is
-// unchanged when this throws.
-void ObjectDB::insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal)
+// The holder filed under that key; null when no indexed object has it.
+ObjectHolder* ObjectDB::findIndexEntry(std::string_view p_key) const
+{
+    if (m_pathBuckets.empty()) {
+        return nullptr;
+    }
+    return findInChain(p_key, std::hash<std::string_view>()(p_key));
+}
+
+// The same for a key whose hash is known already.
+ObjectHolder* ObjectDB::findIndexEntry(std::string_view p_key, std::size_t p_hash) const
+{
+    return m_pathBuckets.empty() ? nullptr : findInChain(p_key, p_hash);
+}
+
+// Files the holder under its object's own path (p_path, which the entry views, and p_hash its
+// hash); the index is unchanged when this throws.
+void ObjectDB::insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal,
+                                std::size_t p_hash)
 {
     p_holder->m_indexPath = p_path;
     p_holder->m_indexKeyNormal = p_keyNormal;
-    p_holder->m_indexHash = std::hash<std::string_view>()(p_holder->m_indexPath);
+    p_holder->m_indexHash = p_hash;
     if (m_pathIndex.size() >= m_pathBuckets.size()) {
         growPathHash();
     }
-    p_holder->m_ordered = m_pathIndex.insert(p_holder).first;
+    // Tried first between the holder filed last and its successor; elsewhere it is searched.
+    const PathIndex::iterator hint =
+        m_lastFiled != nullptr ? std::next(m_lastFiled->m_ordered) : m_pathIndex.end();
+    p_holder->m_ordered = m_pathIndex.insert(hint, p_holder);
+    m_lastFiled = p_holder;
+    ++m_filings;
     ObjectHolder*& bucket = m_pathBuckets[p_holder->m_indexHash & (m_pathBuckets.size() - 1)];
     p_holder->m_nextInBucket = bucket;
     bucket = p_holder;
@@ -333,6 +368,7 @@ void ObjectDB::eraseIndexEntry(ObjectHolder* p_holder)
 {
     ++s_lookupEpoch;
     m_lastHolder = nullptr;
+    m_lastFiled = nullptr;
     ObjectHolder** at = &m_pathBuckets[p_holder->m_indexHash & (m_pathBuckets.size() - 1)];
     while (*at != p_holder) {
         at = &(*at)->m_nextInBucket;
@@ -423,9 +459,11 @@ ObjectHolder* ObjectDB::createObjectHolder(ObjectHolder* p_parent, VDNObject* p_
     return holder.release();
 }
 
-// The six checks of addObject, in order; gives the parent's holder, and whether the object's
-// path is in normal form.
-ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object, bool& p_keyNormal) const
+// The six checks of addObject, in order; gives the parent's holder, whether the object's path
+// is in normal form, and the hash of the path, which the duplicate test of a path in normal
+// form (nearly every one) has computed already.
+ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object, bool& p_keyNormal,
+                                       std::size_t& p_hash) const
 {
     if (p_object == nullptr) {
         throw internal::badParam(s_className, "addObject",
@@ -445,14 +483,17 @@ ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object, bool& p_keyNor
     const std::string& path = p_object->getPath();
     std::string storage;
     const std::string& key = indexKey(path, storage);
-    if (hasObjectKey(key)) {
+    p_keyNormal = &key == &path;
+    p_hash = std::hash<std::string_view>()(path);
+    const bool duplicate =
+        p_keyNormal && path[0] == '/' ? findIndexEntry(path, p_hash) != nullptr : hasObjectKey(key);
+    if (duplicate) {
         throw data::duplicate(s_className, "addObject",
                               SystemMsg("VDNObject '%1' (path '%2') already exists.")
                                   .addArg(p_object->getName())
                                   .addArg(p_object->getPath()),
                               errtype::error);
     }
-    p_keyNormal = &key == &path;
     ObjectHolder* parent =
         p_keyNormal ? findParentHolderOfNormalPath(path) : findParentHolder(path);
     if (parent == nullptr) {
@@ -479,11 +520,12 @@ std::uint64_t ObjectDB::getPlace(const std::string& p_path) const
 void ObjectDB::addObject(VDNObject* p_object, std::uint64_t p_place)
 {
     bool keyNormal = false;
-    ObjectHolder* parent = checkNewObject(p_object, keyNormal);
+    std::size_t hash = 0;
+    ObjectHolder* parent = checkNewObject(p_object, keyNormal, hash);
     const ParentChildInfo* previousNavigator = p_object->getParentChildInfo();
     ObjectHolder* holder = createObjectHolder(parent, p_object, p_place);
     try {
-        linkNewObject(p_object, holder, keyNormal);
+        linkNewObject(p_object, holder, keyNormal, hash);
     } catch (...) {
         // Nothing of the object may stay behind: the caller still owns it.
         parent->removeChildHolder(holder);
@@ -501,14 +543,15 @@ void ObjectDB::addObject(VDNObject* p_object, std::uint64_t p_place)
 
 // The steps of addObject after the holder exists; on an error each undoes what it did, so the
 // caller only unlinks the holder.
-void ObjectDB::linkNewObject(VDNObject* p_object, ObjectHolder* p_holder, bool p_keyNormal)
+void ObjectDB::linkNewObject(VDNObject* p_object, ObjectHolder* p_holder, bool p_keyNormal,
+                             std::size_t p_hash)
 {
     const bool observed = m_listener != nullptr;
     if (observed) {
         p_object->registerObjectChangeNotify(m_listener);
     }
     try {
-        insertIndexEntry(p_holder, p_object->getPath(), p_keyNormal);
+        insertIndexEntry(p_holder, p_object->getPath(), p_keyNormal, p_hash);
         try {
             m_searchCache->addObject(p_object);
         } catch (...) {
@@ -530,6 +573,12 @@ void ObjectDB::deleteObject(const std::string& p_path)
 {
     if (p_path.empty()) {
         throwEmptyInput("deleteObject", "p_path");
+    }
+    // The object is nearly always the one a lookup of the same path found last (the deletion's
+    // records ask for it first); that holder is an indexed one, never the root.
+    if (m_lastHolder != nullptr && p_path == m_lastPath) {
+        doDeleteObject(m_lastHolder);
+        return;
     }
     bool absent = false;
     ObjectHolder* entry = findAsGiven(p_path, absent);
@@ -561,7 +610,7 @@ void ObjectDB::doDeleteObject(ObjectHolder* p_holder)
     ObjectDeletionScope scope(*this);
     if (object != nullptr) {
         object->setPendingDelete(true);
-        scope.setPath(object->getPath());
+        scope.setPath(object->getPath(), holder->m_indexKeyNormal);
         if (m_listener != nullptr) {
             m_listener->objectDeleteBegin(object);
         }
@@ -569,6 +618,7 @@ void ObjectDB::doDeleteObject(ObjectHolder* p_holder)
     }
     m_searchCache->removeObject(object);
     destroyHolderAndObject(holder);
+    scope.erased();
 }
 
 void ObjectDB::deleteChildren(const VDNObject* p_object)

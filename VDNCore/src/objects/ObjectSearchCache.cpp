@@ -78,7 +78,7 @@ CachedPathList& ObjectSearchCache::getObjectPathList(const std::string& p_key, i
 
 void ObjectSearchCache::addObject(VDNObject* p_object)
 {
-    if (p_object == nullptr) {
+    if (p_object == nullptr || isEmpty()) {
         return;
     }
     if (CachedObjectList* byName = existingList(m_objectsByName, p_object->getName())) {
@@ -106,7 +106,7 @@ void ObjectSearchCache::addObject(VDNObject* p_object)
 // per name or type entry and one hash search per category entry, never a scan of a list.
 void ObjectSearchCache::removeObject(const VDNObject* p_object)
 {
-    if (p_object == nullptr) {
+    if (p_object == nullptr || isEmpty()) {
         return;
     }
     if (CachedObjectList* byName = existingList(m_objectsByName, p_object->getName())) {

@@ -38,6 +38,13 @@ public:
     // Take an object out of every existing entry it matches; null is ignored.
     void removeObject(const VDNObject* p_object);
     void clear();
+    // No list at all: nothing to record an object in or take it out of (nearly every addition
+    // and deletion, the lists being made by the first query of their key).
+    bool isEmpty() const
+    {
+        return m_objectsByName.empty() && m_objectsByType.empty() && m_objectsByCategory.empty() &&
+               m_pathsByType.empty() && m_pathsByCategory.empty();
+    }
 
 private:
     using ObjectLists = std::map<std::string, CachedObjectList>;
