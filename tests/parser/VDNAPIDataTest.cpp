@@ -279,5 +279,36 @@ TEST(VDNAPILimits, RefusesAbsurdNesting)
     EXPECT_EQ(0u, api.objectCount());
 }
 
+// Siblings of one type mostly set the same names in the same order, which the data use to skip
+// searching a node's names; a sibling that repeats, reorders or leaves out names of the one
+// before must still hold each name once, with the value set last.
+TEST(VDNAPIData, SiblingsSettingTheNamesOfTheOneBeforeHoldEachNameOnce)
+{
+    struct Case
+    {
+        const char* second; // the parameter lines of the sibling after "I: a" (x, y, z)
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"x = 4\n y = 5\n z = 6", "  x = 4\n  y = 5\n  z = 6\n"},
+        {"x = 4\n x = 5\n y = 6\n z = 7", "  x = 5\n  y = 6\n  z = 7\n"},
+        {"x = 4\n y = 5\n x = 6\n z = 7", "  x = 6\n  y = 5\n  z = 7\n"},
+        {"y = 4\n x = 5\n y = 6\n z = 7", "  y = 6\n  x = 5\n  z = 7\n"},
+        {"x = 4\n z = 5\n y = 6\n z = 7", "  x = 4\n  z = 7\n  y = 6\n"},
+        {"w = 4\n y = 5\n y = 6", "  w = 4\n  y = 6\n"},
+        {"y = 4\n y = 5", "  y = 5\n"},
+        {"x = 4\n z = 5\n z = 6", "  x = 4\n  z = 6\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.second);
+        VDNAPI api;
+        api.loadVDNData(lines(std::string("I: a\n x = 1\n y = 2\n z = 3\nEND\nI: b\n ") +
+                              test.second + "\nEND"));
+        EXPECT_EQ(std::string("I: a\n  x = 1\n  y = 2\n  z = 3\nEND\nI: b\n") + test.expected +
+                      "END\n",
+                  snapshot(api));
+    }
+}
+
 } // namespace
 } // namespace qor

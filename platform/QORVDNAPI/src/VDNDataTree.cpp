@@ -74,6 +74,22 @@ VDNRecordText VDNDataTree::Node::nameText(std::size_t p_position, std::string_vi
     return VDNRecordText(p_name);
 }
 
+// Only below the size of a name index: the texts before are compared one by one.
+const VDNRecordText* VDNDataTree::Node::siblingsNextName(std::string_view p_name) const
+{
+    const std::size_t count = params.size();
+    if (!parent || self == parent->children.begin() || count + 1 >= s_paramIndexThreshold ||
+        hasLookup())
+        return nullptr;
+    const Node& previous = *std::prev(self);
+    if (count >= previous.params.size() || previous.params[count].first.str() != p_name)
+        return nullptr;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!params[i].first.isText(previous.params[i].first.str()))
+            return nullptr;
+    return &previous.params[count].first;
+}
+
 void VDNDataTree::Node::insertParam(std::size_t p_position, const VDNRecordText& p_name,
                                     const std::string& p_value)
 {
@@ -221,7 +237,10 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
 bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_view p_value,
                            std::string* p_oldValue, std::size_t* p_index)
 {
-    const std::size_t index = p_node.paramIndex(p_name);
+    // Siblings of one type mostly set the same parameters in the same order: a name the
+    // previous sibling holds next is known to be new here without searching this node's.
+    const VDNRecordText* siblings = p_node.siblingsNextName(p_name);
+    const std::size_t index = siblings ? p_node.params.size() : p_node.paramIndex(p_name);
     const bool existed = index < p_node.params.size();
     if (p_index)
         *p_index = index;
@@ -237,7 +256,9 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
             std::string changed(p_value);
             m_keptValues.emplace_back().swap(value); // the old value moves, nothing is copied
             value.swap(changed);
-        } else
+        } else if (siblings)
+            p_node.appendParam(*siblings, p_value);
+        else
             p_node.appendParam(p_name, p_value);
     } catch (...) {
         m_journal.pop_back();

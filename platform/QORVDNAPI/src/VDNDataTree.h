@@ -58,6 +58,15 @@ public:
         std::size_t paramIndex(std::string_view p_name) const;
         const std::string* findParam(const std::string& p_name) const;
         void appendParam(std::string_view p_name, std::string_view p_value);
+        // The same with the name's text given (shared, not copied).
+        void appendParam(const VDNRecordText& p_name, std::string_view p_value)
+        {
+            appendNamed(p_name, p_value);
+        }
+        // The previous sibling's text of p_name when it is the name of that sibling's next
+        // parameter beyond the ones this node holds, and those are the sibling's very texts: a
+        // node's names being distinct, p_name is then none of this node's. Null otherwise.
+        const VDNRecordText* siblingsNextName(std::string_view p_name) const;
         void insertParam(std::size_t p_position, const VDNRecordText& p_name,
                          const std::string& p_value);
         void eraseParam(std::size_t p_position);

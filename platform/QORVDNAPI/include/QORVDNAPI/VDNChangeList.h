@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,41 +22,85 @@ class VDNChangeProcessor;
 // The parser's data hand their own texts of paths and names to the records they make, and a
 // record made from the record being replayed shares that record's texts, so the texts of a
 // change live once however many lists (the parser's, the history's) hold records of it.
+//
+// A text is one block holding its count of holders and the string: a holder is a single pointer
+// (half a std::shared_ptr), and the count and the characters of a short text come in one
+// allocation. The count is atomic, so texts may be shared between threads as before.
 class VDNRecordText
 {
 public:
-    VDNRecordText() = default;
-    VDNRecordText(const VDNRecordText&) = default;
-    VDNRecordText(VDNRecordText&&) noexcept = default;
-    VDNRecordText& operator=(const VDNRecordText&) = default;
-    VDNRecordText& operator=(VDNRecordText&&) noexcept = default;
-    ~VDNRecordText() = default;
+    VDNRecordText() noexcept = default;
+    VDNRecordText(const VDNRecordText& p_other) noexcept : m_block(p_other.m_block) { hold(); }
+    VDNRecordText(VDNRecordText&& p_other) noexcept : m_block(p_other.m_block)
+    {
+        p_other.m_block = nullptr;
+    }
+    VDNRecordText& operator=(const VDNRecordText& p_other) noexcept
+    {
+        if (this != &p_other)
+            share(p_other);
+        return *this;
+    }
+    VDNRecordText& operator=(VDNRecordText&& p_other) noexcept
+    {
+        if (this != &p_other) {
+            release();
+            m_block = p_other.m_block;
+            p_other.m_block = nullptr;
+        }
+        return *this;
+    }
+    ~VDNRecordText() { release(); }
     explicit VDNRecordText(std::string_view p_text) { assign(p_text); }
 
-    const std::string& str() const { return m_text ? *m_text : s_empty; }
+    const std::string& str() const { return m_block ? m_block->text : s_empty; }
     operator const std::string&() const { return str(); }
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
     const char* c_str() const { return str().c_str(); }
 
     // An empty text holds nothing.
-    void assign(const std::string& p_text)
-    {
-        m_text = p_text.empty() ? nullptr : std::make_shared<const std::string>(p_text);
-    }
+    void assign(const std::string& p_text) { assign(std::string_view(p_text)); }
     void assign(std::string_view p_text)
     {
-        m_text = p_text.empty() ? nullptr
-                                : std::make_shared<const std::string>(p_text.data(), p_text.size());
+        Block* made = p_text.empty() ? nullptr : new Block(p_text);
+        release();
+        m_block = made;
     }
-    void share(const VDNRecordText& p_other) { m_text = p_other.m_text; }
+    void share(const VDNRecordText& p_other) noexcept
+    {
+        // Held first: p_other may be this very text, or held only through it.
+        Block* const shared = p_other.m_block;
+        p_other.hold();
+        release();
+        m_block = shared;
+    }
     // Whether p_text is this very text (not an equal one).
-    bool isText(const std::string& p_text) const { return m_text && m_text.get() == &p_text; }
+    bool isText(const std::string& p_text) const { return m_block && &m_block->text == &p_text; }
 
 private:
+    struct Block
+    {
+        explicit Block(std::string_view p_text) : text(p_text.data(), p_text.size()) {}
+        std::atomic<std::size_t> holders{1};
+        const std::string text;
+    };
+
+    void hold() const noexcept
+    {
+        if (m_block)
+            m_block->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release() noexcept
+    {
+        if (m_block && m_block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete m_block;
+        m_block = nullptr;
+    }
+
     inline static const std::string s_empty;
 
-    std::shared_ptr<const std::string> m_text;
+    Block* m_block = nullptr;
 };
 
 // The name the records' paths had first; both read the same.
