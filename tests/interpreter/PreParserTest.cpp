@@ -4,6 +4,7 @@
 
 #include "QORException/Errors.h"
 #include "QORUtilities/StringUtilities.h"
+#include "TextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -177,15 +178,10 @@ TEST(PreParserRead, ReadsEveryLineAsItsSimplifiedForm)
                                                "=", "\"", "\x01", "\xe9", " = ", "\\#"};
     const std::vector<std::string> shapes = {"Name = value", "TYPE:Some name", "END", "plain"};
     std::vector<std::string> raw;
-    for (const std::string& shape : shapes)
-        for (std::size_t length = 1; length <= 20; ++length)
-            for (std::size_t at = 0; at <= length; ++at)
-                for (const std::string& special : specials) {
-                    std::string line = shape;
-                    line.resize(length, 'x');
-                    line.insert(at, special);
-                    raw.push_back("  " + line + (at % 2 == 0 ? "\r" : ""));
-                }
+    testsupport::forEverySpecialInEveryShape(
+        shapes, specials, 20, [&raw](const std::string& p_line, std::size_t p_at) {
+            raw.push_back("  " + p_line + (p_at % 2 == 0 ? "\r" : ""));
+        });
     std::string text;
     for (const std::string& line : raw)
         text += line + "\n";

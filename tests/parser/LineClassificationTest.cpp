@@ -3,6 +3,7 @@
 #include "QORVDNParseUtilities/MiniVDNParser.h"
 
 #include "QORUtilities/StringUtilities.h"
+#include "TextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -171,23 +172,9 @@ TEST_P(LineClassification, ScanAgreesWithTheSlowRoad)
 
 TEST(LineScan, AgreesWithTheSlowRoadForEveryShortLine)
 {
-    const char alphabet[] = {' ', '\t', 'a', '#', ':', '='};
-    const std::size_t letters = sizeof alphabet;
-    std::string line;
-    for (std::size_t length = 0; length <= 6; ++length) {
-        std::vector<std::size_t> digits(length, 0);
-        for (;;) {
-            line.assign(length, ' ');
-            for (std::size_t i = 0; i < length; ++i)
-                line[i] = alphabet[digits[i]];
-            expectScanAgreesWithTheSlowRoad(line);
-            std::size_t i = 0;
-            while (i < length && ++digits[i] == letters)
-                digits[i++] = 0;
-            if (i == length)
-                break;
-        }
-    }
+    testsupport::forEveryWord(std::string(" \ta#:="), 6, [](const std::string& p_line) {
+        expectScanAgreesWithTheSlowRoad(p_line);
+    });
 }
 
 TEST(LineScan, AgreesWithTheSlowRoadWhereverOneCharacterFalls)
@@ -200,16 +187,11 @@ TEST(LineScan, AgreesWithTheSlowRoadWhereverOneCharacterFalls)
     const std::vector<std::string> shapes = {"Name = value", "TYPE:Some name", "END",
                                              "> copy a, b",  "&replace T:n",   "plain"};
     for (const std::string& indent : {std::string(), std::string("    "), std::string("\t ")})
-        for (const std::string& shape : shapes)
-            for (std::size_t length = 1; length <= 24; ++length)
-                for (std::size_t at = 0; at <= length; ++at)
-                    for (const std::string& special : specials) {
-                        std::string line = shape;
-                        line.resize(length, 'x');
-                        line.insert(at, special);
-                        expectScanAgreesWithTheSlowRoad(indent + line);
-                        expectScanAgreesWithTheSlowRoad(indent + line + " ");
-                    }
+        testsupport::forEverySpecialInEveryShape(
+            shapes, specials, 24, [&indent](const std::string& p_line, std::size_t) {
+                expectScanAgreesWithTheSlowRoad(indent + p_line);
+                expectScanAgreesWithTheSlowRoad(indent + p_line + " ");
+            });
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QORUtilities/StringUtilities.h"
+#include "TextCases.h"
 
 using qor::StringUtilities;
 using Strings = std::vector<std::string>;
@@ -332,23 +333,11 @@ TEST(StringUtilitiesPaths, SimplifiedTestAgreesWithTheComponentsAtEveryLength)
 {
     // Every path of up to 11 characters of "/", "." and "a", then paths of 12 to 26 characters
     // with one fault at each place.
-    const char alphabet[] = {'/', '.', 'a'};
+    qor::testsupport::forEveryWord(std::string("/.a"), 11, [](const std::string& p_path) {
+        ASSERT_EQ(StringUtilities::isSimplifiedPath(p_path), simplifiedByComponents(p_path))
+            << '"' << p_path << '"';
+    });
     std::string path;
-    for (std::size_t length = 0; length <= 11; ++length) {
-        std::vector<std::size_t> digits(length, 0);
-        for (;;) {
-            path.assign(length, ' ');
-            for (std::size_t i = 0; i < length; ++i)
-                path[i] = alphabet[digits[i]];
-            ASSERT_EQ(StringUtilities::isSimplifiedPath(path), simplifiedByComponents(path))
-                << '"' << path << '"';
-            std::size_t i = 0;
-            while (i < length && ++digits[i] == 3)
-                digits[i++] = 0;
-            if (i == length)
-                break;
-        }
-    }
     const std::vector<std::string> faults = {"//", "/./", "/.", "/", " ", "\t", "./", ".."};
     for (std::size_t length = 12; length <= 26; ++length)
         for (std::size_t at = 0; at <= length; ++at)
