@@ -11,8 +11,9 @@ class DependentUpdates;
 class ObjectDB;
 class VDNObject;
 
-// The five database operations a change processor needs. Instances live on the stack of the
-// executive's functions for one application of a change list.
+// The five database operations a change processor needs. An instance serves one application of
+// a change list at a time; the executive keeps its own from one application to the next
+// (restart), so what an instance remembers holds only while the lookup epoch stays.
 class DBUpdater
 {
 public:
