@@ -416,6 +416,27 @@ TEST_F(VDNAPIRecording, FailedNestedLoadKeepsWhatTheHandlerCommitted)
     EXPECT_TRUE(api.getVDNChangeList().empty());
 }
 
+// The outer load's block was just opened and filled when the nested load changes it: the
+// nested load's failure takes back exactly its own changes, and undo the outer load's.
+TEST_F(VDNAPIRecording, FailedNestedLoadTakesBackItsChangesOfABlockJustOpened)
+{
+    handler.function = [&](const RawAction& p_action) {
+        if (p_action.getName() == "fail")
+            return false;
+        EXPECT_THROW(api.loadVDNData(lines("VIEW: Outer\n p = 9\n q = 2\n> fail\nEND")),
+                     vdn::error);
+        return true;
+    };
+    api.loadVDNData(lines("VIEW: Outer\n p = 1\n> go\n r = 3\nEND"));
+    const std::vector<std::string> expanded = api.getExpandedVDN();
+    ASSERT_GE(expanded.size(), 4u);
+    EXPECT_EQ(lines("VIEW: Outer\n  p = 1\n  r = 3\nEND"),
+              std::vector<std::string>(expanded.end() - 4, expanded.end()));
+    EXPECT_EQ(3u, api.getVDNChangeList().size()); // the object, p and r
+    api.undo();
+    EXPECT_FALSE(api.doesPathExist("/VIEW:Outer"));
+}
+
 TEST_F(VDNAPIRecording, ActionWithoutHandlerIsAnError)
 {
     api.registerDefaultActionHandler(nullptr);

@@ -317,7 +317,7 @@ void VDNAPI::loadVDNLines(const std::vector<MiniVDNParser::ReadLine>& p_lines)
 
 VDNAPI::Mark VDNAPI::currentMark() const
 {
-    return {m_data->journalGeneration(), m_data->journalSize(), m_changeList.size()};
+    return {m_data->journalGeneration(), m_data->markJournal(), m_changeList.size()};
 }
 
 void VDNAPI::rollBackTo(const Mark& p_mark)

@@ -244,6 +244,18 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
     const bool existed = index < p_node.params.size();
     if (p_index)
         *p_index = index;
+    if (isFresh(p_node)) {
+        // Taken back with the node: nothing to keep (strong, the value is assigned or not).
+        if (!existed)
+            appendNew(p_node, siblings, p_name, p_value);
+        else {
+            std::string& value = p_node.params[index].second;
+            if (p_oldValue)
+                *p_oldValue = value;
+            value.assign(p_value.data(), p_value.size());
+        }
+        return existed;
+    }
     // A new parameter is always the last one when its entry is undone, so only a changed
     // value needs its old value kept. The entry is taken back when the change fails, so that it
     // stands for exactly what was changed.
@@ -256,15 +268,22 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
             std::string changed(p_value);
             m_keptValues.emplace_back().swap(value); // the old value moves, nothing is copied
             value.swap(changed);
-        } else if (siblings)
-            p_node.appendParam(*siblings, p_value);
-        else
-            p_node.appendParam(p_name, p_value);
+        } else
+            appendNew(p_node, siblings, p_name, p_value);
     } catch (...) {
         m_journal.pop_back();
         throw;
     }
     return existed;
+}
+
+void VDNDataTree::appendNew(Node& p_node, const VDNRecordText* p_siblings, std::string_view p_name,
+                            std::string_view p_value)
+{
+    if (p_siblings)
+        p_node.appendParam(*p_siblings, p_value);
+    else
+        p_node.appendParam(p_name, p_value);
 }
 
 bool VDNDataTree::removeParam(Node& p_node, const std::string& p_name)
@@ -342,6 +361,7 @@ void VDNDataTree::resetJournal()
     m_removed.clear();
     m_keptValues.clear();
     m_keptNames.clear();
+    m_sealed = 0;
     ++m_generation;
 }
 

@@ -122,6 +122,13 @@ public:
 
     // Journal.
     std::size_t journalSize() const { return m_journal.size(); }
+    // The journal's size as a point to revert to: later changes are journalled apart from the
+    // entries before it, so that revertJournalTo(mark) takes back exactly those.
+    std::size_t markJournal()
+    {
+        m_sealed = m_journal.size();
+        return m_sealed;
+    }
     std::size_t journalGeneration() const { return m_generation; }
     void resetJournal();
     // Undoes the entries from p_size on, newest first.
@@ -163,6 +170,15 @@ private:
     // Splices the node out of its parent's children into p_out.
     void detach(Node& p_node, Node*& p_before, Node::Children& p_out);
     void undoEntry(JournalEntry& p_entry);
+    // Whether the newest entry is p_node's creation, made after the last mark: undoing that
+    // entry takes the node with all its parameters, so setting one needs no entry of its own.
+    bool isFresh(const Node& p_node) const
+    {
+        return m_journal.size() > m_sealed && m_journal.back().kind == JournalEntry::NodeCreated &&
+               m_journal.back().node == &p_node;
+    }
+    static void appendNew(Node& p_node, const VDNRecordText* p_siblings, std::string_view p_name,
+                          std::string_view p_value);
 
     Node m_root;
     // Keyed by views of the nodes' own paths: a node is indexed only while it is in the tree.
@@ -174,6 +190,7 @@ private:
     std::deque<std::string> m_keptValues;
     std::deque<VDNRecordText> m_keptNames;
     std::size_t m_generation = 0;
+    std::size_t m_sealed = 0; // entries below it are never extended (markJournal)
     std::size_t m_removals = 0;
     Node* m_recent = nullptr; // findRecent's node, valid while m_removals == m_recentRemovals
     std::size_t m_recentRemovals = 0;
