@@ -216,8 +216,14 @@ private:
     Node* createObject(Node& p_parent, const std::string& p_type, const std::string& p_name,
                        const std::string& p_path)
     {
+        return createObject(p_parent, p_type, p_name, p_path, VDNDataTree::hashOf(p_path));
+    }
+
+    Node* createObject(Node& p_parent, const std::string& p_type, const std::string& p_name,
+                       const std::string& p_path, std::size_t p_hash)
+    {
         m_api.checkType(p_type, p_path);
-        Node* created = m_data.createNode(p_parent, p_type, p_name, p_path);
+        Node* created = m_data.createNode(p_parent, p_type, p_name, p_path, p_hash);
         if (VDNChangeList* list = m_api.recordingList(true))
             list->createObject(created->path);
         return created;
@@ -237,9 +243,10 @@ private:
         m_data.childPath(parent, p_type, p_name, path);
         if (p_replace)
             replaceExisting(path);
-        Node* node = m_data.find(path);
+        std::size_t hash = 0;
+        Node* node = m_data.find(path, hash);
         if (!node)
-            node = createObject(currentNode(), p_type, p_name, path);
+            node = createObject(currentNode(), p_type, p_name, path, hash);
         ++m_depth;
         m_current = nullptr;
         m_nodes.push_back({node, m_data.removalCount()});

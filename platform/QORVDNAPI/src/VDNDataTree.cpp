@@ -49,6 +49,11 @@ void VDNDataTree::Node::appendParam(std::string_view p_name, std::string_view p_
 void VDNDataTree::Node::appendNamed(VDNRecordText p_name, std::string_view p_value)
 {
     params.emplace_back(std::move(p_name), p_value);
+    indexLast();
+}
+
+void VDNDataTree::Node::indexLast()
+{
     if (!hasLookup())
         return;
     try {
@@ -90,14 +95,18 @@ const VDNRecordText* VDNDataTree::Node::siblingsNextName(std::string_view p_name
     return &previous.params[count].first;
 }
 
+// The value moves in: putting back what a removal took needs no room beyond the list's own,
+// which erasing never shrinks.
 void VDNDataTree::Node::insertParam(std::size_t p_position, const VDNRecordText& p_name,
-                                    const std::string& p_value)
+                                    std::string&& p_value)
 {
     if (p_position >= params.size()) {
-        appendNamed(p_name, p_value);
+        params.emplace_back(p_name, std::move(p_value));
+        indexLast();
         return;
     }
-    params.insert(params.begin() + static_cast<std::ptrdiff_t>(p_position), {p_name, p_value});
+    params.emplace(params.begin() + static_cast<std::ptrdiff_t>(p_position), p_name,
+                   std::move(p_value));
     if (m_paramLookup)
         m_paramLookup->clear();
 }
@@ -134,12 +143,67 @@ VDNDataTree::~VDNDataTree()
     m_removed.clear();
 }
 
+VDNDataTree::Node* VDNDataTree::PathIndex::find(std::string_view p_path, std::size_t p_hash) const
+{
+    if (m_size == 0)
+        return nullptr;
+    Node* node = m_buckets[p_hash & (m_buckets.size() - 1)];
+    while (node && (node->hash != p_hash || node->path.str() != p_path))
+        node = node->hashNext;
+    return node;
+}
+
+void VDNDataTree::PathIndex::insert(Node& p_node, std::size_t p_hash)
+{
+    if (m_size >= m_buckets.size())
+        grow();
+    p_node.hash = p_hash;
+    Node*& first = bucket(p_hash);
+    p_node.hashNext = first;
+    first = &p_node;
+    ++m_size;
+}
+
+void VDNDataTree::PathIndex::erase(const Node& p_node)
+{
+    if (m_size == 0)
+        return;
+    for (Node** link = &bucket(p_node.hash); *link; link = &(*link)->hashNext)
+        if (*link == &p_node) {
+            *link = p_node.hashNext;
+            --m_size;
+            return;
+        }
+}
+
+void VDNDataTree::PathIndex::grow()
+{
+    std::vector<Node*> buckets(m_buckets.empty() ? 16 : 2 * m_buckets.size(), nullptr);
+    const std::size_t mask = buckets.size() - 1;
+    for (Node* chain : m_buckets)
+        while (chain) {
+            Node* const next = chain->hashNext;
+            Node*& first = buckets[chain->hash & mask];
+            chain->hashNext = first;
+            first = chain;
+            chain = next;
+        }
+    m_buckets.swap(buckets);
+}
+
 VDNDataTree::Node* VDNDataTree::find(std::string_view p_path)
 {
     if (p_path.empty())
         return &m_root;
-    const auto found = m_index.find(p_path);
-    return found == m_index.end() ? nullptr : found->second;
+    return m_index.find(p_path, hashOf(p_path));
+}
+
+VDNDataTree::Node* VDNDataTree::find(std::string_view p_path, std::size_t& p_hash)
+{
+    if (p_path.empty())
+        return &m_root;
+    p_hash = hashOf(p_path);
+    return m_index.find(p_path, p_hash);
 }
 
 const VDNDataTree::Node* VDNDataTree::find(std::string_view p_path) const
@@ -168,10 +232,10 @@ bool VDNDataTree::isTypeDefined(std::string_view p_type) const
 {
     std::string path;
     path.append(s_rulesPath).append("/OBJECT:").append(p_type);
-    if (m_index.count(path) > 0)
+    if (find(path))
         return true;
     path.assign(s_rulesPath).append("/SINGLETON:").append(p_type);
-    return m_index.count(path) > 0;
+    return find(path) != nullptr;
 }
 
 bool VDNDataTree::isInRules(std::string_view p_path)
@@ -193,7 +257,7 @@ void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
 {
     const bool typeAlone =
         p_name.empty() ||
-        (p_name == p_type && m_index.count(s_rulesPath + "/SINGLETON:" + p_type) > 0);
+        (p_name == p_type && find(s_rulesPath + "/SINGLETON:" + p_type) != nullptr);
     p_path.clear();
     p_path.reserve(p_parent.path.size() + p_type.size() + p_name.size() + 2);
     p_path.append(p_parent.path.str()).append(1, '/').append(p_type);
@@ -202,7 +266,8 @@ void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
 }
 
 VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_type,
-                                           std::string_view p_name, std::string_view p_path)
+                                           std::string_view p_name, std::string_view p_path,
+                                           std::size_t p_hash)
 {
     // Built in a list of its own first, so that a failure while it is filled leaves the tree as
     // it was; splicing it in then moves nothing and cannot fail.
@@ -223,7 +288,7 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
     p_parent.children.splice(p_parent.children.end(), made);
     node.self = std::prev(p_parent.children.end());
     try {
-        m_index.emplace(node.path.str(), &node);
+        m_index.insert(node, p_hash);
     } catch (...) {
         made.splice(made.end(), p_parent.children, node.self);
         m_journal.pop_back();
@@ -336,6 +401,14 @@ void VDNDataTree::removeNode(Node& p_node)
         return;
     // Journalled first: detaching allocates nothing, so the subtree cannot be lost between the
     // two steps.
+    // A removal of the node's parameters journalled just before (a revert takes an object's
+    // parameters, then the object) is put back first: the node's removal then stands for it
+    // too, and taking an object back needs room for one entry, not one per parameter.
+    while (m_journal.size() > m_sealed && m_journal.back().kind == JournalEntry::ParamRemoved &&
+           m_journal.back().node == &p_node) {
+        undoEntry(m_journal.back());
+        m_journal.pop_back();
+    }
     JournalEntry& entry = m_journal.emplace_back(JournalEntry::NodeRemoved, p_node.parent);
     entry.removed = &p_node;
     detach(p_node, entry.before, m_removed);
@@ -343,14 +416,14 @@ void VDNDataTree::removeNode(Node& p_node)
 
 void VDNDataTree::indexSubtree(Node& p_node)
 {
-    m_index.emplace(p_node.path.str(), &p_node);
+    m_index.insert(p_node, p_node.hash); // indexed before: the buckets need not grow
     for (auto& child : p_node.children)
         indexSubtree(child);
 }
 
 void VDNDataTree::unindexSubtree(const Node& p_node)
 {
-    m_index.erase(p_node.path.str());
+    m_index.erase(p_node);
     for (const auto& child : p_node.children)
         unindexSubtree(child);
 }
@@ -401,7 +474,7 @@ void VDNDataTree::undoEntry(JournalEntry& p_entry)
             node.popParam(); // it was appended, and everything after it is undone already
         break;
     case JournalEntry::ParamRemoved:
-        node.insertParam(p_entry.position, m_keptNames.back(), m_keptValues.back());
+        node.insertParam(p_entry.position, m_keptNames.back(), std::move(m_keptValues.back()));
         m_keptNames.pop_back();
         m_keptValues.pop_back();
         break;

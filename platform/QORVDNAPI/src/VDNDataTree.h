@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -52,6 +53,9 @@ public:
         // Names are texts shared with the records made of them and, where the parameter stands
         // at the same place, with the previous sibling's.
         std::vector<std::pair<VDNRecordText, std::string>> params;
+        // The path index's chain through the nodes of one bucket, and the path's hash.
+        Node* hashNext = nullptr;
+        std::size_t hash = 0;
 
         // params.size() when absent. Objects with many parameters get a name index, so
         // loading stays linear in the text.
@@ -68,13 +72,14 @@ public:
         // node's names being distinct, p_name is then none of this node's. Null otherwise.
         const VDNRecordText* siblingsNextName(std::string_view p_name) const;
         void insertParam(std::size_t p_position, const VDNRecordText& p_name,
-                         const std::string& p_value);
+                         std::string&& p_value);
         void eraseParam(std::size_t p_position);
         void popParam(); // the last one, keeping the name index
 
     private:
         VDNRecordText nameText(std::size_t p_position, std::string_view p_name) const;
         void appendNamed(VDNRecordText p_name, std::string_view p_value);
+        void indexLast(); // the name index learns the last parameter
 
         bool hasLookup() const { return m_paramLookup && !m_paramLookup->empty(); }
 
@@ -96,6 +101,12 @@ public:
     // parent is the remembered node's). The node is kept only while no node has left the data
     // since, so it and its parent are always in the tree.
     Node* findRecent(std::string_view p_path);
+    // find, giving the path's hash for a createNode of the path when nothing is found.
+    Node* find(std::string_view p_path, std::size_t& p_hash);
+    static std::size_t hashOf(std::string_view p_path)
+    {
+        return std::hash<std::string_view>()(p_path);
+    }
     std::size_t nodeCount() const { return m_index.size(); }
 
     // The full path of a child of p_parent: TYPE alone for an empty name or for a singleton
@@ -109,7 +120,13 @@ public:
     static bool isInRules(std::string_view p_path);
 
     Node* createNode(Node& p_parent, std::string_view p_type, std::string_view p_name,
-                     std::string_view p_path);
+                     std::string_view p_path)
+    {
+        return createNode(p_parent, p_type, p_name, p_path, hashOf(p_path));
+    }
+    // The same with hashOf(p_path) given.
+    Node* createNode(Node& p_parent, std::string_view p_type, std::string_view p_name,
+                     std::string_view p_path, std::size_t p_hash);
     // Sets the value; returns the old value when the parameter existed, and where the parameter
     // stands among the node's (p_index, when given).
     bool setParam(Node& p_node, std::string_view p_name, std::string_view p_value,
@@ -165,6 +182,28 @@ private:
         Node* before = nullptr;   // NodeRemoved: the next sibling (null: it was last)
     };
 
+    static void appendNew(Node& p_node, const VDNRecordText* p_siblings, std::string_view p_name,
+                          std::string_view p_value);
+    // Nodes by path: a hash chained through the nodes themselves, so indexing a node allocates
+    // nothing but, now and then, a larger bucket array. The array never shrinks: putting back
+    // nodes that were indexed before (undoing a removal) never grows it, so it cannot fail.
+    class PathIndex
+    {
+    public:
+        Node* find(std::string_view p_path, std::size_t p_hash) const;
+        // Strong: when the buckets cannot grow, nothing changed.
+        void insert(Node& p_node, std::size_t p_hash);
+        void erase(const Node& p_node);
+        std::size_t size() const { return m_size; }
+
+    private:
+        Node*& bucket(std::size_t p_hash) { return m_buckets[p_hash & (m_buckets.size() - 1)]; }
+        void grow();
+
+        std::vector<Node*> m_buckets; // a power of two of them, or none
+        std::size_t m_size = 0;
+    };
+
     void indexSubtree(Node& p_node);
     void unindexSubtree(const Node& p_node);
     // Splices the node out of its parent's children into p_out.
@@ -177,12 +216,10 @@ private:
         return m_journal.size() > m_sealed && m_journal.back().kind == JournalEntry::NodeCreated &&
                m_journal.back().node == &p_node;
     }
-    static void appendNew(Node& p_node, const VDNRecordText* p_siblings, std::string_view p_name,
-                          std::string_view p_value);
 
     Node m_root;
     // Keyed by views of the nodes' own paths: a node is indexed only while it is in the tree.
-    std::unordered_map<std::string_view, Node*> m_index;
+    PathIndex m_index;
     std::deque<JournalEntry> m_journal; // a deque: growing it never moves the entries
     // The subtrees the journal's removals took out, each still reachable through its self
     // iterator; dropped with the journal.
