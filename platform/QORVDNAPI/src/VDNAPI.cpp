@@ -509,26 +509,28 @@ void VDNAPI::undo()
 
 void VDNAPI::applyCreateObject(const std::string& p_path, bool p_record)
 {
-    if (!m_data->findRecent(p_path))
-        createMissing(p_path, p_record);
+    std::size_t hash = 0;
+    if (!m_data->findRecent(p_path, hash))
+        createMissing(p_path, p_record, hash);
 }
 
 // Creates the object at p_path, which is not in the data, and its missing ancestors, outermost
 // first.
-void VDNAPI::createMissing(std::string_view p_path, bool p_record)
+void VDNAPI::createMissing(std::string_view p_path, bool p_record, std::size_t p_hash)
 {
     LastComponent last;
     if (!splitLastComponent(p_path, last))
         throw vdn::error(s_className, "applyCreateObject",
                          SystemMsg("Invalid object path '%1'.").addArg(std::string(p_path)),
                          errtype::error);
-    Node* parent = m_data->findRecent(last.parent);
+    std::size_t parentHash = 0;
+    Node* parent = m_data->findRecent(last.parent, parentHash);
     if (!parent) {
-        createMissing(last.parent, p_record);
+        createMissing(last.parent, p_record, parentHash);
         parent = m_data->findRecent(last.parent);
     }
     checkType(last.type, p_path);
-    const Node* created = m_data->createNode(*parent, last.type, last.name, p_path);
+    const Node* created = m_data->createNode(*parent, last.type, last.name, p_path, p_hash);
     if (VDNChangeList* list = recordingList(p_record))
         list->createObject(created->path);
 }
@@ -546,9 +548,10 @@ void VDNAPI::applyDeleteObject(const std::string& p_path, bool p_record)
 void VDNAPI::applySetParam(const std::string& p_path, const std::string& p_name,
                            const std::string& p_value, bool p_record)
 {
-    Node* node = m_data->findRecent(p_path);
+    std::size_t hash = 0;
+    Node* node = m_data->findRecent(p_path, hash);
     if (!node) {
-        createMissing(p_path, p_record);
+        createMissing(p_path, p_record, hash);
         node = m_data->findRecent(p_path); // the node just made
     }
     VDNChangeList* list = recordingList(p_record);

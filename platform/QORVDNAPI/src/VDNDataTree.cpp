@@ -211,16 +211,32 @@ const VDNDataTree::Node* VDNDataTree::find(std::string_view p_path) const
     return const_cast<VDNDataTree*>(this)->find(p_path);
 }
 
+namespace
+{
+// A replayed record's path is mostly the node's very text: then no byte need be compared.
+bool samePath(const VDNRecordText& p_path, std::string_view p_other)
+{
+    const std::string& path = p_path.str();
+    return (path.data() == p_other.data() && path.size() == p_other.size()) || path == p_other;
+}
+} // namespace
+
 VDNDataTree::Node* VDNDataTree::findRecent(std::string_view p_path)
 {
+    std::size_t hash = 0;
+    return findRecent(p_path, hash);
+}
+
+VDNDataTree::Node* VDNDataTree::findRecent(std::string_view p_path, std::size_t& p_hash)
+{
     if (m_recent && m_recentRemovals == m_removals) {
-        if (m_recent->path.str() == p_path)
+        if (samePath(m_recent->path, p_path))
             return m_recent;
         // The parent of the last node made: the next sibling of a replay is made there.
-        if (m_recent->parent && m_recent->parent->path.str() == p_path)
+        if (m_recent->parent && samePath(m_recent->parent->path, p_path))
             return m_recent->parent;
     }
-    Node* node = find(p_path);
+    Node* node = find(p_path, p_hash);
     if (node) {
         m_recent = node;
         m_recentRemovals = m_removals;

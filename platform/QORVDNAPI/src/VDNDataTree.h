@@ -101,6 +101,8 @@ public:
     // parent is the remembered node's). The node is kept only while no node has left the data
     // since, so it and its parent are always in the tree.
     Node* findRecent(std::string_view p_path);
+    // The same, giving hashOf(p_path) whenever it answers null.
+    Node* findRecent(std::string_view p_path, std::size_t& p_hash);
     // find, giving the path's hash for a createNode of the path when nothing is found.
     Node* find(std::string_view p_path, std::size_t& p_hash);
     static std::size_t hashOf(std::string_view p_path)
