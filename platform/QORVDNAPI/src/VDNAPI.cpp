@@ -47,7 +47,11 @@ void recordSubtreeDeletion(const Node& p_node, VDNChangeList& p_list)
 void expandNode(const Node& p_node, const std::string& p_indent, std::vector<std::string>& p_out)
 {
     const std::string inner = p_indent + "  ";
-    p_out.push_back(p_indent + p_node.type + ":" + (p_node.name.empty() ? "" : " " + p_node.name));
+    const std::string_view name = p_node.name();
+    std::string header = p_indent + p_node.type.str() + ":";
+    if (!name.empty())
+        header.append(1, ' ').append(name);
+    p_out.push_back(std::move(header));
     for (const auto& param : p_node.params)
         p_out.push_back(inner + MiniVDNParser::parameterLine(param.first, param.second));
     for (const auto& child : p_node.children)

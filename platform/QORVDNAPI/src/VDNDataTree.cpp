@@ -13,6 +13,47 @@ const std::size_t s_paramIndexThreshold = 16;
 const std::string s_rulesPath = "/RULES";
 } // namespace
 
+std::string_view VDNDataTree::Node::name() const
+{
+    if (m_nameSize == 0)
+        return {};
+    if (m_nameAt == s_nameInType)
+        return type.str();
+    if (m_nameAt == s_nameInExtras)
+        return m_extras->name;
+    return std::string_view(path.str()).substr(m_nameAt, m_nameSize);
+}
+
+// The name is mostly the end of the path, or a part of the path text given (a path split into
+// its parts), or the type (a singleton's); its text is kept apart only otherwise.
+void VDNDataTree::Node::placeName(std::string_view p_name, std::string_view p_path)
+{
+    if (p_name.empty())
+        return;
+    const std::string_view text(path.str());
+    const std::less<const char*> before;
+    std::size_t at = std::string_view::npos;
+    if (!before(p_name.data(), p_path.data()) &&
+        !before(p_path.data() + p_path.size(), p_name.data() + p_name.size()))
+        at = static_cast<std::size_t>(p_name.data() - p_path.data());
+    else if (text.size() >= p_name.size() && text.substr(text.size() - p_name.size()) == p_name)
+        at = text.size() - p_name.size();
+    const auto size = static_cast<std::uint32_t>(p_name.size());
+    if (at < s_nameInType && p_name.size() < s_nameInType) {
+        m_nameAt = static_cast<std::uint32_t>(at);
+        m_nameSize = size;
+    } else if (p_name == type.str()) {
+        m_nameAt = s_nameInType;
+        m_nameSize = size;
+    } else {
+        if (!m_extras)
+            m_extras = std::make_unique<Extras>();
+        m_extras->name.assign(p_name.data(), p_name.size());
+        m_nameAt = s_nameInExtras;
+        m_nameSize = 1; // not empty
+    }
+}
+
 std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
 {
     if (params.size() < s_paramIndexThreshold) {
@@ -21,9 +62,9 @@ std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
                 return i;
         return params.size();
     }
-    if (!m_paramLookup)
-        m_paramLookup = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-    auto& lookup = *m_paramLookup;
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    auto& lookup = m_extras->lookup;
     if (lookup.size() != params.size()) {
         lookup.clear();
         for (std::size_t i = 0; i < params.size(); ++i)
@@ -57,9 +98,9 @@ void VDNDataTree::Node::indexLast()
     if (!hasLookup())
         return;
     try {
-        m_paramLookup->emplace(params.back().first.str(), params.size() - 1);
+        m_extras->lookup.emplace(params.back().first.str(), params.size() - 1);
     } catch (...) {
-        m_paramLookup->clear();
+        m_extras->lookup.clear();
     }
 }
 
@@ -107,8 +148,8 @@ void VDNDataTree::Node::insertParam(std::size_t p_position, const VDNRecordText&
     }
     params.emplace(params.begin() + static_cast<std::ptrdiff_t>(p_position), p_name,
                    std::move(p_value));
-    if (m_paramLookup)
-        m_paramLookup->clear();
+    if (m_extras)
+        m_extras->lookup.clear();
 }
 
 // The index is kept up to date rather than rebuilt: removing the last parameter (what undoing a
@@ -120,9 +161,9 @@ void VDNDataTree::Node::eraseParam(std::size_t p_position)
         return;
     }
     if (hasLookup()) {
-        m_paramLookup->erase(params[p_position].first.str());
+        m_extras->lookup.erase(params[p_position].first.str());
         for (std::size_t i = p_position + 1; i < params.size(); ++i)
-            --(*m_paramLookup)[params[i].first.str()];
+            --m_extras->lookup[params[i].first.str()];
     }
     params.erase(params.begin() + static_cast<std::ptrdiff_t>(p_position));
 }
@@ -130,7 +171,7 @@ void VDNDataTree::Node::eraseParam(std::size_t p_position)
 void VDNDataTree::Node::popParam()
 {
     if (hasLookup())
-        m_paramLookup->erase(params.back().first.str());
+        m_extras->lookup.erase(params.back().first.str());
     params.pop_back();
 }
 

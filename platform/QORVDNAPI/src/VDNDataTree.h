@@ -3,6 +3,7 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <list>
@@ -31,17 +32,20 @@ public:
     {
         Node() = default;
         Node(VDNRecordText p_type, std::string_view p_name, std::string_view p_path, Node* p_parent)
-            : type(std::move(p_type)), name(p_name), parent(p_parent)
+            : type(std::move(p_type)), parent(p_parent)
         {
             // A replayed record's path is shared, not copied.
             if (const VDNRecordText* replayed = VDNChangeList::replayedText(p_path))
                 path.share(*replayed);
             else
                 path.assign(p_path);
+            placeName(p_name, p_path);
         }
 
+        // As written; may be empty. Read out of the path (or the type), which hold it.
+        std::string_view name() const;
+
         VDNRecordText type; // shared between siblings of one type
-        std::string name;   // as written; may be empty
         VDNRecordText path; // shared with the records made of this node
         Node* parent = nullptr;
         // A list, each child knowing its own place in it: taking a child out (a delete of many
@@ -81,10 +85,22 @@ public:
         void appendNamed(VDNRecordText p_name, std::string_view p_value);
         void indexLast(); // the name index learns the last parameter
 
-        bool hasLookup() const { return m_paramLookup && !m_paramLookup->empty(); }
+        bool hasLookup() const { return m_extras && !m_extras->lookup.empty(); }
+        void placeName(std::string_view p_name, std::string_view p_path);
 
-        // Made only for a node that holds many parameters.
-        mutable std::unique_ptr<std::unordered_map<std::string, std::size_t>> m_paramLookup;
+        // What few nodes need: a name index for a node that holds many parameters, and the name
+        // of a node whose path does not hold it.
+        struct Extras
+        {
+            std::unordered_map<std::string, std::size_t> lookup;
+            std::string name;
+        };
+        mutable std::unique_ptr<Extras> m_extras;
+        // The name: its place and size in the path, or one of the places below.
+        static constexpr std::uint32_t s_nameInType = 0xFFFFFFFEU;
+        static constexpr std::uint32_t s_nameInExtras = 0xFFFFFFFFU;
+        std::uint32_t m_nameAt = 0;
+        std::uint32_t m_nameSize = 0;
     };
 
     VDNDataTree();
