@@ -1,6 +1,8 @@
 #include "VDNDataTree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace qor
@@ -182,6 +184,35 @@ VDNDataTree::~VDNDataTree()
     // Removed subtrees point at nodes of the tree as their old parents; drop them first.
     m_journal.clear();
     m_removed.clear();
+}
+
+std::size_t VDNDataTree::hashOf(std::string_view p_path)
+{
+    const std::uint64_t multiplier = 0xbf58476d1ce4e5b9ULL;
+    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ p_path.size();
+    const char* text = p_path.data();
+    std::size_t left = p_path.size();
+    for (; left >= sizeof(std::uint64_t); left -= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text, sizeof word);
+        text += sizeof word;
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 31;
+    }
+    // The rest: the last word of a longer path, read overlapping the one before.
+    std::uint64_t word = 0;
+    if (p_path.size() >= sizeof word)
+        std::memcpy(&word, p_path.data() + p_path.size() - sizeof word, sizeof word);
+    else
+        for (std::size_t i = 0; i < left; ++i)
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    hash = (hash ^ word) * multiplier;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ULL;
+    hash ^= hash >> 33;
+    return static_cast<std::size_t>(hash);
 }
 
 VDNDataTree::Node* VDNDataTree::PathIndex::find(std::string_view p_path, std::size_t p_hash) const

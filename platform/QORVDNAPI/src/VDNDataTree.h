@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -121,10 +120,9 @@ public:
     Node* findRecent(std::string_view p_path, std::size_t& p_hash);
     // find, giving the path's hash for a createNode of the path when nothing is found.
     Node* find(std::string_view p_path, std::size_t& p_hash);
-    static std::size_t hashOf(std::string_view p_path)
-    {
-        return std::hash<std::string_view>()(p_path);
-    }
+    // The hash of the path index: a word at a time, mixed at the end (the bucket is taken from
+    // the low bits).
+    static std::size_t hashOf(std::string_view p_path);
     std::size_t nodeCount() const { return m_index.size(); }
 
     // The full path of a child of p_parent: TYPE alone for an empty name or for a singleton
