@@ -346,11 +346,21 @@ void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
     const bool typeAlone =
         p_name.empty() ||
         (p_name == p_type && find(s_rulesPath + "/SINGLETON:" + p_type) != nullptr);
-    p_path.clear();
-    p_path.reserve(p_parent.path.size() + p_type.size() + p_name.size() + 2);
-    p_path.append(p_parent.path.str()).append(1, '/').append(p_type);
-    if (!typeAlone)
-        p_path.append(1, ':').append(p_name);
+    // Sized once and written in place: a block's path is built for every block of a text.
+    const std::string& parent = p_parent.path.str();
+    const std::size_t size =
+        parent.size() + 1 + p_type.size() + (typeAlone ? 0 : 1 + p_name.size());
+    p_path.resize(size);
+    char* out = &p_path[0];
+    std::memcpy(out, parent.data(), parent.size());
+    out += parent.size();
+    *out++ = '/';
+    std::memcpy(out, p_type.data(), p_type.size());
+    out += p_type.size();
+    if (!typeAlone) {
+        *out++ = ':';
+        std::memcpy(out, p_name.data(), p_name.size());
+    }
 }
 
 VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_type,
