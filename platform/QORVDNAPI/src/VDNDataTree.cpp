@@ -351,15 +351,12 @@ void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
     const std::size_t size =
         parent.size() + 1 + p_type.size() + (typeAlone ? 0 : 1 + p_name.size());
     p_path.resize(size);
-    char* out = &p_path[0];
-    std::memcpy(out, parent.data(), parent.size());
-    out += parent.size();
+    char* out = std::copy_n(parent.data(), parent.size(), &p_path[0]);
     *out++ = '/';
-    std::memcpy(out, p_type.data(), p_type.size());
-    out += p_type.size();
+    out = std::copy_n(p_type.data(), p_type.size(), out);
     if (!typeAlone) {
         *out++ = ':';
-        std::memcpy(out, p_name.data(), p_name.size());
+        std::copy_n(p_name.data(), p_name.size(), out);
     }
 }
 
