@@ -101,6 +101,29 @@ TEST(VDNAPITreeModel, IsLiveAndAnswersNothingForMissingObjects)
     EXPECT_EQ("2", model->getParameterValue(VDNPath("/B"), "y"));
 }
 
+// An object's name as written, whether the text named it in a block, a replayed path gave it
+// (with blanks around it) or it is a singleton's; read back by type and in the expanded text.
+TEST(VDNAPITreeModel, NamesReadBackAsWrittenHoweverTheObjectWasMade)
+{
+    VDNAPI api;
+    api.loadVDNData(lines(s_rules));
+    api.loadVDNData(
+        lines("VIEW: Main Map\nEND\nVIEW:\nEND\nSESSION: SESSION\nEND\nLEGEND: SESSION\nEND"));
+    api.applyCreateObject("/VIEW: Side ", false);
+    api.applySetParam("/VIEW: Side /LEGEND: Key", "x", "1", false);
+    refcnt_ptr<TreeAndLeafReadModel> model = api.getTreeModel();
+    std::vector<std::string> names;
+    model->getChildObjectNamesByType(VDNPath(""), "VIEW", names);
+    EXPECT_EQ((std::vector<std::string>{"Main Map", "VIEW", "Side"}), names);
+    model->getChildObjectNamesByType(VDNPath(""), "SESSION", names);
+    EXPECT_EQ((std::vector<std::string>{"SESSION"}), names);
+    const std::vector<std::string> expanded = api.getExpandedVDN();
+    ASSERT_GE(expanded.size(), 11u);
+    EXPECT_EQ(lines("VIEW: Main Map\nEND\nVIEW:\nEND\nSESSION: SESSION\nEND\nLEGEND: SESSION\nEND\n"
+                    "VIEW: Side\n  LEGEND: Key\n    x = 1\n  END\nEND"),
+              std::vector<std::string>(expanded.end() - 13, expanded.end()));
+}
+
 // The delete command reads parameter names through the API by path text: it must answer for
 // every text as the tree model answers for the VDNPath of that text, also for texts that are not
 // full paths, and replace what the output held.

@@ -416,6 +416,59 @@ TEST_F(VDNAPIRecording, FailedNestedLoadKeepsWhatTheHandlerCommitted)
     EXPECT_TRUE(api.getVDNChangeList().empty());
 }
 
+// The outer load's block was just opened and filled when the nested load changes it: the
+// nested load's failure takes back exactly its own changes, and undo the outer load's.
+TEST_F(VDNAPIRecording, FailedNestedLoadTakesBackItsChangesOfABlockJustOpened)
+{
+    handler.function = [&](const RawAction& p_action) {
+        if (p_action.getName() == "fail")
+            return false;
+        EXPECT_THROW(api.loadVDNData(lines("VIEW: Outer\n p = 9\n q = 2\n> fail\nEND")),
+                     vdn::error);
+        return true;
+    };
+    api.loadVDNData(lines("VIEW: Outer\n p = 1\n> go\n r = 3\nEND"));
+    const std::vector<std::string> expanded = api.getExpandedVDN();
+    ASSERT_GE(expanded.size(), 4u);
+    EXPECT_EQ(lines("VIEW: Outer\n  p = 1\n  r = 3\nEND"),
+              std::vector<std::string>(expanded.end() - 4, expanded.end()));
+    EXPECT_EQ(3u, api.getVDNChangeList().size()); // the object, p and r
+    api.undo();
+    EXPECT_FALSE(api.doesPathExist("/VIEW:Outer"));
+}
+
+// Parameters taken out of an object, then the object itself, as a revert of records does: a
+// failed load takes back exactly what it did, and undo restores all.
+TEST_F(VDNAPIRecording, RemovalsOfAnObjectAndItsParametersAreTakenBackToEachMark)
+{
+    api.loadVDNData(lines("VIEW: A\n p = 1\n q = 2\n r = 3\nEND"));
+    api.clearVDNChangeList();
+    handler.function = [&](const RawAction& p_action) {
+        if (p_action.getName() == "fail")
+            return false;
+        if (p_action.getName() == "drop") {
+            api.applyDeleteParam("/VIEW:A", "q", false);
+            api.applyDeleteObject("/VIEW:A", false);
+            return true;
+        }
+        api.applyDeleteParam("/VIEW:A", "p", false);
+        EXPECT_THROW(api.loadVDNData(lines("> drop\n> fail")), vdn::error);
+        std::vector<std::string> names;
+        EXPECT_TRUE(api.getParameterNames("/VIEW:A", names));
+        EXPECT_EQ((std::vector<std::string>{"q", "r"}), names);
+        api.applyDeleteParam("/VIEW:A", "r", false);
+        api.applyDeleteObject("/VIEW:A", false);
+        return true;
+    };
+    api.loadVDNData(lines("> go"));
+    EXPECT_FALSE(api.doesPathExist("/VIEW:A"));
+    api.undo();
+    const std::vector<std::string> expanded = api.getExpandedVDN();
+    ASSERT_GE(expanded.size(), 5u);
+    EXPECT_EQ(lines("VIEW: A\n  p = 1\n  q = 2\n  r = 3\nEND"),
+              std::vector<std::string>(expanded.end() - 5, expanded.end()));
+}
+
 TEST_F(VDNAPIRecording, ActionWithoutHandlerIsAnError)
 {
     api.registerDefaultActionHandler(nullptr);

@@ -47,7 +47,11 @@ void recordSubtreeDeletion(const Node& p_node, VDNChangeList& p_list)
 void expandNode(const Node& p_node, const std::string& p_indent, std::vector<std::string>& p_out)
 {
     const std::string inner = p_indent + "  ";
-    p_out.push_back(p_indent + p_node.type + ":" + (p_node.name.empty() ? "" : " " + p_node.name));
+    const std::string_view name = p_node.name();
+    std::string header = p_indent + p_node.type.str() + ":";
+    if (!name.empty())
+        header.append(1, ' ').append(name);
+    p_out.push_back(std::move(header));
     for (const auto& param : p_node.params)
         p_out.push_back(inner + MiniVDNParser::parameterLine(param.first, param.second));
     for (const auto& child : p_node.children)
@@ -216,8 +220,14 @@ private:
     Node* createObject(Node& p_parent, const std::string& p_type, const std::string& p_name,
                        const std::string& p_path)
     {
+        return createObject(p_parent, p_type, p_name, p_path, VDNDataTree::hashOf(p_path));
+    }
+
+    Node* createObject(Node& p_parent, const std::string& p_type, const std::string& p_name,
+                       const std::string& p_path, std::size_t p_hash)
+    {
         m_api.checkType(p_type, p_path);
-        Node* created = m_data.createNode(p_parent, p_type, p_name, p_path);
+        Node* created = m_data.createNode(p_parent, p_type, p_name, p_path, p_hash);
         if (VDNChangeList* list = m_api.recordingList(true))
             list->createObject(created->path);
         return created;
@@ -237,9 +247,10 @@ private:
         m_data.childPath(parent, p_type, p_name, path);
         if (p_replace)
             replaceExisting(path);
-        Node* node = m_data.find(path);
+        std::size_t hash = 0;
+        Node* node = m_data.find(path, hash);
         if (!node)
-            node = createObject(currentNode(), p_type, p_name, path);
+            node = createObject(currentNode(), p_type, p_name, path, hash);
         ++m_depth;
         m_current = nullptr;
         m_nodes.push_back({node, m_data.removalCount()});
@@ -317,7 +328,7 @@ void VDNAPI::loadVDNLines(const std::vector<MiniVDNParser::ReadLine>& p_lines)
 
 VDNAPI::Mark VDNAPI::currentMark() const
 {
-    return {m_data->journalGeneration(), m_data->journalSize(), m_changeList.size()};
+    return {m_data->journalGeneration(), m_data->markJournal(), m_changeList.size()};
 }
 
 void VDNAPI::rollBackTo(const Mark& p_mark)
@@ -502,26 +513,28 @@ void VDNAPI::undo()
 
 void VDNAPI::applyCreateObject(const std::string& p_path, bool p_record)
 {
-    if (!m_data->findRecent(p_path))
-        createMissing(p_path, p_record);
+    std::size_t hash = 0;
+    if (!m_data->findRecent(p_path, hash))
+        createMissing(p_path, p_record, hash);
 }
 
 // Creates the object at p_path, which is not in the data, and its missing ancestors, outermost
 // first.
-void VDNAPI::createMissing(std::string_view p_path, bool p_record)
+void VDNAPI::createMissing(std::string_view p_path, bool p_record, std::size_t p_hash)
 {
     LastComponent last;
     if (!splitLastComponent(p_path, last))
         throw vdn::error(s_className, "applyCreateObject",
                          SystemMsg("Invalid object path '%1'.").addArg(std::string(p_path)),
                          errtype::error);
-    Node* parent = m_data->findRecent(last.parent);
+    std::size_t parentHash = 0;
+    Node* parent = m_data->findRecent(last.parent, parentHash);
     if (!parent) {
-        createMissing(last.parent, p_record);
+        createMissing(last.parent, p_record, parentHash);
         parent = m_data->findRecent(last.parent);
     }
     checkType(last.type, p_path);
-    const Node* created = m_data->createNode(*parent, last.type, last.name, p_path);
+    const Node* created = m_data->createNode(*parent, last.type, last.name, p_path, p_hash);
     if (VDNChangeList* list = recordingList(p_record))
         list->createObject(created->path);
 }
@@ -539,9 +552,10 @@ void VDNAPI::applyDeleteObject(const std::string& p_path, bool p_record)
 void VDNAPI::applySetParam(const std::string& p_path, const std::string& p_name,
                            const std::string& p_value, bool p_record)
 {
-    Node* node = m_data->findRecent(p_path);
+    std::size_t hash = 0;
+    Node* node = m_data->findRecent(p_path, hash);
     if (!node) {
-        createMissing(p_path, p_record);
+        createMissing(p_path, p_record, hash);
         node = m_data->findRecent(p_path); // the node just made
     }
     VDNChangeList* list = recordingList(p_record);

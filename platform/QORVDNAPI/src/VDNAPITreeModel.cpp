@@ -36,7 +36,7 @@ void VDNAPITreeModel::getChildObjectNamesByType(const VDNPath& p_path, const std
         return;
     for (const auto& child : node->children)
         if (child.type == p_type)
-            p_out.push_back(child.name.empty() ? child.type.str() : child.name);
+            p_out.emplace_back(child.name().empty() ? child.type.str() : child.name());
 }
 
 void VDNAPITreeModel::getChildObjectPathsByType(const VDNPath& p_path, const std::string& p_type,

@@ -14,6 +14,17 @@ VDNAPIUpdateProcessor::VDNAPIUpdateProcessor(VDNAPI* p_api, bool p_recordChanges
                                     "Null pointer to VDNAPI.", errtype::error);
 }
 
+void VDNAPIUpdateProcessor::HeldText::hold(const std::string& p_text)
+{
+    if (const VDNRecordText* replayed = VDNChangeList::replayedText(p_text)) {
+        shared.share(*replayed);
+        isShared = true;
+        return;
+    }
+    own.assign(p_text);
+    isShared = false;
+}
+
 void VDNAPIUpdateProcessor::newObject(const std::string& p_path)
 {
     applyHeldRemovals();
@@ -22,7 +33,7 @@ void VDNAPIUpdateProcessor::newObject(const std::string& p_path)
 
 void VDNAPIUpdateProcessor::deletedObject(const std::string& p_path)
 {
-    if (m_heldCount != 0 && p_path == m_heldPath)
+    if (m_heldCount != 0 && m_heldPath.holds(p_path))
         m_heldCount = 0; // they go with the object
     else
         applyHeldRemovals();
@@ -46,7 +57,7 @@ void VDNAPIUpdateProcessor::modifiedParam(const std::string& p_path, const std::
 void VDNAPIUpdateProcessor::deletedParam(const std::string& p_path, const std::string& p_name,
                                          const std::string&)
 {
-    if (m_heldCount != 0 && p_path != m_heldPath)
+    if (m_heldCount != 0 && !m_heldPath.holds(p_path))
         applyHeldRemovals();
     if (!m_hold) {
         m_api->applyDeleteParam(p_path, p_name, m_recordChanges);
@@ -55,8 +66,8 @@ void VDNAPIUpdateProcessor::deletedParam(const std::string& p_path, const std::s
     if (m_heldCount == m_heldNames.size())
         m_heldNames.emplace_back();
     if (m_heldCount == 0)
-        m_heldPath = p_path;
-    m_heldNames[m_heldCount] = p_name;
+        m_heldPath.hold(p_path);
+    m_heldNames[m_heldCount].hold(p_name);
     ++m_heldCount;
 }
 
@@ -72,7 +83,7 @@ void VDNAPIUpdateProcessor::applyHeldRemovals()
     const std::size_t count = m_heldCount;
     m_heldCount = 0;
     for (std::size_t i = 0; i < count; ++i)
-        m_api->applyDeleteParam(m_heldPath, m_heldNames[i], m_recordChanges);
+        m_api->applyDeleteParam(m_heldPath.str(), m_heldNames[i].str(), m_recordChanges);
 }
 
 } // namespace qor

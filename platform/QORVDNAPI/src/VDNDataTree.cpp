@@ -1,6 +1,8 @@
 #include "VDNDataTree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace qor
@@ -13,6 +15,47 @@ const std::size_t s_paramIndexThreshold = 16;
 const std::string s_rulesPath = "/RULES";
 } // namespace
 
+std::string_view VDNDataTree::Node::name() const
+{
+    if (m_nameSize == 0)
+        return {};
+    if (m_nameAt == s_nameInType)
+        return type.str();
+    if (m_nameAt == s_nameInExtras)
+        return m_extras->name;
+    return std::string_view(path.str()).substr(m_nameAt, m_nameSize);
+}
+
+// The name is mostly the end of the path, or a part of the path text given (a path split into
+// its parts), or the type (a singleton's); its text is kept apart only otherwise.
+void VDNDataTree::Node::placeName(std::string_view p_name, std::string_view p_path)
+{
+    if (p_name.empty())
+        return;
+    const std::string_view text(path.str());
+    const std::less<const char*> before;
+    std::size_t at = std::string_view::npos;
+    if (!before(p_name.data(), p_path.data()) &&
+        !before(p_path.data() + p_path.size(), p_name.data() + p_name.size()))
+        at = static_cast<std::size_t>(p_name.data() - p_path.data());
+    else if (text.size() >= p_name.size() && text.substr(text.size() - p_name.size()) == p_name)
+        at = text.size() - p_name.size();
+    const auto size = static_cast<std::uint32_t>(p_name.size());
+    if (at < s_nameInType && p_name.size() < s_nameInType) {
+        m_nameAt = static_cast<std::uint32_t>(at);
+        m_nameSize = size;
+    } else if (p_name == type.str()) {
+        m_nameAt = s_nameInType;
+        m_nameSize = size;
+    } else {
+        if (!m_extras)
+            m_extras = std::make_unique<Extras>();
+        m_extras->name.assign(p_name.data(), p_name.size());
+        m_nameAt = s_nameInExtras;
+        m_nameSize = 1; // not empty
+    }
+}
+
 std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
 {
     if (params.size() < s_paramIndexThreshold) {
@@ -21,9 +64,9 @@ std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
                 return i;
         return params.size();
     }
-    if (!m_paramLookup)
-        m_paramLookup = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-    auto& lookup = *m_paramLookup;
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    auto& lookup = m_extras->lookup;
     if (lookup.size() != params.size()) {
         lookup.clear();
         for (std::size_t i = 0; i < params.size(); ++i)
@@ -49,12 +92,17 @@ void VDNDataTree::Node::appendParam(std::string_view p_name, std::string_view p_
 void VDNDataTree::Node::appendNamed(VDNRecordText p_name, std::string_view p_value)
 {
     params.emplace_back(std::move(p_name), p_value);
+    indexLast();
+}
+
+void VDNDataTree::Node::indexLast()
+{
     if (!hasLookup())
         return;
     try {
-        m_paramLookup->emplace(params.back().first.str(), params.size() - 1);
+        m_extras->lookup.emplace(params.back().first.str(), params.size() - 1);
     } catch (...) {
-        m_paramLookup->clear();
+        m_extras->lookup.clear();
     }
 }
 
@@ -90,16 +138,20 @@ const VDNRecordText* VDNDataTree::Node::siblingsNextName(std::string_view p_name
     return &previous.params[count].first;
 }
 
+// The value moves in: putting back what a removal took needs no room beyond the list's own,
+// which erasing never shrinks.
 void VDNDataTree::Node::insertParam(std::size_t p_position, const VDNRecordText& p_name,
-                                    const std::string& p_value)
+                                    std::string&& p_value)
 {
     if (p_position >= params.size()) {
-        appendNamed(p_name, p_value);
+        params.emplace_back(p_name, std::move(p_value));
+        indexLast();
         return;
     }
-    params.insert(params.begin() + static_cast<std::ptrdiff_t>(p_position), {p_name, p_value});
-    if (m_paramLookup)
-        m_paramLookup->clear();
+    params.emplace(params.begin() + static_cast<std::ptrdiff_t>(p_position), p_name,
+                   std::move(p_value));
+    if (m_extras)
+        m_extras->lookup.clear();
 }
 
 // The index is kept up to date rather than rebuilt: removing the last parameter (what undoing a
@@ -111,9 +163,9 @@ void VDNDataTree::Node::eraseParam(std::size_t p_position)
         return;
     }
     if (hasLookup()) {
-        m_paramLookup->erase(params[p_position].first.str());
+        m_extras->lookup.erase(params[p_position].first.str());
         for (std::size_t i = p_position + 1; i < params.size(); ++i)
-            --(*m_paramLookup)[params[i].first.str()];
+            --m_extras->lookup[params[i].first.str()];
     }
     params.erase(params.begin() + static_cast<std::ptrdiff_t>(p_position));
 }
@@ -121,7 +173,7 @@ void VDNDataTree::Node::eraseParam(std::size_t p_position)
 void VDNDataTree::Node::popParam()
 {
     if (hasLookup())
-        m_paramLookup->erase(params.back().first.str());
+        m_extras->lookup.erase(params.back().first.str());
     params.pop_back();
 }
 
@@ -134,12 +186,96 @@ VDNDataTree::~VDNDataTree()
     m_removed.clear();
 }
 
+std::size_t VDNDataTree::hashOf(std::string_view p_path)
+{
+    const std::uint64_t multiplier = 0xbf58476d1ce4e5b9ULL;
+    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ p_path.size();
+    const char* text = p_path.data();
+    std::size_t left = p_path.size();
+    for (; left >= sizeof(std::uint64_t); left -= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text, sizeof word);
+        text += sizeof word;
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 31;
+    }
+    // The rest: the last word of a longer path, read overlapping the one before.
+    std::uint64_t word = 0;
+    if (p_path.size() >= sizeof word)
+        std::memcpy(&word, p_path.data() + p_path.size() - sizeof word, sizeof word);
+    else
+        for (std::size_t i = 0; i < left; ++i)
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    hash = (hash ^ word) * multiplier;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ULL;
+    hash ^= hash >> 33;
+    return static_cast<std::size_t>(hash);
+}
+
+VDNDataTree::Node* VDNDataTree::PathIndex::find(std::string_view p_path, std::size_t p_hash) const
+{
+    if (m_size == 0)
+        return nullptr;
+    Node* node = m_buckets[p_hash & (m_buckets.size() - 1)];
+    while (node && (node->hash != p_hash || node->path.str() != p_path))
+        node = node->hashNext;
+    return node;
+}
+
+void VDNDataTree::PathIndex::insert(Node& p_node, std::size_t p_hash)
+{
+    if (m_size >= m_buckets.size())
+        grow();
+    p_node.hash = p_hash;
+    Node*& first = bucket(p_hash);
+    p_node.hashNext = first;
+    first = &p_node;
+    ++m_size;
+}
+
+void VDNDataTree::PathIndex::erase(const Node& p_node)
+{
+    if (m_size == 0)
+        return;
+    for (Node** link = &bucket(p_node.hash); *link; link = &(*link)->hashNext)
+        if (*link == &p_node) {
+            *link = p_node.hashNext;
+            --m_size;
+            return;
+        }
+}
+
+void VDNDataTree::PathIndex::grow()
+{
+    std::vector<Node*> buckets(m_buckets.empty() ? 16 : 2 * m_buckets.size(), nullptr);
+    const std::size_t mask = buckets.size() - 1;
+    for (Node* chain : m_buckets)
+        while (chain) {
+            Node* const next = chain->hashNext;
+            Node*& first = buckets[chain->hash & mask];
+            chain->hashNext = first;
+            first = chain;
+            chain = next;
+        }
+    m_buckets.swap(buckets);
+}
+
 VDNDataTree::Node* VDNDataTree::find(std::string_view p_path)
 {
     if (p_path.empty())
         return &m_root;
-    const auto found = m_index.find(p_path);
-    return found == m_index.end() ? nullptr : found->second;
+    return m_index.find(p_path, hashOf(p_path));
+}
+
+VDNDataTree::Node* VDNDataTree::find(std::string_view p_path, std::size_t& p_hash)
+{
+    if (p_path.empty())
+        return &m_root;
+    p_hash = hashOf(p_path);
+    return m_index.find(p_path, p_hash);
 }
 
 const VDNDataTree::Node* VDNDataTree::find(std::string_view p_path) const
@@ -147,16 +283,32 @@ const VDNDataTree::Node* VDNDataTree::find(std::string_view p_path) const
     return const_cast<VDNDataTree*>(this)->find(p_path);
 }
 
+namespace
+{
+// A replayed record's path is mostly the node's very text: then no byte need be compared.
+bool samePath(const VDNRecordText& p_path, std::string_view p_other)
+{
+    const std::string& path = p_path.str();
+    return (path.data() == p_other.data() && path.size() == p_other.size()) || path == p_other;
+}
+} // namespace
+
 VDNDataTree::Node* VDNDataTree::findRecent(std::string_view p_path)
 {
+    std::size_t hash = 0;
+    return findRecent(p_path, hash);
+}
+
+VDNDataTree::Node* VDNDataTree::findRecent(std::string_view p_path, std::size_t& p_hash)
+{
     if (m_recent && m_recentRemovals == m_removals) {
-        if (m_recent->path.str() == p_path)
+        if (samePath(m_recent->path, p_path))
             return m_recent;
         // The parent of the last node made: the next sibling of a replay is made there.
-        if (m_recent->parent && m_recent->parent->path.str() == p_path)
+        if (m_recent->parent && samePath(m_recent->parent->path, p_path))
             return m_recent->parent;
     }
-    Node* node = find(p_path);
+    Node* node = find(p_path, p_hash);
     if (node) {
         m_recent = node;
         m_recentRemovals = m_removals;
@@ -168,10 +320,10 @@ bool VDNDataTree::isTypeDefined(std::string_view p_type) const
 {
     std::string path;
     path.append(s_rulesPath).append("/OBJECT:").append(p_type);
-    if (m_index.count(path) > 0)
+    if (find(path))
         return true;
     path.assign(s_rulesPath).append("/SINGLETON:").append(p_type);
-    return m_index.count(path) > 0;
+    return find(path) != nullptr;
 }
 
 bool VDNDataTree::isInRules(std::string_view p_path)
@@ -193,16 +345,24 @@ void VDNDataTree::childPath(const Node& p_parent, const std::string& p_type,
 {
     const bool typeAlone =
         p_name.empty() ||
-        (p_name == p_type && m_index.count(s_rulesPath + "/SINGLETON:" + p_type) > 0);
-    p_path.clear();
-    p_path.reserve(p_parent.path.size() + p_type.size() + p_name.size() + 2);
-    p_path.append(p_parent.path.str()).append(1, '/').append(p_type);
-    if (!typeAlone)
-        p_path.append(1, ':').append(p_name);
+        (p_name == p_type && find(s_rulesPath + "/SINGLETON:" + p_type) != nullptr);
+    // Sized once and written in place: a block's path is built for every block of a text.
+    const std::string& parent = p_parent.path.str();
+    const std::size_t size =
+        parent.size() + 1 + p_type.size() + (typeAlone ? 0 : 1 + p_name.size());
+    p_path.resize(size);
+    char* out = std::copy_n(parent.data(), parent.size(), &p_path[0]);
+    *out++ = '/';
+    out = std::copy_n(p_type.data(), p_type.size(), out);
+    if (!typeAlone) {
+        *out++ = ':';
+        std::copy_n(p_name.data(), p_name.size(), out);
+    }
 }
 
 VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_type,
-                                           std::string_view p_name, std::string_view p_path)
+                                           std::string_view p_name, std::string_view p_path,
+                                           std::size_t p_hash)
 {
     // Built in a list of its own first, so that a failure while it is filled leaves the tree as
     // it was; splicing it in then moves nothing and cannot fail.
@@ -223,7 +383,7 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
     p_parent.children.splice(p_parent.children.end(), made);
     node.self = std::prev(p_parent.children.end());
     try {
-        m_index.emplace(node.path.str(), &node);
+        m_index.insert(node, p_hash);
     } catch (...) {
         made.splice(made.end(), p_parent.children, node.self);
         m_journal.pop_back();
@@ -244,6 +404,18 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
     const bool existed = index < p_node.params.size();
     if (p_index)
         *p_index = index;
+    if (isFresh(p_node)) {
+        // Taken back with the node: nothing to keep (strong, the value is assigned or not).
+        if (!existed)
+            appendNew(p_node, siblings, p_name, p_value);
+        else {
+            std::string& value = p_node.params[index].second;
+            if (p_oldValue)
+                *p_oldValue = value;
+            value.assign(p_value.data(), p_value.size());
+        }
+        return existed;
+    }
     // A new parameter is always the last one when its entry is undone, so only a changed
     // value needs its old value kept. The entry is taken back when the change fails, so that it
     // stands for exactly what was changed.
@@ -256,15 +428,22 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
             std::string changed(p_value);
             m_keptValues.emplace_back().swap(value); // the old value moves, nothing is copied
             value.swap(changed);
-        } else if (siblings)
-            p_node.appendParam(*siblings, p_value);
-        else
-            p_node.appendParam(p_name, p_value);
+        } else
+            appendNew(p_node, siblings, p_name, p_value);
     } catch (...) {
         m_journal.pop_back();
         throw;
     }
     return existed;
+}
+
+void VDNDataTree::appendNew(Node& p_node, const VDNRecordText* p_siblings, std::string_view p_name,
+                            std::string_view p_value)
+{
+    if (p_siblings)
+        p_node.appendParam(*p_siblings, p_value);
+    else
+        p_node.appendParam(p_name, p_value);
 }
 
 bool VDNDataTree::removeParam(Node& p_node, const std::string& p_name)
@@ -317,6 +496,14 @@ void VDNDataTree::removeNode(Node& p_node)
         return;
     // Journalled first: detaching allocates nothing, so the subtree cannot be lost between the
     // two steps.
+    // A removal of the node's parameters journalled just before (a revert takes an object's
+    // parameters, then the object) is put back first: the node's removal then stands for it
+    // too, and taking an object back needs room for one entry, not one per parameter.
+    while (m_journal.size() > m_sealed && m_journal.back().kind == JournalEntry::ParamRemoved &&
+           m_journal.back().node == &p_node) {
+        undoEntry(m_journal.back());
+        m_journal.pop_back();
+    }
     JournalEntry& entry = m_journal.emplace_back(JournalEntry::NodeRemoved, p_node.parent);
     entry.removed = &p_node;
     detach(p_node, entry.before, m_removed);
@@ -324,14 +511,14 @@ void VDNDataTree::removeNode(Node& p_node)
 
 void VDNDataTree::indexSubtree(Node& p_node)
 {
-    m_index.emplace(p_node.path.str(), &p_node);
+    m_index.insert(p_node, p_node.hash); // indexed before: the buckets need not grow
     for (auto& child : p_node.children)
         indexSubtree(child);
 }
 
 void VDNDataTree::unindexSubtree(const Node& p_node)
 {
-    m_index.erase(p_node.path.str());
+    m_index.erase(p_node);
     for (const auto& child : p_node.children)
         unindexSubtree(child);
 }
@@ -342,6 +529,7 @@ void VDNDataTree::resetJournal()
     m_removed.clear();
     m_keptValues.clear();
     m_keptNames.clear();
+    m_sealed = 0;
     ++m_generation;
 }
 
@@ -381,7 +569,7 @@ void VDNDataTree::undoEntry(JournalEntry& p_entry)
             node.popParam(); // it was appended, and everything after it is undone already
         break;
     case JournalEntry::ParamRemoved:
-        node.insertParam(p_entry.position, m_keptNames.back(), m_keptValues.back());
+        node.insertParam(p_entry.position, m_keptNames.back(), std::move(m_keptValues.back()));
         m_keptNames.pop_back();
         m_keptValues.pop_back();
         break;

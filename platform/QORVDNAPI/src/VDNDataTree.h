@@ -3,6 +3,7 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <memory>
@@ -30,17 +31,20 @@ public:
     {
         Node() = default;
         Node(VDNRecordText p_type, std::string_view p_name, std::string_view p_path, Node* p_parent)
-            : type(std::move(p_type)), name(p_name), parent(p_parent)
+            : type(std::move(p_type)), parent(p_parent)
         {
             // A replayed record's path is shared, not copied.
             if (const VDNRecordText* replayed = VDNChangeList::replayedText(p_path))
                 path.share(*replayed);
             else
                 path.assign(p_path);
+            placeName(p_name, p_path);
         }
 
+        // As written; may be empty. Read out of the path (or the type), which hold it.
+        std::string_view name() const;
+
         VDNRecordText type; // shared between siblings of one type
-        std::string name;   // as written; may be empty
         VDNRecordText path; // shared with the records made of this node
         Node* parent = nullptr;
         // A list, each child knowing its own place in it: taking a child out (a delete of many
@@ -52,6 +56,9 @@ public:
         // Names are texts shared with the records made of them and, where the parameter stands
         // at the same place, with the previous sibling's.
         std::vector<std::pair<VDNRecordText, std::string>> params;
+        // The path index's chain through the nodes of one bucket, and the path's hash.
+        Node* hashNext = nullptr;
+        std::size_t hash = 0;
 
         // params.size() when absent. Objects with many parameters get a name index, so
         // loading stays linear in the text.
@@ -68,18 +75,31 @@ public:
         // node's names being distinct, p_name is then none of this node's. Null otherwise.
         const VDNRecordText* siblingsNextName(std::string_view p_name) const;
         void insertParam(std::size_t p_position, const VDNRecordText& p_name,
-                         const std::string& p_value);
+                         std::string&& p_value);
         void eraseParam(std::size_t p_position);
         void popParam(); // the last one, keeping the name index
 
     private:
         VDNRecordText nameText(std::size_t p_position, std::string_view p_name) const;
         void appendNamed(VDNRecordText p_name, std::string_view p_value);
+        void indexLast(); // the name index learns the last parameter
 
-        bool hasLookup() const { return m_paramLookup && !m_paramLookup->empty(); }
+        bool hasLookup() const { return m_extras && !m_extras->lookup.empty(); }
+        void placeName(std::string_view p_name, std::string_view p_path);
 
-        // Made only for a node that holds many parameters.
-        mutable std::unique_ptr<std::unordered_map<std::string, std::size_t>> m_paramLookup;
+        // What few nodes need: a name index for a node that holds many parameters, and the name
+        // of a node whose path does not hold it.
+        struct Extras
+        {
+            std::unordered_map<std::string, std::size_t> lookup;
+            std::string name;
+        };
+        mutable std::unique_ptr<Extras> m_extras;
+        // The name: its place and size in the path, or one of the places below.
+        static constexpr std::uint32_t s_nameInType = 0xFFFFFFFEU;
+        static constexpr std::uint32_t s_nameInExtras = 0xFFFFFFFFU;
+        std::uint32_t m_nameAt = 0;
+        std::uint32_t m_nameSize = 0;
     };
 
     VDNDataTree();
@@ -96,6 +116,13 @@ public:
     // parent is the remembered node's). The node is kept only while no node has left the data
     // since, so it and its parent are always in the tree.
     Node* findRecent(std::string_view p_path);
+    // The same, giving hashOf(p_path) whenever it answers null.
+    Node* findRecent(std::string_view p_path, std::size_t& p_hash);
+    // find, giving the path's hash for a createNode of the path when nothing is found.
+    Node* find(std::string_view p_path, std::size_t& p_hash);
+    // The hash of the path index: a word at a time, mixed at the end (the bucket is taken from
+    // the low bits).
+    static std::size_t hashOf(std::string_view p_path);
     std::size_t nodeCount() const { return m_index.size(); }
 
     // The full path of a child of p_parent: TYPE alone for an empty name or for a singleton
@@ -109,7 +136,13 @@ public:
     static bool isInRules(std::string_view p_path);
 
     Node* createNode(Node& p_parent, std::string_view p_type, std::string_view p_name,
-                     std::string_view p_path);
+                     std::string_view p_path)
+    {
+        return createNode(p_parent, p_type, p_name, p_path, hashOf(p_path));
+    }
+    // The same with hashOf(p_path) given.
+    Node* createNode(Node& p_parent, std::string_view p_type, std::string_view p_name,
+                     std::string_view p_path, std::size_t p_hash);
     // Sets the value; returns the old value when the parameter existed, and where the parameter
     // stands among the node's (p_index, when given).
     bool setParam(Node& p_node, std::string_view p_name, std::string_view p_value,
@@ -122,6 +155,13 @@ public:
 
     // Journal.
     std::size_t journalSize() const { return m_journal.size(); }
+    // The journal's size as a point to revert to: later changes are journalled apart from the
+    // entries before it, so that revertJournalTo(mark) takes back exactly those.
+    std::size_t markJournal()
+    {
+        m_sealed = m_journal.size();
+        return m_sealed;
+    }
     std::size_t journalGeneration() const { return m_generation; }
     void resetJournal();
     // Undoes the entries from p_size on, newest first.
@@ -158,15 +198,44 @@ private:
         Node* before = nullptr;   // NodeRemoved: the next sibling (null: it was last)
     };
 
+    static void appendNew(Node& p_node, const VDNRecordText* p_siblings, std::string_view p_name,
+                          std::string_view p_value);
+    // Nodes by path: a hash chained through the nodes themselves, so indexing a node allocates
+    // nothing but, now and then, a larger bucket array. The array never shrinks: putting back
+    // nodes that were indexed before (undoing a removal) never grows it, so it cannot fail.
+    class PathIndex
+    {
+    public:
+        Node* find(std::string_view p_path, std::size_t p_hash) const;
+        // Strong: when the buckets cannot grow, nothing changed.
+        void insert(Node& p_node, std::size_t p_hash);
+        void erase(const Node& p_node);
+        std::size_t size() const { return m_size; }
+
+    private:
+        Node*& bucket(std::size_t p_hash) { return m_buckets[p_hash & (m_buckets.size() - 1)]; }
+        void grow();
+
+        std::vector<Node*> m_buckets; // a power of two of them, or none
+        std::size_t m_size = 0;
+    };
+
     void indexSubtree(Node& p_node);
     void unindexSubtree(const Node& p_node);
     // Splices the node out of its parent's children into p_out.
     void detach(Node& p_node, Node*& p_before, Node::Children& p_out);
     void undoEntry(JournalEntry& p_entry);
+    // Whether the newest entry is p_node's creation, made after the last mark: undoing that
+    // entry takes the node with all its parameters, so setting one needs no entry of its own.
+    bool isFresh(const Node& p_node) const
+    {
+        return m_journal.size() > m_sealed && m_journal.back().kind == JournalEntry::NodeCreated &&
+               m_journal.back().node == &p_node;
+    }
 
     Node m_root;
     // Keyed by views of the nodes' own paths: a node is indexed only while it is in the tree.
-    std::unordered_map<std::string_view, Node*> m_index;
+    PathIndex m_index;
     std::deque<JournalEntry> m_journal; // a deque: growing it never moves the entries
     // The subtrees the journal's removals took out, each still reachable through its self
     // iterator; dropped with the journal.
@@ -174,6 +243,7 @@ private:
     std::deque<std::string> m_keptValues;
     std::deque<VDNRecordText> m_keptNames;
     std::size_t m_generation = 0;
+    std::size_t m_sealed = 0; // entries below it are never extended (markJournal)
     std::size_t m_removals = 0;
     Node* m_recent = nullptr; // findRecent's node, valid while m_removals == m_recentRemovals
     std::size_t m_recentRemovals = 0;

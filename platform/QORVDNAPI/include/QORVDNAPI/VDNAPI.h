@@ -161,7 +161,8 @@ private:
     void resetJournal();
     VDNChangeList* recordingList(bool p_record);
     void checkType(std::string_view p_type, std::string_view p_path) const;
-    void createMissing(std::string_view p_path, bool p_record);
+    // p_hash: the hash of p_path in the data's index.
+    void createMissing(std::string_view p_path, bool p_record, std::size_t p_hash);
     void readLibraryFile(const std::string& p_file);
 
     std::shared_ptr<VDNDataTree> m_data;

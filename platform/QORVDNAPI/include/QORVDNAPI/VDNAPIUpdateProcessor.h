@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QORVDNAPI/VDNChangeList.h"
 #include "QORVDNAPI/VDNChangeProcessor.h"
 
 #include <cstddef>
@@ -47,13 +48,30 @@ public:
     void finish();
 
 private:
+    // A held text: the replayed record's own, shared, or else a copy.
+    struct HeldText
+    {
+        VDNRecordText shared;
+        std::string own;
+        bool isShared = false;
+
+        const std::string& str() const { return isShared ? shared.str() : own; }
+        void hold(const std::string& p_text);
+        // p_text reads the same; by address first, as it mostly is the shared text itself.
+        bool holds(const std::string& p_text) const
+        {
+            const std::string& text = str();
+            return &text == &p_text || text == p_text;
+        }
+    };
+
     void applyHeldRemovals();
 
     VDNAPI* m_api;
     bool m_recordChanges;
     bool m_hold = false;
-    std::string m_heldPath;
-    std::vector<std::string> m_heldNames; // reused: only the first m_heldCount count
+    HeldText m_heldPath;
+    std::vector<HeldText> m_heldNames; // reused: only the first m_heldCount count
     std::size_t m_heldCount = 0;
 };
 
