@@ -53,26 +53,62 @@ CommandPreParser::CommandPreParser(vdnUpdateMode p_modeInForce)
 {
 }
 
-// The raw lines are the pieces of the text between line feeds (none for an empty text). Each
-// line is classified in its place in the output; an action line is moved between its updates.
-const std::vector<ReadLine>& CommandPreParser::read(const std::string& p_vdn)
+// The raw lines are the pieces of the text between line feeds (none for an empty text).
+void CommandPreParser::start(const std::string& p_vdn)
 {
-    for (std::size_t next = 0; !p_vdn.empty() && next <= p_vdn.size();) {
-        ReadLine& line = m_out.emplace_back();
-        if (!takeLogicalLine(p_vdn, next, line)) {
-            m_out.pop_back();
+    m_vdn = &p_vdn;
+    m_next = 0;
+    if (m_balanceMode)
+        checkBlockBalanceAhead();
+    else
+        m_sizeHint = sizeHint(p_vdn);
+}
+
+bool CommandPreParser::next(ReadLine& p_line)
+{
+    if (m_handed == m_queued && !readNextLine())
+        return false;
+    p_line = m_queue[m_handed++];
+    return true;
+}
+
+// Reads the next line into the queue, classified in its place there, with the updates that go
+// around or after it; once the text is read, the closing line. False when nothing is left.
+bool CommandPreParser::readNextLine()
+{
+    const std::string_view last = m_queued > 0 ? m_queue[m_queued - 1].text : std::string_view();
+    m_queued = 0;
+    m_handed = 0;
+    const std::string& vdn = *m_vdn;
+    while (!vdn.empty() && m_next <= vdn.size()) {
+        ReadLine& line = m_queue[0];
+        // Classified in place: the kinds without parts leave them as they are.
+        line = ReadLine();
+        if (!takeLogicalLine(vdn, m_next, line))
             continue;
-        }
+        m_readAny = true;
         const int kind = line.parsed.type;
         if (isActionLine(line.text))
-            placeActionLine();
+            emitActionLine(line);
+        else
+            m_queued = 1;
         if (m_balanceMode)
             trackBlockBalance(kind);
+        return true;
     }
-    if (m_out.empty())
-        return m_out;
-    appendClosingLine();
-    checkBlockBalance();
+    if (m_closed || !m_readAny)
+        return false;
+    m_closed = true;
+    queueClosingLine(last);
+    return m_queued > 0;
+}
+
+const std::vector<ReadLine>& CommandPreParser::read(const std::string& p_vdn)
+{
+    start(p_vdn);
+    m_out.reserve(m_sizeHint);
+    for (ReadLine line; next(line);)
+        m_out.push_back(line);
     return m_out;
 }
 
@@ -82,6 +118,87 @@ std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
     for (const ReadLine& line : read(p_vdn))
         lines.emplace_back(line.text);
     return lines;
+}
+
+// About one line per sixteen characters, as room to make ahead.
+std::size_t CommandPreParser::sizeHint(const std::string& p_vdn)
+{
+    return p_vdn.size() / 16 + 2;
+}
+
+// A raw line that ends in a backslash continues on the next.
+bool CommandPreParser::hasContinuation(const std::string& p_vdn)
+{
+    for (std::size_t at = p_vdn.find('\\'); at != std::string::npos; at = p_vdn.find('\\', at + 1))
+        if (at + 1 == p_vdn.size() || p_vdn[at + 1] == '\n')
+            return true;
+    return false;
+}
+
+// The depth the blocks of the whole text end at, from the kinds of their headers and "END"
+// lines alone, which is all the balance depends on. Without continued lines every raw line is a
+// line of its own, a header holds a ":" and an "END" line "END" (MiniVDNParser::blockKind): only
+// the lines that hold them are read, found by a search of the whole text. A text with continued
+// lines is read line by line, each continued line joined and read as next() would read it; what
+// that keeps of it is dropped again, as next() reads it anew.
+void CommandPreParser::checkBlockBalanceAhead()
+{
+    const std::string& vdn = *m_vdn;
+    m_sizeHint = sizeHint(vdn);
+    if (!hasContinuation(vdn)) {
+        checkBlockBalance(countLinesOfKind(vdn, ":", 0, MiniVDNParser::OBJECT_LINE) -
+                          countLinesOfKind(vdn, "END", 1, MiniVDNParser::END_LINE));
+        return;
+    }
+    const std::size_t owned = m_owned.size();
+    int depth = 0;
+    for (std::size_t next = 0; next <= vdn.size();) {
+        const int kind = logicalLineBlockKind(next);
+        if (kind == LINE_KIND_OBJECT_HEADER)
+            ++depth;
+        else if (kind == LINE_KIND_END)
+            --depth;
+    }
+    m_owned.resize(owned);
+    checkBlockBalance(depth);
+}
+
+// The raw lines of block kind p_kind among those that hold p_word, searched by its character at
+// p_key (the rarest in usual texts).
+int CommandPreParser::countLinesOfKind(const std::string& p_vdn, std::string_view p_word,
+                                       std::size_t p_key, MiniVDNParser::LineType p_kind)
+{
+    const std::string_view text(p_vdn);
+    const char key = p_word[p_key];
+    int count = 0;
+    for (std::size_t at = text.find(key, p_key); at != std::string_view::npos;) {
+        if (text.compare(at - p_key, p_word.size(), p_word) != 0) {
+            at = text.find(key, at + 1);
+            continue;
+        }
+        std::size_t begin = at - p_key;
+        while (begin > 0 && text[begin - 1] != '\n')
+            --begin;
+        const std::size_t end = rawLineEnd(p_vdn, at);
+        if (MiniVDNParser::blockKind(text.substr(begin, end - begin)) == p_kind)
+            ++count;
+        at = text.find(key, end + p_key);
+    }
+    return count;
+}
+
+// The block kind (MiniVDNParser::blockKind) of the logical line at p_next, which is moved past it.
+int CommandPreParser::logicalLineBlockKind(std::size_t& p_next)
+{
+    const std::string& vdn = *m_vdn;
+    const std::size_t end = rawLineEnd(vdn, p_next);
+    if (end == p_next || vdn[end - 1] != '\\') {
+        const std::string_view raw(vdn.data() + p_next, end - p_next);
+        p_next = end + 1;
+        return MiniVDNParser::blockKind(raw);
+    }
+    ReadLine line;
+    return takeLogicalLine(vdn, p_next, line) ? line.parsed.type : MiniVDNParser::EMPTY_LINE;
 }
 
 void CommandPreParser::classify(std::string_view p_line, ReadLine& p_out)
@@ -195,14 +312,6 @@ std::string_view CommandPreParser::keep(std::string&& p_line)
     return m_owned.back();
 }
 
-// The action line read last, at the end of the output, moved between its updates.
-void CommandPreParser::placeActionLine()
-{
-    const ReadLine line = m_out.back();
-    m_out.pop_back();
-    emitActionLine(line);
-}
-
 // Object changes read before an action must be applied before it runs, and those after it
 // afterwards: hence an update on either side, unless the action is an update itself.
 void CommandPreParser::emitActionLine(ReadLine p_line)
@@ -214,12 +323,17 @@ void CommandPreParser::emitActionLine(ReadLine p_line)
         classify(keep(std::move(spaced)), p_line);
     }
     if (isUpdateLine(p_line.text)) {
-        m_out.push_back(p_line);
+        queue(p_line);
         return;
     }
-    m_out.push_back(updateLine());
-    m_out.push_back(p_line);
-    m_out.push_back(updateLine());
+    queue(updateLine());
+    queue(p_line);
+    queue(updateLine());
+}
+
+void CommandPreParser::queue(const ReadLine& p_line)
+{
+    m_queue[m_queued++] = p_line;
 }
 
 void CommandPreParser::trackBlockBalance(int p_kind)
@@ -227,22 +341,23 @@ void CommandPreParser::trackBlockBalance(int p_kind)
     if (p_kind == LINE_KIND_OBJECT_HEADER)
         ++m_depth;
     else if (p_kind == LINE_KIND_END && --m_depth == 0)
-        m_out.push_back(updateLine());
+        queue(updateLine());
 }
 
-void CommandPreParser::appendClosingLine()
+// p_last: the line handed over last.
+void CommandPreParser::queueClosingLine(std::string_view p_last)
 {
     if (m_mode == VDN_UPDATE_MODE_NOACTION)
-        m_out.push_back(updateNoactionLine());
-    else if (!isUpdateLine(m_out.back().text))
-        m_out.push_back(updateLine());
+        queue(updateNoactionLine());
+    else if (!isUpdateLine(p_last))
+        queue(updateLine());
 }
 
-void CommandPreParser::checkBlockBalance() const
+void CommandPreParser::checkBlockBalance(int p_depth) const
 {
-    if (m_depth > 0)
+    if (p_depth > 0)
         throwBalanceError("Not enough END statements in VDN.");
-    if (m_depth < 0)
+    if (p_depth < 0)
         throwBalanceError("Too many END statements in VDN.");
 }
 

@@ -17,18 +17,30 @@ namespace qor
 // in force. Under mode 1 it also puts "> update" after every top-level object block and throws
 // data::error when object headers and "END" lines do not balance.
 //
-// The lines are read in place and classified once: read() gives each line with its kind and
-// parts (MiniVDNParser::ReadLine), as views into the text wherever a line reads as it is written
-// (the usual indented "name = value" line is only trimmed), and into storage of the pre-parser
-// for the few lines it has to rewrite (inner runs of white space, continuations, an action word
-// without its blank, a value with "\#"). The views stay valid while both the pre-parser and the
-// text live unchanged. run() gives the same lines as strings.
+// The lines are read in place and classified once: each line comes with its kind and parts
+// (MiniVDNParser::ReadLine), as views into the text wherever a line reads as it is written (the
+// usual indented "name = value" line is only trimmed), and into storage of the pre-parser for the
+// few lines it has to rewrite (inner runs of white space, continuations, an action word without
+// its blank, a value with "\#"). The views stay valid while both the pre-parser and the text
+// live unchanged.
+//
+// start() and next() hand the lines over one at a time, read as the parser asks for them, so that
+// a large text's lines never exist all at once; under mode 1, start() reads the nesting of the
+// whole text first, so that an unbalanced text fails before any line reaches the parser, as it
+// would if every line were read ahead. read() gives all the lines at once, run() the same lines
+// as strings.
 //
 // One pre-parse per command text; it holds no state beyond the call.
-class CommandPreParser
+class CommandPreParser : public MiniVDNParser::LineSource
 {
 public:
     explicit CommandPreParser(vdnUpdateMode p_modeInForce);
+
+    // Throws the balance error of mode 1; p_vdn must outlive the reading of its lines.
+    void start(const std::string& p_vdn);
+    bool next(MiniVDNParser::ReadLine& p_line) override;
+    // About as many lines as next() gives, as room to make ahead.
+    std::size_t size() const override { return m_sizeHint; }
 
     const std::vector<MiniVDNParser::ReadLine>& read(const std::string& p_vdn);
     std::vector<std::string> run(const std::string& p_vdn);
@@ -53,16 +65,34 @@ private:
     void classify(std::string_view p_line, MiniVDNParser::ReadLine& p_out);
     // Keeps the parts of a line unescaped into the scratch string.
     void adopt(MiniVDNParser::ReadLine& p_classified);
-    void placeActionLine();
+    bool readNextLine();
+    static std::size_t sizeHint(const std::string& p_vdn);
+    static bool hasContinuation(const std::string& p_vdn);
+    static int countLinesOfKind(const std::string& p_vdn, std::string_view p_word,
+                                std::size_t p_key, MiniVDNParser::LineType p_kind);
+    void checkBlockBalanceAhead();
+    int logicalLineBlockKind(std::size_t& p_next);
     void emitActionLine(MiniVDNParser::ReadLine p_line);
+    void queue(const MiniVDNParser::ReadLine& p_line);
     // p_kind: the line's kind by MiniVDNParser::determineLineType.
     void trackBlockBalance(int p_kind);
-    void appendClosingLine();
-    void checkBlockBalance() const;
+    void queueClosingLine(std::string_view p_last);
+    void checkBlockBalance(int p_depth) const;
 
     vdnUpdateMode m_mode;
     bool m_balanceMode;
     int m_depth;
+    const std::string* m_vdn = nullptr;
+    std::size_t m_next = 0;
+    std::size_t m_sizeHint = 0;
+    bool m_closed = false;
+    bool m_lastIsUpdate = false;
+    bool m_readAny = false;
+    // The lines read and not yet handed over: a line with the updates placed around or after it.
+    static constexpr std::size_t s_mostQueued = 3;
+    MiniVDNParser::ReadLine m_queue[s_mostQueued];
+    std::size_t m_queued = 0;
+    std::size_t m_handed = 0;
     std::vector<MiniVDNParser::ReadLine> m_out;
     std::string m_scratch;
     // The rewritten lines; a deque, so that growing it moves none of them.

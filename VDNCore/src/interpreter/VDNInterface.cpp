@@ -339,7 +339,7 @@ void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
     ++m_entryCount;
 }
 
-template <class Lines> void VDNInterface::processVDN(const Lines& p_lines)
+template <class Lines> void VDNInterface::processVDN(Lines& p_lines)
 {
     auto clearChanges = onScopeExit([this] { m_vdnAPI->clearVDNChangeList(); });
     try {
@@ -353,24 +353,25 @@ template <class Lines> void VDNInterface::processVDN(const Lines& p_lines)
     applyChangesLeftAfterTheLastUpdate();
 }
 
-// The lines are views, classified by the pre-parser: into a copy of the text, which stays put
-// whatever a nested command does to the caller's string, and into the pre-parser's rewritten
-// lines. Strings of the lines are built only for a host's back-compatibility functor, which may
-// rewrite them.
+// The lines are views, classified by the pre-parser as the parser reads them: into a copy of the
+// text, which stays put whatever a nested command does to the caller's string, and into the
+// pre-parser's rewritten lines. Strings of the lines are built only for a host's
+// back-compatibility functor, which may rewrite them.
 void VDNInterface::doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
 {
     const std::string text = p_vdn; // NOLINT(performance-unnecessary-copy-initialization)
     CommandPreParser preParser(getUpdateModeInForce());
-    const std::vector<MiniVDNParser::ReadLine>& lines = preParser.read(text);
+    preParser.start(text);
     if (hostRewritesLines()) {
         std::vector<std::string> rewritten;
-        rewritten.reserve(lines.size());
-        for (const MiniVDNParser::ReadLine& line : lines)
+        rewritten.reserve(preParser.size());
+        for (MiniVDNParser::ReadLine line; preParser.next(line);)
             rewritten.emplace_back(line.text);
         (*m_backFunctor)(rewritten, p_mode == VDN_UPDATE_MODE_ENCLOSING);
-        processVDN(std::vector<std::string_view>(rewritten.begin(), rewritten.end()));
+        std::vector<std::string_view> views(rewritten.begin(), rewritten.end());
+        processVDN(views);
     } else
-        processVDN(lines);
+        processVDN(preParser);
     if (m_entryCount == 1)
         VDNCoreAPI::instance()->notify(VDN_PARSE_SUCCESS);
 }
