@@ -469,6 +469,25 @@ TEST_F(ParseCycleTest, CommandOverwritingTheHostsTextLeavesTheRunningTextIntact)
     EXPECT_EQ(value("/T:t", "p"), "2");
 }
 
+// The same under mode 0 with the command first and another command after it: the line of the
+// command itself and every line after it are read as the host wrote them.
+TEST_F(ParseCycleTest, CommandOverwritingTheHostsTextFirstLeavesTheLinesAfterItIntact)
+{
+    std::string text = "> clobber\n> note one, two\nT:t\n  p = 2\nEND";
+    Words noted;
+    int clobbered = 0;
+    command("clobber", [&text, &clobbered](const Words&) {
+        ++clobbered;
+        text.assign(4096, 'z');
+    });
+    command("note", [&noted](const Words& p_words) { noted = p_words; });
+    VDNCoreAPI::instance()->processVDN(text, 0);
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(clobbered, 1);
+    EXPECT_EQ(noted, (Words{"note", "one", "two"}));
+    EXPECT_EQ(value("/T:t", "p"), "2");
+}
+
 class RecordingAction : public VDNCustomAction
 {
 public:

@@ -5,6 +5,8 @@
 #include "QORUtilities/StringUtilities.h"
 #include "QORVDNParseUtilities/MiniVDNParser.h"
 
+#include <functional>
+
 namespace qor
 {
 
@@ -64,51 +66,75 @@ void CommandPreParser::start(const std::string& p_vdn)
         m_sizeHint = sizeHint(p_vdn);
 }
 
-bool CommandPreParser::next(ReadLine& p_line)
+const ReadLine* CommandPreParser::next()
 {
     if (m_handed == m_queued && !readNextLine())
-        return false;
-    p_line = m_queue[m_handed++];
-    return true;
+        return nullptr;
+    return &m_queue[m_handed++];
 }
 
 // Reads the next line into the queue, classified in its place there, with the updates that go
 // around or after it; once the text is read, the closing line. False when nothing is left.
 bool CommandPreParser::readNextLine()
 {
-    const std::string_view last = m_queued > 0 ? m_queue[m_queued - 1].text : std::string_view();
     m_queued = 0;
     m_handed = 0;
-    const std::string& vdn = *m_vdn;
-    while (!vdn.empty() && m_next <= vdn.size()) {
+    const std::string* vdn = m_vdn;
+    while (!vdn->empty() && m_next <= vdn->size()) {
         ReadLine& line = m_queue[0];
         // Classified in place: the kinds without parts leave them as they are.
         line = ReadLine();
-        if (!takeLogicalLine(vdn, m_next, line))
+        if (!takeLogicalLine(*vdn, m_next, line))
             continue;
         m_readAny = true;
         const int kind = line.parsed.type;
-        if (isActionLine(line.text))
+        const bool action = isActionLine(line.text);
+        if (action)
             emitActionLine(line);
         else
             m_queued = 1;
         if (m_balanceMode)
             trackBlockBalance(kind);
+        if ((action || m_queued > 1) && !m_detached)
+            detachFromCaller();
+        const std::string_view last = m_queue[m_queued - 1].text;
+        m_lastIsUpdate = !last.empty() && last[0] == '>' && isUpdateLine(last);
         return true;
     }
     if (m_closed || !m_readAny)
         return false;
     m_closed = true;
-    queueClosingLine(last);
+    queueClosingLine();
     return m_queued > 0;
+}
+
+// Before the first line that runs a command is handed over: the command may change or free the
+// caller's string, so the lines not read yet are read from a copy of their own, and the queued
+// lines that are views into it (the action itself) are kept. The lines handed over before are
+// not read again (the parser copies what it keeps of a line).
+void CommandPreParser::detachFromCaller()
+{
+    m_detached = true;
+    const std::less<const char*> before;
+    const char* const begin = m_vdn->data();
+    const char* const end = begin + m_vdn->size();
+    for (std::size_t i = m_handed; i < m_queued; ++i) {
+        ReadLine& line = m_queue[i];
+        if (!before(line.text.data(), begin) && before(line.text.data(), end))
+            classify(keep(std::string(line.text)), line);
+    }
+    if (m_next < m_vdn->size())
+        m_rest.assign(*m_vdn, m_next, std::string::npos);
+    m_vdn = &m_rest;
+    m_next = 0;
 }
 
 const std::vector<ReadLine>& CommandPreParser::read(const std::string& p_vdn)
 {
     start(p_vdn);
     m_out.reserve(m_sizeHint);
-    for (ReadLine line; next(line);)
-        m_out.push_back(line);
+    while (const ReadLine* line = next())
+        m_out.push_back(*line);
     return m_out;
 }
 
@@ -344,12 +370,11 @@ void CommandPreParser::trackBlockBalance(int p_kind)
         queue(updateLine());
 }
 
-// p_last: the line handed over last.
-void CommandPreParser::queueClosingLine(std::string_view p_last)
+void CommandPreParser::queueClosingLine()
 {
     if (m_mode == VDN_UPDATE_MODE_NOACTION)
         queue(updateNoactionLine());
-    else if (!isUpdateLine(p_last))
+    else if (!m_lastIsUpdate)
         queue(updateLine());
 }
 

@@ -22,7 +22,9 @@ namespace qor
 // usual indented "name = value" line is only trimmed), and into storage of the pre-parser for the
 // few lines it has to rewrite (inner runs of white space, continuations, an action word without
 // its blank, a value with "\#"). The views stay valid while both the pre-parser and the text
-// live unchanged.
+// live unchanged. The text is read where the caller keeps it until a line that runs a command
+// (an action, an update) is read; the rest is read from a copy, as the command may change or
+// free the caller's string.
 //
 // start() and next() hand the lines over one at a time, read as the parser asks for them, so that
 // a large text's lines never exist all at once; under mode 1, start() reads the nesting of the
@@ -36,9 +38,10 @@ class CommandPreParser : public MiniVDNParser::LineSource
 public:
     explicit CommandPreParser(vdnUpdateMode p_modeInForce);
 
-    // Throws the balance error of mode 1; p_vdn must outlive the reading of its lines.
+    // Throws the balance error of mode 1. p_vdn must stay as it is until the first line that runs a
+    // command (an action, an update) has been handed over: the rest is read from a copy.
     void start(const std::string& p_vdn);
-    bool next(MiniVDNParser::ReadLine& p_line) override;
+    const MiniVDNParser::ReadLine* next() override;
     // About as many lines as next() gives, as room to make ahead.
     std::size_t size() const override { return m_sizeHint; }
 
@@ -76,7 +79,8 @@ private:
     void queue(const MiniVDNParser::ReadLine& p_line);
     // p_kind: the line's kind by MiniVDNParser::determineLineType.
     void trackBlockBalance(int p_kind);
-    void queueClosingLine(std::string_view p_last);
+    void queueClosingLine();
+    void detachFromCaller();
     void checkBlockBalance(int p_depth) const;
 
     vdnUpdateMode m_mode;
@@ -87,6 +91,9 @@ private:
     std::size_t m_sizeHint = 0;
     bool m_closed = false;
     bool m_lastIsUpdate = false;
+    bool m_detached = false;
+    // The lines not read yet when the first command ran (detachFromCaller).
+    std::string m_rest;
     bool m_readAny = false;
     // The lines read and not yet handed over: a line with the updates placed around or after it.
     static constexpr std::size_t s_mostQueued = 3;

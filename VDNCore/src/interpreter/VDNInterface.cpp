@@ -353,20 +353,20 @@ template <class Lines> void VDNInterface::processVDN(Lines& p_lines)
     applyChangesLeftAfterTheLastUpdate();
 }
 
-// The lines are views, classified by the pre-parser as the parser reads them: into a copy of the
-// text, which stays put whatever a nested command does to the caller's string, and into the
-// pre-parser's rewritten lines. Strings of the lines are built only for a host's
-// back-compatibility functor, which may rewrite them.
+// The lines are views, classified by the pre-parser as the parser reads them: into the caller's
+// text until the first line that runs a command, then into the pre-parser's copy of the rest,
+// which stays put whatever the command does to the caller's string, and into the pre-parser's
+// rewritten lines. Strings of the lines are built only for a host's back-compatibility functor,
+// which may rewrite them.
 void VDNInterface::doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
 {
-    const std::string text = p_vdn; // NOLINT(performance-unnecessary-copy-initialization)
     CommandPreParser preParser(getUpdateModeInForce());
-    preParser.start(text);
+    preParser.start(p_vdn);
     if (hostRewritesLines()) {
         std::vector<std::string> rewritten;
         rewritten.reserve(preParser.size());
-        for (MiniVDNParser::ReadLine line; preParser.next(line);)
-            rewritten.emplace_back(line.text);
+        while (const MiniVDNParser::ReadLine* line = preParser.next())
+            rewritten.emplace_back(line->text);
         (*m_backFunctor)(rewritten, p_mode == VDN_UPDATE_MODE_ENCLOSING);
         std::vector<std::string_view> views(rewritten.begin(), rewritten.end());
         processVDN(views);

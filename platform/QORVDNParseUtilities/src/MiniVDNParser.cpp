@@ -490,9 +490,8 @@ template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
 void MiniVDNParser::parseLines(LineSource& p_lines)
 {
     runParse([&] {
-        ReadLine line;
-        while (p_lines.next(line))
-            parseOneLine(line);
+        while (const ReadLine* line = p_lines.next())
+            parseOneLine(*line);
     });
 }
 

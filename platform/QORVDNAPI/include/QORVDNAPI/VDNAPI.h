@@ -91,7 +91,7 @@ public:
     void loadVDNLines(const std::vector<std::string_view>& p_lines);
     // Lines classified ahead (a pre-parser's); the same conditions on the views.
     void loadVDNLines(const std::vector<MiniVDNParser::ReadLine>& p_lines);
-    // Lines read as the parser asks for them; the same conditions on the views.
+    // Lines read as the parser asks for them, each valid until the next is asked for.
     void loadVDNLines(MiniVDNParser::LineSource& p_lines);
     void recordChanges(bool p_record = true);
     bool isRecordingChanges() const { return m_recording; }

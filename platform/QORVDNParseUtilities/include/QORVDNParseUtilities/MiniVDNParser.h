@@ -106,12 +106,14 @@ public:
     static LineType blockKind(std::string_view p_raw);
 
     // Lines handed over one at a time, for a reader that need not hold them all at once:
-    // next() writes the following line (false after the last), whose views stay valid and
-    // unchanged until the parse returns; size() is about how many there are, as room to make.
+    // next() gives the following line (null after the last), valid with its views until next()
+    // is called again (a callback may have run a command that changed the text a line was read
+    // from: what is kept of a line is copied); size() is about how many there are, as room to
+    // make.
     class LineSource
     {
     public:
-        virtual bool next(ReadLine& p_line) = 0;
+        virtual const ReadLine* next() = 0;
         virtual std::size_t size() const = 0;
 
     protected:
