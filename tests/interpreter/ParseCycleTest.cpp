@@ -86,6 +86,35 @@ TEST_F(ParseCycleTest, EndImbalanceRecoversNothingAndKeepsThePreviousStep)
     EXPECT_TRUE(m_interpreter->getUndoStack().isDelimited());
 }
 
+// The balance of an unbalanced text is its error even where the parse meets a bad line before it
+// (the parse reads its lines while the balance of the rest is read only when a command is
+// about to run): nothing is kept and nothing before the bad line is applied.
+TEST_F(ParseCycleTest, EndImbalanceIsTheErrorOfATextWhoseParseFailsEarlier)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"A:a\n  x = 1\n  bad line\nB:b", "Not enough END statements in VDN."},
+        {"A:a\n  x = 1\n  T:a/b\nEND\nEND\nEND", "Too many END statements in VDN."},
+        {"A:a\n  x = 1\\\n  2\n  bad line\nEND\nB:b", "Not enough END statements in VDN."},
+    };
+    run(kSetA);
+    const std::string before = databaseState();
+    for (const Case& row : cases) {
+        forgetHistory();
+        run(row.text);
+        ASSERT_EQ(reports().size(), 1u) << row.text;
+        EXPECT_EQ(asReport(reports()[0]),
+                  Report("VDNInterface", "preParseVDN", row.message, errtype::error))
+            << row.text;
+        EXPECT_EQ(databaseState(), before) << row.text;
+        EXPECT_EQ(countOf(notifications(), VDN_ERROR_RECOVERY_BEGIN), 1u) << row.text;
+    }
+}
+
 TEST_F(ParseCycleTest, NestedTextNotifiesInsideTheOuterPairWithoutItsOwnSuccess)
 {
     run("> nest");

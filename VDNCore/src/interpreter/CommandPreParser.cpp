@@ -60,10 +60,8 @@ void CommandPreParser::start(const std::string& p_vdn)
 {
     m_vdn = &p_vdn;
     m_next = 0;
-    if (m_balanceMode)
-        checkBlockBalanceAhead();
-    else
-        m_sizeHint = sizeHint(p_vdn);
+    m_balanceChecked = !m_balanceMode;
+    m_sizeHint = sizeHint(p_vdn);
 }
 
 const ReadLine* CommandPreParser::next()
@@ -95,14 +93,17 @@ bool CommandPreParser::readNextLine()
             m_queued = 1;
         if (m_balanceMode)
             trackBlockBalance(kind);
-        if ((action || m_queued > 1) && !m_detached)
+        if ((action || m_queued > 1) && !m_detached) {
+            checkBalance();
             detachFromCaller();
+        }
         const std::string_view last = m_queue[m_queued - 1].text;
         m_lastIsUpdate = !last.empty() && last[0] == '>' && isUpdateLine(last);
         return true;
     }
     if (m_closed || !m_readAny)
         return false;
+    checkBalance();
     m_closed = true;
     queueClosingLine();
     return m_queued > 0;
@@ -153,32 +154,44 @@ std::size_t CommandPreParser::sizeHint(const std::string& p_vdn)
 }
 
 // A raw line that ends in a backslash continues on the next.
-bool CommandPreParser::hasContinuation(const std::string& p_vdn)
+bool CommandPreParser::hasContinuation(std::string_view p_text)
 {
-    for (std::size_t at = p_vdn.find('\\'); at != std::string::npos; at = p_vdn.find('\\', at + 1))
-        if (at + 1 == p_vdn.size() || p_vdn[at + 1] == '\n')
+    for (std::size_t at = p_text.find('\\'); at != std::string_view::npos;
+         at = p_text.find('\\', at + 1))
+        if (at + 1 == p_text.size() || p_text[at + 1] == '\n')
             return true;
     return false;
 }
 
-// The depth the blocks of the whole text end at, from the kinds of their headers and "END"
-// lines alone, which is all the balance depends on. Without continued lines every raw line is a
-// line of its own, a header holds a ":" and an "END" line "END" (MiniVDNParser::blockKind): only
-// the lines that hold them are read, found by a search of the whole text. A text with continued
-// lines is read line by line, each continued line joined and read as next() would read it; what
-// that keeps of it is dropped again, as next() reads it anew.
-void CommandPreParser::checkBlockBalanceAhead()
+// Checked once, when the first line that runs a command has been read (or the last line): until
+// then nothing the parse did can be seen, the lines read so far give the depth so far, and only
+// the rest of the text is read ahead for the kinds of its headers and "END" lines, which is all
+// the balance depends on. The result is the one of a check of the whole text before the parse.
+void CommandPreParser::checkBalance()
+{
+    if (m_balanceChecked)
+        return;
+    m_balanceChecked = true;
+    checkBlockBalance(m_depth + depthOfRest());
+}
+
+// Without continued lines every raw line is a line of its own, a header holds a ":" and an "END"
+// line "END" (MiniVDNParser::blockKind): only the lines that hold them are read, found by a search
+// of the whole rest. A rest with continued lines is read line by line, each continued line joined
+// and read as next() would read it; what that keeps of it is dropped again, as next() reads it
+// anew.
+int CommandPreParser::depthOfRest()
 {
     const std::string& vdn = *m_vdn;
-    m_sizeHint = sizeHint(vdn);
-    if (!hasContinuation(vdn)) {
-        checkBlockBalance(countLinesOfKind(vdn, ":", 0, MiniVDNParser::OBJECT_LINE) -
-                          countLinesOfKind(vdn, "END", 1, MiniVDNParser::END_LINE));
-        return;
-    }
+    if (m_next >= vdn.size())
+        return 0;
+    const std::string_view rest = std::string_view(vdn).substr(m_next);
+    if (!hasContinuation(rest))
+        return countLinesOfKind(rest, ":", 0, MiniVDNParser::OBJECT_LINE) -
+               countLinesOfKind(rest, "END", 1, MiniVDNParser::END_LINE);
     const std::size_t owned = m_owned.size();
     int depth = 0;
-    for (std::size_t next = 0; next <= vdn.size();) {
+    for (std::size_t next = m_next; next <= vdn.size();) {
         const int kind = logicalLineBlockKind(next);
         if (kind == LINE_KIND_OBJECT_HEADER)
             ++depth;
@@ -186,15 +199,15 @@ void CommandPreParser::checkBlockBalanceAhead()
             --depth;
     }
     m_owned.resize(owned);
-    checkBlockBalance(depth);
+    return depth;
 }
 
 // The raw lines of block kind p_kind among those that hold p_word, searched by its character at
 // p_key (the rarest in usual texts).
-int CommandPreParser::countLinesOfKind(const std::string& p_vdn, std::string_view p_word,
+int CommandPreParser::countLinesOfKind(std::string_view p_text, std::string_view p_word,
                                        std::size_t p_key, MiniVDNParser::LineType p_kind)
 {
-    const std::string_view text(p_vdn);
+    const std::string_view text = p_text;
     const char key = p_word[p_key];
     int count = 0;
     for (std::size_t at = text.find(key, p_key); at != std::string_view::npos;) {
@@ -205,7 +218,7 @@ int CommandPreParser::countLinesOfKind(const std::string& p_vdn, std::string_vie
         std::size_t begin = at - p_key;
         while (begin > 0 && text[begin - 1] != '\n')
             --begin;
-        const std::size_t end = rawLineEnd(p_vdn, at);
+        const std::size_t end = rawLineEnd(text, at);
         if (MiniVDNParser::blockKind(text.substr(begin, end - begin)) == p_kind)
             ++count;
         at = text.find(key, end + p_key);
@@ -264,9 +277,9 @@ bool CommandPreParser::isUpdateLine(std::string_view p_line)
 // The end of the raw line that starts at p_begin (at most the size): its line feed, or the end of
 // the text. Searched as a view, which calls memchr in place: std::string::find is a call of its
 // own around it.
-std::size_t CommandPreParser::rawLineEnd(const std::string& p_vdn, std::size_t p_begin)
+std::size_t CommandPreParser::rawLineEnd(std::string_view p_vdn, std::size_t p_begin)
 {
-    const std::size_t feed = std::string_view(p_vdn).find('\n', p_begin);
+    const std::size_t feed = p_vdn.find('\n', p_begin);
     return feed == std::string_view::npos ? p_vdn.size() : feed;
 }
 

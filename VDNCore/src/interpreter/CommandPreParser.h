@@ -27,10 +27,11 @@ namespace qor
 // free the caller's string.
 //
 // start() and next() hand the lines over one at a time, read as the parser asks for them, so that
-// a large text's lines never exist all at once; under mode 1, start() reads the nesting of the
-// whole text first, so that an unbalanced text fails before any line reaches the parser, as it
-// would if every line were read ahead. read() gives all the lines at once, run() the same lines
-// as strings.
+// a large text's lines never exist all at once. Under mode 1 an unbalanced text fails as if the
+// balance had been checked before the parse: next() checks it before it hands over the first
+// line that runs a command (or the closing line), from the depth of the lines read so far and the
+// headers and "END" lines of the rest, and a parse that failed before that checks it then
+// (checkBalance). read() gives all the lines at once, run() the same lines as strings.
 //
 // One pre-parse per command text; it holds no state beyond the call.
 class CommandPreParser : public MiniVDNParser::LineSource
@@ -38,10 +39,14 @@ class CommandPreParser : public MiniVDNParser::LineSource
 public:
     explicit CommandPreParser(vdnUpdateMode p_modeInForce);
 
-    // Throws the balance error of mode 1. p_vdn must stay as it is until the first line that runs a
+    // p_vdn must stay as it is until the first line that runs a
     // command (an action, an update) has been handed over: the rest is read from a copy.
     void start(const std::string& p_vdn);
+    // Throws the balance error of mode 1 before the first line that runs a command.
     const MiniVDNParser::ReadLine* next() override;
+    // Throws the balance error of mode 1 unless checked already: where the parse failed before
+    // any command ran, this is the error of the text, as the check comes first.
+    void checkBalance();
     // About as many lines as next() gives, as room to make ahead.
     std::size_t size() const override { return m_sizeHint; }
 
@@ -54,7 +59,7 @@ public:
     static bool isUpdateLine(std::string_view p_line);
 
 private:
-    static std::size_t rawLineEnd(const std::string& p_vdn, std::size_t p_begin);
+    static std::size_t rawLineEnd(std::string_view p_vdn, std::size_t p_begin);
     bool takeLogicalLine(const std::string& p_vdn, std::size_t& p_next,
                          MiniVDNParser::ReadLine& p_out);
     bool readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
@@ -70,10 +75,10 @@ private:
     void adopt(MiniVDNParser::ReadLine& p_classified);
     bool readNextLine();
     static std::size_t sizeHint(const std::string& p_vdn);
-    static bool hasContinuation(const std::string& p_vdn);
-    static int countLinesOfKind(const std::string& p_vdn, std::string_view p_word,
-                                std::size_t p_key, MiniVDNParser::LineType p_kind);
-    void checkBlockBalanceAhead();
+    static bool hasContinuation(std::string_view p_text);
+    static int countLinesOfKind(std::string_view p_text, std::string_view p_word, std::size_t p_key,
+                                MiniVDNParser::LineType p_kind);
+    int depthOfRest();
     int logicalLineBlockKind(std::size_t& p_next);
     void emitActionLine(MiniVDNParser::ReadLine p_line);
     void queue(const MiniVDNParser::ReadLine& p_line);
@@ -92,6 +97,7 @@ private:
     bool m_closed = false;
     bool m_lastIsUpdate = false;
     bool m_detached = false;
+    bool m_balanceChecked = false;
     // The lines not read yet when the first command ran (detachFromCaller).
     std::string m_rest;
     bool m_readAny = false;

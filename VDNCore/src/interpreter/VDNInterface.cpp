@@ -362,6 +362,9 @@ void VDNInterface::doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
 {
     CommandPreParser preParser(getUpdateModeInForce());
     preParser.start(p_vdn);
+    // An unbalanced text fails before the one-parse override is consumed.
+    if (m_bwcNextOnly)
+        preParser.checkBalance();
     if (hostRewritesLines()) {
         std::vector<std::string> rewritten;
         rewritten.reserve(preParser.size());
@@ -370,8 +373,16 @@ void VDNInterface::doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
         (*m_backFunctor)(rewritten, p_mode == VDN_UPDATE_MODE_ENCLOSING);
         std::vector<std::string_view> views(rewritten.begin(), rewritten.end());
         processVDN(views);
-    } else
-        processVDN(preParser);
+    } else {
+        try {
+            processVDN(preParser);
+        } catch (...) {
+            // A parse that failed before its first command ran fails with the balance error if
+            // there is one: the balance is checked before the parse.
+            preParser.checkBalance();
+            throw;
+        }
+    }
     if (m_entryCount == 1)
         VDNCoreAPI::instance()->notify(VDN_PARSE_SUCCESS);
 }
