@@ -86,6 +86,35 @@ TEST_F(ParseCycleTest, EndImbalanceRecoversNothingAndKeepsThePreviousStep)
     EXPECT_TRUE(m_interpreter->getUndoStack().isDelimited());
 }
 
+// The balance of an unbalanced text is its error even where the parse meets a bad line before it
+// (the parse reads its lines while the balance of the rest is read only when a command is
+// about to run): nothing is kept and nothing before the bad line is applied.
+TEST_F(ParseCycleTest, EndImbalanceIsTheErrorOfATextWhoseParseFailsEarlier)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"A:a\n  x = 1\n  bad line\nB:b", "Not enough END statements in VDN."},
+        {"A:a\n  x = 1\n  T:a/b\nEND\nEND\nEND", "Too many END statements in VDN."},
+        {"A:a\n  x = 1\\\n  2\n  bad line\nEND\nB:b", "Not enough END statements in VDN."},
+    };
+    run(kSetA);
+    const std::string before = databaseState();
+    for (const Case& row : cases) {
+        forgetHistory();
+        run(row.text);
+        ASSERT_EQ(reports().size(), 1u) << row.text;
+        EXPECT_EQ(asReport(reports()[0]),
+                  Report("VDNInterface", "preParseVDN", row.message, errtype::error))
+            << row.text;
+        EXPECT_EQ(databaseState(), before) << row.text;
+        EXPECT_EQ(countOf(notifications(), VDN_ERROR_RECOVERY_BEGIN), 1u) << row.text;
+    }
+}
+
 TEST_F(ParseCycleTest, NestedTextNotifiesInsideTheOuterPairWithoutItsOwnSuccess)
 {
     run("> nest");
@@ -466,6 +495,25 @@ TEST_F(ParseCycleTest, CommandOverwritingTheHostsTextLeavesTheRunningTextIntact)
     VDNCoreAPI::instance()->processVDN(text, 1);
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(value("/A:a", "x"), "1");
+    EXPECT_EQ(value("/T:t", "p"), "2");
+}
+
+// The same under mode 0 with the command first and another command after it: the line of the
+// command itself and every line after it are read as the host wrote them.
+TEST_F(ParseCycleTest, CommandOverwritingTheHostsTextFirstLeavesTheLinesAfterItIntact)
+{
+    std::string text = "> clobber\n> note one, two\nT:t\n  p = 2\nEND";
+    Words noted;
+    int clobbered = 0;
+    command("clobber", [&text, &clobbered](const Words&) {
+        ++clobbered;
+        text.assign(4096, 'z');
+    });
+    command("note", [&noted](const Words& p_words) { noted = p_words; });
+    VDNCoreAPI::instance()->processVDN(text, 0);
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(clobbered, 1);
+    EXPECT_EQ(noted, (Words{"note", "one", "two"}));
     EXPECT_EQ(value("/T:t", "p"), "2");
 }
 

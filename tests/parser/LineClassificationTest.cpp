@@ -194,5 +194,37 @@ TEST(LineScan, AgreesWithTheSlowRoadWhereverOneCharacterFalls)
             });
 }
 
+// The balance of blocks is read ahead from the block kind of each raw line alone, without
+// simplifying it: that kind must be the one the parser gives the simplified line, whatever white
+// space, comment, separator, "/", ">" or "&replace" the line holds and wherever.
+void expectBlockKindOfTheSlowRoad(const std::string& p_raw)
+{
+    const int kind = MiniVDNParser::parseLine(StringUtilities::simplifyWhitespace(p_raw)).type;
+    const int expected = kind == MiniVDNParser::OBJECT_LINE || kind == MiniVDNParser::END_LINE
+                             ? kind
+                             : MiniVDNParser::EMPTY_LINE;
+    ASSERT_EQ(MiniVDNParser::blockKind(p_raw), expected) << '"' << p_raw << '"';
+}
+
+TEST(LineBlockKind, AgreesWithTheSlowRoadForEveryShortLine)
+{
+    testsupport::forEveryWord(std::string(" \tEND:#=/>&"), 5, [](const std::string& p_line) {
+        expectBlockKindOfTheSlowRoad(p_line);
+    });
+}
+
+TEST(LineBlockKind, AgreesWithTheSlowRoadWhereverOneCharacterFalls)
+{
+    const std::vector<std::string> specials = {" ", "\t", "\r",  "#",   ":",  "=",        "/",
+                                               ">", "&",  "END", "\\#", "\"", "&replace "};
+    const std::vector<std::string> shapes = {"TYPE:Some name", "END",   "&replace T:n", "x = a:b",
+                                             "> copy a:b",     "T:a/b", "plain"};
+    for (const std::string& indent : {std::string(), std::string("  \t")})
+        testsupport::forEverySpecialInEveryShape(shapes, specials, 16,
+                                                 [&indent](const std::string& p_line, std::size_t) {
+                                                     expectBlockKindOfTheSlowRoad(indent + p_line);
+                                                 });
+}
+
 } // namespace
 } // namespace qor

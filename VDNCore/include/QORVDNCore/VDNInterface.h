@@ -148,7 +148,7 @@ private:
     void beginNewParse(vdnUpdateMode p_mode);
     void doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode);
     bool hostRewritesLines();
-    template <class Lines> void processVDN(const Lines& p_lines);
+    template <class Lines> void processVDN(Lines& p_lines);
     void throwIfErrorPending() const;
     void applyChangesLeftAfterTheLastUpdate();
     void endParse();

@@ -5,6 +5,8 @@
 #include "QORUtilities/StringUtilities.h"
 #include "QORVDNParseUtilities/MiniVDNParser.h"
 
+#include <functional>
+
 namespace qor
 {
 
@@ -53,26 +55,87 @@ CommandPreParser::CommandPreParser(vdnUpdateMode p_modeInForce)
 {
 }
 
-// The raw lines are the pieces of the text between line feeds (none for an empty text). Each
-// line is classified in its place in the output; an action line is moved between its updates.
-const std::vector<ReadLine>& CommandPreParser::read(const std::string& p_vdn)
+// The raw lines are the pieces of the text between line feeds (none for an empty text).
+void CommandPreParser::start(const std::string& p_vdn)
 {
-    for (std::size_t next = 0; !p_vdn.empty() && next <= p_vdn.size();) {
-        ReadLine& line = m_out.emplace_back();
-        if (!takeLogicalLine(p_vdn, next, line)) {
-            m_out.pop_back();
+    m_vdn = &p_vdn;
+    m_next = 0;
+    m_balanceChecked = !m_balanceMode;
+    m_sizeHint = sizeHint(p_vdn);
+}
+
+const ReadLine* CommandPreParser::next()
+{
+    if (m_handed == m_queued && !readNextLine())
+        return nullptr;
+    return &m_queue[m_handed++];
+}
+
+// Reads the next line into the queue, classified in its place there, with the updates that go
+// around or after it; once the text is read, the closing line. False when nothing is left.
+bool CommandPreParser::readNextLine()
+{
+    m_queued = 0;
+    m_handed = 0;
+    const std::string* vdn = m_vdn;
+    while (!vdn->empty() && m_next <= vdn->size()) {
+        ReadLine& line = m_queue[0];
+        // Classified in place: the kinds without parts leave them as they are.
+        line = ReadLine();
+        if (!takeLogicalLine(*vdn, m_next, line))
             continue;
-        }
+        m_readAny = true;
         const int kind = line.parsed.type;
-        if (isActionLine(line.text))
-            placeActionLine();
+        const bool action = isActionLine(line.text);
+        if (action)
+            emitActionLine(line);
+        else
+            m_queued = 1;
         if (m_balanceMode)
             trackBlockBalance(kind);
+        if ((action || m_queued > 1) && !m_detached) {
+            checkBalance();
+            detachFromCaller();
+        }
+        const std::string_view last = m_queue[m_queued - 1].text;
+        m_lastIsUpdate = !last.empty() && last[0] == '>' && isUpdateLine(last);
+        return true;
     }
-    if (m_out.empty())
-        return m_out;
-    appendClosingLine();
-    checkBlockBalance();
+    if (m_closed || !m_readAny)
+        return false;
+    checkBalance();
+    m_closed = true;
+    queueClosingLine();
+    return m_queued > 0;
+}
+
+// Before the first line that runs a command is handed over: the command may change or free the
+// caller's string, so the lines not read yet are read from a copy of their own, and the queued
+// lines that are views into it (the action itself) are kept. The lines handed over before are
+// not read again (the parser copies what it keeps of a line).
+void CommandPreParser::detachFromCaller()
+{
+    m_detached = true;
+    const std::less<const char*> before;
+    const char* const begin = m_vdn->data();
+    const char* const end = begin + m_vdn->size();
+    for (std::size_t i = m_handed; i < m_queued; ++i) {
+        ReadLine& line = m_queue[i];
+        if (!before(line.text.data(), begin) && before(line.text.data(), end))
+            classify(keep(std::string(line.text)), line);
+    }
+    if (m_next < m_vdn->size())
+        m_rest.assign(*m_vdn, m_next, std::string::npos);
+    m_vdn = &m_rest;
+    m_next = 0;
+}
+
+const std::vector<ReadLine>& CommandPreParser::read(const std::string& p_vdn)
+{
+    start(p_vdn);
+    m_out.reserve(m_sizeHint);
+    while (const ReadLine* line = next())
+        m_out.push_back(*line);
     return m_out;
 }
 
@@ -82,6 +145,99 @@ std::vector<std::string> CommandPreParser::run(const std::string& p_vdn)
     for (const ReadLine& line : read(p_vdn))
         lines.emplace_back(line.text);
     return lines;
+}
+
+// About one line per sixteen characters, as room to make ahead.
+std::size_t CommandPreParser::sizeHint(const std::string& p_vdn)
+{
+    return p_vdn.size() / 16 + 2;
+}
+
+// A raw line that ends in a backslash continues on the next.
+bool CommandPreParser::hasContinuation(std::string_view p_text)
+{
+    for (std::size_t at = p_text.find('\\'); at != std::string_view::npos;
+         at = p_text.find('\\', at + 1))
+        if (at + 1 == p_text.size() || p_text[at + 1] == '\n')
+            return true;
+    return false;
+}
+
+// Checked once, when the first line that runs a command has been read (or the last line): until
+// then nothing the parse did can be seen, the lines read so far give the depth so far, and only
+// the rest of the text is read ahead for the kinds of its headers and "END" lines, which is all
+// the balance depends on. The result is the one of a check of the whole text before the parse.
+void CommandPreParser::checkBalance()
+{
+    if (m_balanceChecked)
+        return;
+    m_balanceChecked = true;
+    checkBlockBalance(m_depth + depthOfRest());
+}
+
+// Without continued lines every raw line is a line of its own, a header holds a ":" and an "END"
+// line "END" (MiniVDNParser::blockKind): only the lines that hold them are read, found by a search
+// of the whole rest. A rest with continued lines is read line by line, each continued line joined
+// and read as next() would read it; what that keeps of it is dropped again, as next() reads it
+// anew.
+int CommandPreParser::depthOfRest()
+{
+    const std::string& vdn = *m_vdn;
+    if (m_next >= vdn.size())
+        return 0;
+    const std::string_view rest = std::string_view(vdn).substr(m_next);
+    if (!hasContinuation(rest))
+        return countLinesOfKind(rest, ":", 0, MiniVDNParser::OBJECT_LINE) -
+               countLinesOfKind(rest, "END", 1, MiniVDNParser::END_LINE);
+    const std::size_t owned = m_owned.size();
+    int depth = 0;
+    for (std::size_t next = m_next; next <= vdn.size();) {
+        const int kind = logicalLineBlockKind(next);
+        if (kind == LINE_KIND_OBJECT_HEADER)
+            ++depth;
+        else if (kind == LINE_KIND_END)
+            --depth;
+    }
+    m_owned.resize(owned);
+    return depth;
+}
+
+// The raw lines of block kind p_kind among those that hold p_word, searched by its character at
+// p_key (the rarest in usual texts).
+int CommandPreParser::countLinesOfKind(std::string_view p_text, std::string_view p_word,
+                                       std::size_t p_key, MiniVDNParser::LineType p_kind)
+{
+    const std::string_view text = p_text;
+    const char key = p_word[p_key];
+    int count = 0;
+    for (std::size_t at = text.find(key, p_key); at != std::string_view::npos;) {
+        if (text.compare(at - p_key, p_word.size(), p_word) != 0) {
+            at = text.find(key, at + 1);
+            continue;
+        }
+        std::size_t begin = at - p_key;
+        while (begin > 0 && text[begin - 1] != '\n')
+            --begin;
+        const std::size_t end = rawLineEnd(text, at);
+        if (MiniVDNParser::blockKind(text.substr(begin, end - begin)) == p_kind)
+            ++count;
+        at = text.find(key, end + p_key);
+    }
+    return count;
+}
+
+// The block kind (MiniVDNParser::blockKind) of the logical line at p_next, which is moved past it.
+int CommandPreParser::logicalLineBlockKind(std::size_t& p_next)
+{
+    const std::string& vdn = *m_vdn;
+    const std::size_t end = rawLineEnd(vdn, p_next);
+    if (end == p_next || vdn[end - 1] != '\\') {
+        const std::string_view raw(vdn.data() + p_next, end - p_next);
+        p_next = end + 1;
+        return MiniVDNParser::blockKind(raw);
+    }
+    ReadLine line;
+    return takeLogicalLine(vdn, p_next, line) ? line.parsed.type : MiniVDNParser::EMPTY_LINE;
 }
 
 void CommandPreParser::classify(std::string_view p_line, ReadLine& p_out)
@@ -121,9 +277,9 @@ bool CommandPreParser::isUpdateLine(std::string_view p_line)
 // The end of the raw line that starts at p_begin (at most the size): its line feed, or the end of
 // the text. Searched as a view, which calls memchr in place: std::string::find is a call of its
 // own around it.
-std::size_t CommandPreParser::rawLineEnd(const std::string& p_vdn, std::size_t p_begin)
+std::size_t CommandPreParser::rawLineEnd(std::string_view p_vdn, std::size_t p_begin)
 {
-    const std::size_t feed = std::string_view(p_vdn).find('\n', p_begin);
+    const std::size_t feed = p_vdn.find('\n', p_begin);
     return feed == std::string_view::npos ? p_vdn.size() : feed;
 }
 
@@ -195,14 +351,6 @@ std::string_view CommandPreParser::keep(std::string&& p_line)
     return m_owned.back();
 }
 
-// The action line read last, at the end of the output, moved between its updates.
-void CommandPreParser::placeActionLine()
-{
-    const ReadLine line = m_out.back();
-    m_out.pop_back();
-    emitActionLine(line);
-}
-
 // Object changes read before an action must be applied before it runs, and those after it
 // afterwards: hence an update on either side, unless the action is an update itself.
 void CommandPreParser::emitActionLine(ReadLine p_line)
@@ -214,12 +362,17 @@ void CommandPreParser::emitActionLine(ReadLine p_line)
         classify(keep(std::move(spaced)), p_line);
     }
     if (isUpdateLine(p_line.text)) {
-        m_out.push_back(p_line);
+        queue(p_line);
         return;
     }
-    m_out.push_back(updateLine());
-    m_out.push_back(p_line);
-    m_out.push_back(updateLine());
+    queue(updateLine());
+    queue(p_line);
+    queue(updateLine());
+}
+
+void CommandPreParser::queue(const ReadLine& p_line)
+{
+    m_queue[m_queued++] = p_line;
 }
 
 void CommandPreParser::trackBlockBalance(int p_kind)
@@ -227,22 +380,22 @@ void CommandPreParser::trackBlockBalance(int p_kind)
     if (p_kind == LINE_KIND_OBJECT_HEADER)
         ++m_depth;
     else if (p_kind == LINE_KIND_END && --m_depth == 0)
-        m_out.push_back(updateLine());
+        queue(updateLine());
 }
 
-void CommandPreParser::appendClosingLine()
+void CommandPreParser::queueClosingLine()
 {
     if (m_mode == VDN_UPDATE_MODE_NOACTION)
-        m_out.push_back(updateNoactionLine());
-    else if (!isUpdateLine(m_out.back().text))
-        m_out.push_back(updateLine());
+        queue(updateNoactionLine());
+    else if (!m_lastIsUpdate)
+        queue(updateLine());
 }
 
-void CommandPreParser::checkBlockBalance() const
+void CommandPreParser::checkBlockBalance(int p_depth) const
 {
-    if (m_depth > 0)
+    if (p_depth > 0)
         throwBalanceError("Not enough END statements in VDN.");
-    if (m_depth < 0)
+    if (p_depth < 0)
         throwBalanceError("Too many END statements in VDN.");
 }
 

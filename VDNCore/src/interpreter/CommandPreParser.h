@@ -17,18 +17,38 @@ namespace qor
 // in force. Under mode 1 it also puts "> update" after every top-level object block and throws
 // data::error when object headers and "END" lines do not balance.
 //
-// The lines are read in place and classified once: read() gives each line with its kind and
-// parts (MiniVDNParser::ReadLine), as views into the text wherever a line reads as it is written
-// (the usual indented "name = value" line is only trimmed), and into storage of the pre-parser
-// for the few lines it has to rewrite (inner runs of white space, continuations, an action word
-// without its blank, a value with "\#"). The views stay valid while both the pre-parser and the
-// text live unchanged. run() gives the same lines as strings.
+// The lines are read in place and classified once: each line comes with its kind and parts
+// (MiniVDNParser::ReadLine), as views into the text wherever a line reads as it is written (the
+// usual indented "name = value" line is only trimmed), and into storage of the pre-parser for the
+// few lines it has to rewrite (inner runs of white space, continuations, an action word without
+// its blank, a value with "\#"). The views stay valid while both the pre-parser and the text
+// live unchanged. The text is read where the caller keeps it until a line that runs a command
+// (an action, an update) is read; the rest is read from a copy, as the command may change or
+// free the caller's string.
+//
+// start() and next() hand the lines over one at a time, read as the parser asks for them, so that
+// a large text's lines never exist all at once. Under mode 1 an unbalanced text fails as if the
+// balance had been checked before the parse: next() checks it before it hands over the first
+// line that runs a command (or the closing line), from the depth of the lines read so far and the
+// headers and "END" lines of the rest, and a parse that failed before that checks it then
+// (checkBalance). read() gives all the lines at once, run() the same lines as strings.
 //
 // One pre-parse per command text; it holds no state beyond the call.
-class CommandPreParser
+class CommandPreParser : public MiniVDNParser::LineSource
 {
 public:
     explicit CommandPreParser(vdnUpdateMode p_modeInForce);
+
+    // p_vdn must stay as it is until the first line that runs a
+    // command (an action, an update) has been handed over: the rest is read from a copy.
+    void start(const std::string& p_vdn);
+    // Throws the balance error of mode 1 before the first line that runs a command.
+    const MiniVDNParser::ReadLine* next() override;
+    // Throws the balance error of mode 1 unless checked already: where the parse failed before
+    // any command ran, this is the error of the text, as the check comes first.
+    void checkBalance();
+    // About as many lines as next() gives, as room to make ahead.
+    std::size_t size() const override { return m_sizeHint; }
 
     const std::vector<MiniVDNParser::ReadLine>& read(const std::string& p_vdn);
     std::vector<std::string> run(const std::string& p_vdn);
@@ -39,7 +59,7 @@ public:
     static bool isUpdateLine(std::string_view p_line);
 
 private:
-    static std::size_t rawLineEnd(const std::string& p_vdn, std::size_t p_begin);
+    static std::size_t rawLineEnd(std::string_view p_vdn, std::size_t p_begin);
     bool takeLogicalLine(const std::string& p_vdn, std::size_t& p_next,
                          MiniVDNParser::ReadLine& p_out);
     bool readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
@@ -53,16 +73,39 @@ private:
     void classify(std::string_view p_line, MiniVDNParser::ReadLine& p_out);
     // Keeps the parts of a line unescaped into the scratch string.
     void adopt(MiniVDNParser::ReadLine& p_classified);
-    void placeActionLine();
+    bool readNextLine();
+    static std::size_t sizeHint(const std::string& p_vdn);
+    static bool hasContinuation(std::string_view p_text);
+    static int countLinesOfKind(std::string_view p_text, std::string_view p_word, std::size_t p_key,
+                                MiniVDNParser::LineType p_kind);
+    int depthOfRest();
+    int logicalLineBlockKind(std::size_t& p_next);
     void emitActionLine(MiniVDNParser::ReadLine p_line);
+    void queue(const MiniVDNParser::ReadLine& p_line);
     // p_kind: the line's kind by MiniVDNParser::determineLineType.
     void trackBlockBalance(int p_kind);
-    void appendClosingLine();
-    void checkBlockBalance() const;
+    void queueClosingLine();
+    void detachFromCaller();
+    void checkBlockBalance(int p_depth) const;
 
     vdnUpdateMode m_mode;
     bool m_balanceMode;
     int m_depth;
+    const std::string* m_vdn = nullptr;
+    std::size_t m_next = 0;
+    std::size_t m_sizeHint = 0;
+    bool m_closed = false;
+    bool m_lastIsUpdate = false;
+    bool m_detached = false;
+    bool m_balanceChecked = false;
+    // The lines not read yet when the first command ran (detachFromCaller).
+    std::string m_rest;
+    bool m_readAny = false;
+    // The lines read and not yet handed over: a line with the updates placed around or after it.
+    static constexpr std::size_t s_mostQueued = 3;
+    MiniVDNParser::ReadLine m_queue[s_mostQueued];
+    std::size_t m_queued = 0;
+    std::size_t m_handed = 0;
     std::vector<MiniVDNParser::ReadLine> m_out;
     std::string m_scratch;
     // The rewritten lines; a deque, so that growing it moves none of them.

@@ -339,7 +339,7 @@ void VDNInterface::beginNewParse(vdnUpdateMode p_mode)
     ++m_entryCount;
 }
 
-template <class Lines> void VDNInterface::processVDN(const Lines& p_lines)
+template <class Lines> void VDNInterface::processVDN(Lines& p_lines)
 {
     auto clearChanges = onScopeExit([this] { m_vdnAPI->clearVDNChangeList(); });
     try {
@@ -353,24 +353,36 @@ template <class Lines> void VDNInterface::processVDN(const Lines& p_lines)
     applyChangesLeftAfterTheLastUpdate();
 }
 
-// The lines are views, classified by the pre-parser: into a copy of the text, which stays put
-// whatever a nested command does to the caller's string, and into the pre-parser's rewritten
-// lines. Strings of the lines are built only for a host's back-compatibility functor, which may
-// rewrite them.
+// The lines are views, classified by the pre-parser as the parser reads them: into the caller's
+// text until the first line that runs a command, then into the pre-parser's copy of the rest,
+// which stays put whatever the command does to the caller's string, and into the pre-parser's
+// rewritten lines. Strings of the lines are built only for a host's back-compatibility functor,
+// which may rewrite them.
 void VDNInterface::doParseVDN(const std::string& p_vdn, vdnUpdateMode p_mode)
 {
-    const std::string text = p_vdn; // NOLINT(performance-unnecessary-copy-initialization)
     CommandPreParser preParser(getUpdateModeInForce());
-    const std::vector<MiniVDNParser::ReadLine>& lines = preParser.read(text);
+    preParser.start(p_vdn);
+    // An unbalanced text fails before the one-parse override is consumed.
+    if (m_bwcNextOnly)
+        preParser.checkBalance();
     if (hostRewritesLines()) {
         std::vector<std::string> rewritten;
-        rewritten.reserve(lines.size());
-        for (const MiniVDNParser::ReadLine& line : lines)
-            rewritten.emplace_back(line.text);
+        rewritten.reserve(preParser.size());
+        while (const MiniVDNParser::ReadLine* line = preParser.next())
+            rewritten.emplace_back(line->text);
         (*m_backFunctor)(rewritten, p_mode == VDN_UPDATE_MODE_ENCLOSING);
-        processVDN(std::vector<std::string_view>(rewritten.begin(), rewritten.end()));
-    } else
-        processVDN(lines);
+        std::vector<std::string_view> views(rewritten.begin(), rewritten.end());
+        processVDN(views);
+    } else {
+        try {
+            processVDN(preParser);
+        } catch (...) {
+            // A parse that failed before its first command ran fails with the balance error if
+            // there is one: the balance is checked before the parse.
+            preParser.checkBalance();
+            throw;
+        }
+    }
     if (m_entryCount == 1)
         VDNCoreAPI::instance()->notify(VDN_PARSE_SUCCESS);
 }

@@ -302,7 +302,7 @@ void VDNAPI::loadVDNData(const std::vector<std::string>& p_lines)
     }
 }
 
-template <class Lines> void VDNAPI::loadLines(const Lines& p_lines)
+template <class Lines> void VDNAPI::loadLines(Lines& p_lines)
 {
     if (m_recording)
         m_changeList.reserveMore(std::min(p_lines.size(), s_mostRecordsReserved));
@@ -322,6 +322,11 @@ void VDNAPI::loadVDNLines(const std::vector<std::string_view>& p_lines)
 }
 
 void VDNAPI::loadVDNLines(const std::vector<MiniVDNParser::ReadLine>& p_lines)
+{
+    loadLines(p_lines);
+}
+
+void VDNAPI::loadVDNLines(MiniVDNParser::LineSource& p_lines)
 {
     loadLines(p_lines);
 }

@@ -322,6 +322,30 @@ void MiniVDNParser::readScannedLine(std::string_view p_raw, const LineScan& p_sc
         classifyHeaderOrParameter(text, separator, p_scratch, parsed, false);
 }
 
+// Simplifying white space changes no character but white space and moves none past another, so
+// the comment, the first separator, "&replace", a "/" and "END" are found in the raw line as in
+// its simplified form, and every test of them treats all white space alike: the raw line is
+// classified as it stands. Without a "#" the trimmed line is the whole text, and, unless it starts
+// with "&replace", a header is a text not starting with ">" whose first separator is a ":" after
+// at least one character, with no "/" in it.
+MiniVDNParser::LineType MiniVDNParser::blockKind(std::string_view p_raw)
+{
+    const View text = trimmed(p_raw);
+    if (text.find('#') != View::npos || (!text.empty() && text[0] == '&')) {
+        const int kind = lineKind(text);
+        return kind == OBJECT_LINE || kind == END_LINE ? static_cast<LineType>(kind) : EMPTY_LINE;
+    }
+    if (text == "END")
+        return END_LINE;
+    if (text.empty() || text[0] == '>')
+        return EMPTY_LINE;
+    const std::size_t colon = text.find(':');
+    if (colon == View::npos || colon == 0 || text.substr(0, colon).find('=') != View::npos ||
+        text.find('/') != View::npos)
+        return EMPTY_LINE;
+    return OBJECT_LINE;
+}
+
 MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)
 {
     std::string scratch;
@@ -433,7 +457,7 @@ MiniVDNParser::ReadLine MiniVDNParser::readLine(std::string_view p_line, std::st
     return {p_line, parseLineView(p_line, p_scratch)};
 }
 
-template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
+template <class ReadLines> void MiniVDNParser::runParse(const ReadLines& p_readLines)
 {
     if (m_parsing)
         throw vdn::error(s_className, "parse",
@@ -447,13 +471,28 @@ template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
     } guard{m_parsing, m_parsing};
     m_parsing = true;
     m_openBlocks.clear();
-    // Index loop: the lines cannot change while parsing (setCommands refuses), but a callback
-    // may read them.
-    for (std::size_t i = 0; i < p_lines.size(); ++i)
-        parseOneLine(p_lines[i]);
+    p_readLines();
     if (!m_openBlocks.empty())
         throw vdn::invalid(s_className, "parse", UserMsg("Not enough END statements in VDN."),
                            errtype::error);
+}
+
+template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
+{
+    // Index loop: the lines cannot change while parsing (setCommands refuses), but a callback
+    // may read them.
+    runParse([&] {
+        for (std::size_t i = 0; i < p_lines.size(); ++i)
+            parseOneLine(p_lines[i]);
+    });
+}
+
+void MiniVDNParser::parseLines(LineSource& p_lines)
+{
+    runParse([&] {
+        while (const ReadLine* line = p_lines.next())
+            parseOneLine(*line);
+    });
 }
 
 void MiniVDNParser::parseOneLine(std::string_view p_line)

@@ -91,6 +91,8 @@ public:
     void loadVDNLines(const std::vector<std::string_view>& p_lines);
     // Lines classified ahead (a pre-parser's); the same conditions on the views.
     void loadVDNLines(const std::vector<MiniVDNParser::ReadLine>& p_lines);
+    // Lines read as the parser asks for them, each valid until the next is asked for.
+    void loadVDNLines(MiniVDNParser::LineSource& p_lines);
     void recordChanges(bool p_record = true);
     bool isRecordingChanges() const { return m_recording; }
     const VDNChangeList& getVDNChangeList() const { return m_changeList; }
@@ -157,7 +159,7 @@ private:
     };
     Mark currentMark() const;
     void rollBackTo(const Mark& p_mark);
-    template <class Lines> void loadLines(const Lines& p_lines);
+    template <class Lines> void loadLines(Lines& p_lines);
     void resetJournal();
     VDNChangeList* recordingList(bool p_record);
     void checkType(std::string_view p_type, std::string_view p_path) const;

@@ -99,6 +99,29 @@ public:
     // instead of searching the line again: the same line, kind and parts, written to p_out.
     static void readScannedLine(std::string_view p_raw, const LineScan& p_scan,
                                 std::string& p_scratch, ReadLine& p_out);
+    // The kind of a raw line that is a line of its own (no line feed in it, not continued), as
+    // far as the nesting of blocks goes: OBJECT_LINE, END_LINE or, for every other kind,
+    // EMPTY_LINE. What the line reads as once its white space is simplified, found without
+    // simplifying it or building its parts.
+    static LineType blockKind(std::string_view p_raw);
+
+    // Lines handed over one at a time, for a reader that need not hold them all at once:
+    // next() gives the following line (null after the last), valid with its views until next()
+    // is called again (a callback may have run a command that changed the text a line was read
+    // from: what is kept of a line is copied); size() is about how many there are, as room to
+    // make.
+    class LineSource
+    {
+    public:
+        virtual const ReadLine* next() = 0;
+        virtual std::size_t size() const = 0;
+
+    protected:
+        LineSource() = default;
+        LineSource(const LineSource&) = default;
+        LineSource& operator=(const LineSource&) = default;
+        ~LineSource() = default;
+    };
 
     MiniVDNParser();
     explicit MiniVDNParser(const std::vector<std::string>& p_lines);
@@ -112,6 +135,7 @@ public:
     // parse() over the given lines instead of the stored ones, which stay as they are.
     void parseLines(const std::vector<std::string_view>& p_lines);
     void parseLines(const std::vector<ReadLine>& p_lines);
+    void parseLines(LineSource& p_lines);
 
     // Classification of one line; the two out-parts receive ParsedLine::first and ::second.
     static int determineLineType(const std::string& p_line);
@@ -164,6 +188,8 @@ private:
     void parseOneLine(std::string_view p_line);
     void parseOneLine(const ReadLine& p_line);
     template <class Lines> void parseAll(const Lines& p_lines);
+    // Runs p_readLines (which hands each line to parseOneLine) as one parse.
+    template <class ReadLines> void runParse(const ReadLines& p_readLines);
 
     std::vector<std::string> m_lines;
     // What the callbacks receive, reused from line to line.
