@@ -178,7 +178,7 @@ inline std::ostream& operator<<(std::ostream& p_out, const VDNRecordText& p_text
 class VDNChangeList
 {
 public:
-    enum class Kind
+    enum class Kind : std::uint8_t
     {
         CreateObject,
         DeleteObject,
@@ -190,15 +190,18 @@ public:
     // One change. Object records leave name and the values empty; oldValue is used by
     // ChangeParam only. place is used by CreateObject only: where the object stood among its
     // siblings when the record is the inverse of its deletion (ObjectDB::getPlace), 0 when the
-    // object goes last.
+    // object goes last. Kind and place share one word: a place is an index among siblings held
+    // in memory, far below 2^56 (larger places are cut to their low 56 bits).
     struct Record
     {
-        Kind kind;
+        Record() noexcept : kind(Kind::CreateObject), place(0) {}
+
+        Kind kind : 8;
+        std::uint64_t place : 56;
         VDNRecordPath path;
         VDNRecordText name; // shared with the parser's data and the records made from this one
         std::string value;
         std::string oldValue;
-        std::uint64_t place = 0;
     };
 
     // Direction arguments of process().
