@@ -262,7 +262,7 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
         fillPath(p_record, p_path);
         fillName(p_record, p_name);
         p_record.value = p_newValue;
-        p_record.oldValue = p_oldValue;
+        p_record.oldValue.assign(std::string_view(p_oldValue));
     });
 }
 
@@ -273,7 +273,7 @@ void VDNChangeList::changeParam(const VDNRecordText& p_path, const VDNRecordText
         fillPath(p_record, p_path);
         fillName(p_record, p_name);
         p_record.value = p_newValue;
-        p_record.oldValue = std::move(p_oldValue);
+        p_record.oldValue.assign(std::move(p_oldValue));
     });
 }
 
@@ -296,7 +296,7 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
         fillPath(p_record, p_path);
         fillName(p_record, p_name);
         p_record.value = std::move(p_newValue);
-        p_record.oldValue = std::move(p_oldValue);
+        p_record.oldValue.assign(std::move(p_oldValue));
     });
 }
 
@@ -317,7 +317,12 @@ void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_proce
         p_processor.deletedParam(p_record.path, p_record.name, p_record.value);
         break;
     case Kind::ChangeParam:
-        p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, p_record.oldValue);
+        if (const std::string* held = p_record.oldValue.held()) {
+            p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, *held);
+        } else {
+            const std::string oldValue = p_record.oldValue.str();
+            p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, oldValue);
+        }
         break;
     }
 }
