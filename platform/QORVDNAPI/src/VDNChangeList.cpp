@@ -111,7 +111,7 @@ template <typename Fill> void VDNChangeList::appendFilled(Kind p_kind, Fill p_fi
 
 // The record before this one is the list's last record, or the one before it when this record
 // already stands at the end.
-void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
+inline void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
 {
     if (t_dispatched != nullptr && t_dispatched->path.isText(p_path)) {
         p_record.path.share(t_dispatched->path);
@@ -137,7 +137,7 @@ const VDNRecordText* VDNChangeList::replayedText(std::string_view p_text)
     return isTextOf(t_dispatched->name, p_text) ? &t_dispatched->name : nullptr;
 }
 
-void VDNChangeList::countDeletion(Kind p_kind)
+inline void VDNChangeList::countDeletion(Kind p_kind)
 {
     if (p_kind == Kind::DeleteObject)
         ++m_objectDeletions;
@@ -154,7 +154,7 @@ void VDNChangeList::growKeepingRecords()
     m_records = std::move(grown);
 }
 
-void VDNChangeList::fillPath(Record& p_record, const VDNRecordText& p_path)
+inline void VDNChangeList::fillPath(Record& p_record, const VDNRecordText& p_path)
 {
     p_record.path.share(p_path);
 }
@@ -163,7 +163,7 @@ void VDNChangeList::fillPath(Record& p_record, const VDNRecordText& p_path)
 // parameters of the records before; only a name seen in none of them gets a text of its own.
 // Objects of one type hold the same parameters, so a name is mostly found as far back as the
 // last one was: that record is asked first.
-void VDNChangeList::fillName(Record& p_record, const std::string& p_name)
+inline void VDNChangeList::fillName(Record& p_record, const std::string& p_name)
 {
     if (t_dispatched != nullptr && t_dispatched->name.isText(p_name)) {
         p_record.name.share(t_dispatched->name);
@@ -188,7 +188,7 @@ void VDNChangeList::fillName(Record& p_record, const std::string& p_name)
     p_record.name.assign(p_name);
 }
 
-void VDNChangeList::fillName(Record& p_record, const VDNRecordText& p_name)
+inline void VDNChangeList::fillName(Record& p_record, const VDNRecordText& p_name)
 {
     p_record.name.share(p_name);
 }
@@ -300,7 +300,7 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
     });
 }
 
-void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
+inline void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
 {
     const DispatchScope scope(p_record.path, p_record.name);
     switch (p_record.kind) {

@@ -505,16 +505,18 @@ private:
     };
     class ReplayScope;
 
+    // Inline (defined in the source, the only place that calls them): a call per record
+    // through the library's symbol table cost more than most of them do.
     template <typename Fill> void appendFilled(Kind p_kind, Fill p_fill);
-    void countDeletion(Kind p_kind);
-    void fillPath(Record& p_record, const std::string& p_path) const;
-    static void fillPath(Record& p_record, const VDNRecordText& p_path);
-    void fillName(Record& p_record, const std::string& p_name);
-    static void fillName(Record& p_record, const VDNRecordText& p_name);
+    inline void countDeletion(Kind p_kind);
+    inline void fillPath(Record& p_record, const std::string& p_path) const;
+    inline static void fillPath(Record& p_record, const VDNRecordText& p_path);
+    inline void fillName(Record& p_record, const std::string& p_name);
+    inline static void fillName(Record& p_record, const VDNRecordText& p_name);
     template <typename Path, typename Name, typename Value>
     void appendParamRecord(Kind p_kind, const Path& p_path, const Name& p_name, Value&& p_value);
     void growKeepingRecords();
-    static void dispatch(const Record& p_record, VDNChangeProcessor& p_processor);
+    inline static void dispatch(const Record& p_record, VDNChangeProcessor& p_processor);
 
     std::string m_name;
     ChangeListModifierIF* m_modifier;
