@@ -169,6 +169,11 @@ inline void VDNChangeList::fillName(Record& p_record, const std::string& p_name)
         p_record.name.share(t_dispatched->name);
         return;
     }
+    fillNameFromEarlier(p_record, p_name);
+}
+
+void VDNChangeList::fillNameFromEarlier(Record& p_record, const std::string& p_name)
+{
     const bool inPlace = !m_records.empty() && &m_records.back() == &p_record;
     const std::size_t size = inPlace ? m_records.size() - 1 : m_records.size();
     const auto sharedAt = [&](std::size_t p_distance) {

@@ -512,6 +512,7 @@ private:
     inline void fillPath(Record& p_record, const std::string& p_path) const;
     inline static void fillPath(Record& p_record, const VDNRecordText& p_path);
     inline void fillName(Record& p_record, const std::string& p_name);
+    void fillNameFromEarlier(Record& p_record, const std::string& p_name);
     inline static void fillName(Record& p_record, const VDNRecordText& p_name);
     template <typename Path, typename Name, typename Value>
     void appendParamRecord(Kind p_kind, const Path& p_path, const Name& p_name, Value&& p_value);
