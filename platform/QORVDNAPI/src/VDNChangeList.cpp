@@ -75,9 +75,6 @@ private:
     ReplayState& m_state;
 };
 
-// The bits of a record's place (the rest of its word holds the kind).
-const std::uint64_t s_placeMask = (std::uint64_t{1} << 56) - 1;
-
 // How many records before a new one are searched for its parameter name: the parameters of an
 // object or two.
 const std::size_t s_namesLookedBack = 8;
@@ -202,7 +199,7 @@ void VDNChangeList::createObject(const std::string& p_path, std::uint64_t p_plac
 {
     appendFilled(Kind::CreateObject, [&](Record& p_record) {
         fillPath(p_record, p_path);
-        p_record.place = p_place & s_placeMask;
+        p_record.place = p_place & Record::s_placeMask;
     });
 }
 
@@ -210,7 +207,7 @@ void VDNChangeList::createObject(const VDNRecordText& p_path, std::uint64_t p_pl
 {
     appendFilled(Kind::CreateObject, [&](Record& p_record) {
         fillPath(p_record, p_path);
-        p_record.place = p_place & s_placeMask;
+        p_record.place = p_place & Record::s_placeMask;
     });
 }
 

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qor
@@ -76,6 +77,7 @@ public:
         release();
         m_block = shared;
     }
+    void swap(VDNRecordText& p_other) noexcept { std::swap(m_block, p_other.m_block); }
     // Whether p_text is this very text (not an equal one).
     bool isText(const std::string& p_text) const { return m_block && &m_block->text == &p_text; }
 
@@ -232,6 +234,7 @@ public:
         m_bits = made;
     }
 
+    void swap(VDNRecordValue& p_other) noexcept { std::swap(m_bits, p_other.m_bits); }
     bool empty() const noexcept { return m_bits == 0; }
     std::size_t size() const noexcept
     {
@@ -395,6 +398,9 @@ public:
     // bits).
     struct Record
     {
+        // The bits of place.
+        static constexpr std::uint64_t s_placeMask = (std::uint64_t{1} << 56) - 1;
+
         Record() noexcept : kind(Kind::CreateObject), place(0) {}
 
         Kind kind : 8;
@@ -403,6 +409,22 @@ public:
         VDNRecordText name; // shared with the parser's data and the records made from this one
         std::string value;
         VDNRecordValue oldValue;
+
+        // Member by member: reversing a list swaps every record, and a swap through a
+        // temporary record moved each member three times.
+        friend void swap(Record& p_left, Record& p_right) noexcept
+        {
+            const Kind kind = p_left.kind;
+            const std::uint64_t place = p_left.place;
+            p_left.kind = p_right.kind;
+            p_left.place = p_right.place;
+            p_right.kind = kind;
+            p_right.place = place & s_placeMask; // masked only to show that it fits
+            p_left.path.swap(p_right.path);
+            p_left.name.swap(p_right.name);
+            p_left.value.swap(p_right.value);
+            p_left.oldValue.swap(p_right.oldValue);
+        }
     };
 
     // Direction arguments of process().
