@@ -414,12 +414,12 @@ public:
         // temporary record moved each member three times.
         friend void swap(Record& p_left, Record& p_right) noexcept
         {
-            const Kind kind = p_left.kind;
-            const std::uint64_t place = p_left.place;
+            const Kind leftKind = p_left.kind;
+            const std::uint64_t leftPlace = p_left.place;
             p_left.kind = p_right.kind;
             p_left.place = p_right.place;
-            p_right.kind = kind;
-            p_right.place = place & s_placeMask; // masked only to show that it fits
+            p_right.kind = leftKind;
+            p_right.place = leftPlace & s_placeMask; // masked only to show that it fits
             p_left.path.swap(p_right.path);
             p_left.name.swap(p_right.name);
             p_left.value.swap(p_right.value);
