@@ -245,8 +245,7 @@ public:
         if (isHeld())
             return *held();
         char chars[s_inline];
-        const std::size_t length = unpack(chars);
-        return std::string(chars, length);
+        return std::string(inlineText(chars));
     }
     operator std::string() const { return str(); }
     // The string a value too long for the word is held in; null for a short or empty value.
@@ -256,8 +255,7 @@ public:
         if (isHeld())
             return *held() == p_text;
         char chars[s_inline];
-        const std::size_t length = unpack(chars);
-        return std::string_view(chars, length) == p_text;
+        return inlineText(chars) == p_text;
     }
 
 private:
@@ -265,23 +263,36 @@ private:
     // A held string's address has bit 0 clear; an empty value is 0.
     static constexpr std::size_t s_inline = sizeof(std::uintptr_t) - 1;
     static constexpr std::uintptr_t s_lengthMask = 7;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    static constexpr bool s_charsInPlace = true;
+#else
+    static constexpr bool s_charsInPlace = false;
+#endif
 
     static std::uintptr_t packed(std::string_view p_text) noexcept
     {
         if (p_text.empty())
             return 0;
         std::uintptr_t bits = (static_cast<std::uintptr_t>(p_text.size()) << 1) | 1U;
+        if constexpr (s_charsInPlace) {
+            std::memcpy(reinterpret_cast<char*>(&bits) + 1, p_text.data(), p_text.size());
+            return bits;
+        }
         for (std::size_t i = 0; i < p_text.size(); ++i)
             bits |= static_cast<std::uintptr_t>(static_cast<unsigned char>(p_text[i]))
                     << (8 * (i + 1));
         return bits;
     }
-    std::size_t unpack(char* p_chars) const noexcept
+    // The characters of a short value: read in the word itself where its bytes 1 to 7 hold them
+    // in order (a little-endian word), else copied out into p_chars.
+    std::string_view inlineText(char* p_chars) const noexcept
     {
         const std::size_t length = static_cast<std::size_t>((m_bits >> 1) & s_lengthMask);
+        if constexpr (s_charsInPlace)
+            return std::string_view(reinterpret_cast<const char*>(&m_bits) + 1, length);
         for (std::size_t i = 0; i < length; ++i)
             p_chars[i] = static_cast<char>((m_bits >> (8 * (i + 1))) & 0xFFU);
-        return length;
+        return std::string_view(p_chars, length);
     }
     // The word and the address of a held string convert by their bytes.
     static std::uintptr_t fromHeld(std::string* p_held) noexcept
@@ -296,7 +307,10 @@ private:
         std::memcpy(&held, &m_bits, sizeof m_bits);
         return held;
     }
-    bool isHeld() const noexcept { return m_bits != 0 && (m_bits & 1U) == 0; }
+    bool isHeld() const noexcept
+    {
+        return m_bits != 0 && (m_bits & 1U) == 0;
+    }
     void release() noexcept
     {
         if (isHeld())
