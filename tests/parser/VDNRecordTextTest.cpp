@@ -1,4 +1,5 @@
 #include "QORVDNAPI/VDNChangeList.h"
+#include "QORVDNAPI/VDNChangeProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,67 @@ TEST(VDNRecordText, AssignMoveAndEmptyTexts)
     EXPECT_EQ("name", other);
     EXPECT_EQ("changed", moved);
     EXPECT_STREQ("changed", moved.c_str());
+}
+
+// Old values at the edges of the in-word form (seven characters, eight), bytes with the high bit
+// set and a NUL inside must come back exactly: by value, copied, moved, and handed to a processor
+// by a replay, whether the record was given the value by copy or by move.
+TEST(VDNRecordValue, ValuesComeBackExactlyInEveryForm)
+{
+    const std::vector<std::string> values{std::string(),
+                                          "1",
+                                          "4995.5",
+                                          "1234567",
+                                          "12345678",
+                                          "\xff\x80\xe9\x7f",
+                                          std::string("a\0b\0", 4),
+                                          std::string(64, 'v')};
+    struct OldValues : VDNChangeProcessor
+    {
+        std::vector<std::string> seen;
+        void newObject(const std::string&) override {}
+        void deletedObject(const std::string&) override {}
+        void newParam(const std::string&, const std::string&, const std::string&) override {}
+        void deletedParam(const std::string&, const std::string&, const std::string&) override {}
+        void modifiedParam(const std::string&, const std::string&, const std::string&,
+                           const std::string& p_old) override
+        {
+            seen.push_back(p_old);
+        }
+    } processor;
+    VDNChangeList list;
+    for (const std::string& value : values) {
+        SCOPED_TRACE(testing::PrintToString(value));
+        const VDNRecordValue given(value);
+        EXPECT_EQ(value, given.str());
+        EXPECT_EQ(value.size(), given.size());
+        EXPECT_EQ(value.empty(), given.empty());
+        EXPECT_TRUE(given == value);
+        EXPECT_FALSE(given != value);
+        EXPECT_FALSE(given == value + "x");
+        EXPECT_EQ("<" + value + ">", "<" + given + ">");
+
+        VDNRecordValue copy(given);
+        VDNRecordValue moved(std::move(copy));
+        EXPECT_EQ(value, moved.str());
+        EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): a moved-from value is empty
+        copy = moved;
+        moved.assign(std::string_view("other"));
+        EXPECT_EQ(value, copy.str()); // a copy holds its own value
+        const VDNRecordValue& self = copy;
+        copy = self; // assigned to itself
+        EXPECT_EQ(value, copy.str());
+
+        list.changeParam("/A", "p", "new", value);
+        list.changeParam("/A", "p", "new", std::string(value));
+    }
+    list.process(VDNChangeList::RECORDED_ORDER, processor);
+    ASSERT_EQ(2 * values.size(), processor.seen.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i], processor.seen[2 * i]);
+        EXPECT_EQ(values[i], processor.seen[2 * i + 1]);
+        EXPECT_EQ(values[i], list.records()[2 * i].oldValue);
+    }
 }
 
 } // namespace

@@ -108,7 +108,7 @@ template <typename Fill> void VDNChangeList::appendFilled(Kind p_kind, Fill p_fi
 
 // The record before this one is the list's last record, or the one before it when this record
 // already stands at the end.
-void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
+inline void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
 {
     if (t_dispatched != nullptr && t_dispatched->path.isText(p_path)) {
         p_record.path.share(t_dispatched->path);
@@ -134,7 +134,7 @@ const VDNRecordText* VDNChangeList::replayedText(std::string_view p_text)
     return isTextOf(t_dispatched->name, p_text) ? &t_dispatched->name : nullptr;
 }
 
-void VDNChangeList::countDeletion(Kind p_kind)
+inline void VDNChangeList::countDeletion(Kind p_kind)
 {
     if (p_kind == Kind::DeleteObject)
         ++m_objectDeletions;
@@ -151,7 +151,7 @@ void VDNChangeList::growKeepingRecords()
     m_records = std::move(grown);
 }
 
-void VDNChangeList::fillPath(Record& p_record, const VDNRecordText& p_path)
+inline void VDNChangeList::fillPath(Record& p_record, const VDNRecordText& p_path)
 {
     p_record.path.share(p_path);
 }
@@ -160,12 +160,17 @@ void VDNChangeList::fillPath(Record& p_record, const VDNRecordText& p_path)
 // parameters of the records before; only a name seen in none of them gets a text of its own.
 // Objects of one type hold the same parameters, so a name is mostly found as far back as the
 // last one was: that record is asked first.
-void VDNChangeList::fillName(Record& p_record, const std::string& p_name)
+inline void VDNChangeList::fillName(Record& p_record, const std::string& p_name)
 {
     if (t_dispatched != nullptr && t_dispatched->name.isText(p_name)) {
         p_record.name.share(t_dispatched->name);
         return;
     }
+    fillNameFromEarlier(p_record, p_name);
+}
+
+void VDNChangeList::fillNameFromEarlier(Record& p_record, const std::string& p_name)
+{
     const bool inPlace = !m_records.empty() && &m_records.back() == &p_record;
     const std::size_t size = inPlace ? m_records.size() - 1 : m_records.size();
     const auto sharedAt = [&](std::size_t p_distance) {
@@ -185,7 +190,7 @@ void VDNChangeList::fillName(Record& p_record, const std::string& p_name)
     p_record.name.assign(p_name);
 }
 
-void VDNChangeList::fillName(Record& p_record, const VDNRecordText& p_name)
+inline void VDNChangeList::fillName(Record& p_record, const VDNRecordText& p_name)
 {
     p_record.name.share(p_name);
 }
@@ -194,7 +199,7 @@ void VDNChangeList::createObject(const std::string& p_path, std::uint64_t p_plac
 {
     appendFilled(Kind::CreateObject, [&](Record& p_record) {
         fillPath(p_record, p_path);
-        p_record.place = p_place;
+        p_record.place = p_place & Record::s_placeMask;
     });
 }
 
@@ -202,7 +207,7 @@ void VDNChangeList::createObject(const VDNRecordText& p_path, std::uint64_t p_pl
 {
     appendFilled(Kind::CreateObject, [&](Record& p_record) {
         fillPath(p_record, p_path);
-        p_record.place = p_place;
+        p_record.place = p_place & Record::s_placeMask;
     });
 }
 
@@ -259,7 +264,7 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
         fillPath(p_record, p_path);
         fillName(p_record, p_name);
         p_record.value = p_newValue;
-        p_record.oldValue = p_oldValue;
+        p_record.oldValue.assign(std::string_view(p_oldValue));
     });
 }
 
@@ -270,7 +275,7 @@ void VDNChangeList::changeParam(const VDNRecordText& p_path, const VDNRecordText
         fillPath(p_record, p_path);
         fillName(p_record, p_name);
         p_record.value = p_newValue;
-        p_record.oldValue = std::move(p_oldValue);
+        p_record.oldValue.assign(std::move(p_oldValue));
     });
 }
 
@@ -293,11 +298,11 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
         fillPath(p_record, p_path);
         fillName(p_record, p_name);
         p_record.value = std::move(p_newValue);
-        p_record.oldValue = std::move(p_oldValue);
+        p_record.oldValue.assign(std::move(p_oldValue));
     });
 }
 
-void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
+inline void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
 {
     const DispatchScope scope(p_record.path, p_record.name);
     switch (p_record.kind) {
@@ -314,7 +319,12 @@ void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_proce
         p_processor.deletedParam(p_record.path, p_record.name, p_record.value);
         break;
     case Kind::ChangeParam:
-        p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, p_record.oldValue);
+        if (const std::string* held = p_record.oldValue.held()) {
+            p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, *held);
+        } else {
+            const std::string oldValue = p_record.oldValue.str();
+            p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, oldValue);
+        }
         break;
     }
 }

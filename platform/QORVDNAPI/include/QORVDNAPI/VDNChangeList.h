@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qor
@@ -75,6 +77,7 @@ public:
         release();
         m_block = shared;
     }
+    void swap(VDNRecordText& p_other) noexcept { std::swap(m_block, p_other.m_block); }
     // Whether p_text is this very text (not an equal one).
     bool isText(const std::string& p_text) const { return m_block && &m_block->text == &p_text; }
 
@@ -167,6 +170,220 @@ inline std::ostream& operator<<(std::ostream& p_out, const VDNRecordText& p_text
     return p_out << p_text.str();
 }
 
+// A value of a change record that only some records hold (the old value of a changed
+// parameter): one word, so that the records without one pay nothing for it. A value of up to
+// seven characters lives in that word; a longer one in a string of its own on the heap (taken
+// over, not copied, when it is given by move). It reads as a std::string by value; hosts that
+// need a reference bind one to the copy.
+class VDNRecordValue
+{
+public:
+    VDNRecordValue() noexcept = default;
+    VDNRecordValue(const VDNRecordValue& p_other)
+        : m_bits(p_other.isHeld() ? fromHeld(new std::string(*p_other.held())) : p_other.m_bits)
+    {
+    }
+    VDNRecordValue(VDNRecordValue&& p_other) noexcept : m_bits(p_other.m_bits)
+    {
+        p_other.m_bits = 0;
+    }
+    VDNRecordValue& operator=(const VDNRecordValue& p_other)
+    {
+        if (this != &p_other)
+            *this = VDNRecordValue(p_other);
+        return *this;
+    }
+    VDNRecordValue& operator=(VDNRecordValue&& p_other) noexcept
+    {
+        if (this != &p_other) {
+            release();
+            m_bits = p_other.m_bits;
+            p_other.m_bits = 0;
+        }
+        return *this;
+    }
+    ~VDNRecordValue() { release(); }
+    explicit VDNRecordValue(std::string_view p_text) { assign(p_text); }
+
+    VDNRecordValue& operator=(std::string_view p_text)
+    {
+        assign(p_text);
+        return *this;
+    }
+    VDNRecordValue& operator=(std::string&& p_text)
+    {
+        assign(std::move(p_text));
+        return *this;
+    }
+
+    void assign(std::string_view p_text)
+    {
+        const std::uintptr_t made =
+            p_text.size() <= s_inline ? packed(p_text) : fromHeld(new std::string(p_text));
+        release();
+        m_bits = made;
+    }
+    void assign(std::string&& p_text)
+    {
+        if (p_text.size() <= s_inline) {
+            assign(std::string_view(p_text));
+            return;
+        }
+        const std::uintptr_t made = fromHeld(new std::string(std::move(p_text)));
+        release();
+        m_bits = made;
+    }
+
+    void swap(VDNRecordValue& p_other) noexcept { std::swap(m_bits, p_other.m_bits); }
+    bool empty() const noexcept { return m_bits == 0; }
+    std::size_t size() const noexcept
+    {
+        return isHeld() ? held()->size() : static_cast<std::size_t>((m_bits >> 1) & s_lengthMask);
+    }
+    std::string str() const
+    {
+        if (isHeld())
+            return *held();
+        char chars[s_inline];
+        return std::string(inlineText(chars));
+    }
+    operator std::string() const { return str(); }
+    // The string a value too long for the word is held in; null for a short or empty value.
+    const std::string* held() const noexcept { return isHeld() ? heldString() : nullptr; }
+    bool equals(std::string_view p_text) const
+    {
+        if (isHeld())
+            return *held() == p_text;
+        char chars[s_inline];
+        return inlineText(chars) == p_text;
+    }
+
+private:
+    // The word of a short value: bit 0 set, the length in bits 1-3, the characters from byte 1.
+    // A held string's address has bit 0 clear; an empty value is 0.
+    static constexpr std::size_t s_inline = sizeof(std::uintptr_t) - 1;
+    static constexpr std::uintptr_t s_lengthMask = 7;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    static constexpr bool s_charsInPlace = true;
+#else
+    static constexpr bool s_charsInPlace = false;
+#endif
+
+    static std::uintptr_t packed(std::string_view p_text) noexcept
+    {
+        if (p_text.empty())
+            return 0;
+        std::uintptr_t bits = (static_cast<std::uintptr_t>(p_text.size()) << 1) | 1U;
+        if constexpr (s_charsInPlace) {
+            std::memcpy(reinterpret_cast<char*>(&bits) + 1, p_text.data(), p_text.size());
+            return bits;
+        }
+        for (std::size_t i = 0; i < p_text.size(); ++i)
+            bits |= static_cast<std::uintptr_t>(static_cast<unsigned char>(p_text[i]))
+                    << (8 * (i + 1));
+        return bits;
+    }
+    // The characters of a short value: read in the word itself where its bytes 1 to 7 hold them
+    // in order (a little-endian word), else copied out into p_chars.
+    std::string_view inlineText(char* p_chars) const noexcept
+    {
+        const std::size_t length = static_cast<std::size_t>((m_bits >> 1) & s_lengthMask);
+        if constexpr (s_charsInPlace)
+            return std::string_view(reinterpret_cast<const char*>(&m_bits) + 1, length);
+        for (std::size_t i = 0; i < length; ++i)
+            p_chars[i] = static_cast<char>((m_bits >> (8 * (i + 1))) & 0xFFU);
+        return std::string_view(p_chars, length);
+    }
+    // The word and the address of a held string convert by their bytes.
+    static std::uintptr_t fromHeld(std::string* p_held) noexcept
+    {
+        std::uintptr_t bits = 0;
+        std::memcpy(&bits, &p_held, sizeof bits);
+        return bits;
+    }
+    std::string* heldString() const noexcept
+    {
+        std::string* held = nullptr;
+        std::memcpy(&held, &m_bits, sizeof m_bits);
+        return held;
+    }
+    bool isHeld() const noexcept
+    {
+        return m_bits != 0 && (m_bits & 1U) == 0;
+    }
+    void release() noexcept
+    {
+        if (isHeld())
+            delete heldString();
+        m_bits = 0;
+    }
+
+    static_assert(sizeof(std::string*) == sizeof(std::uintptr_t), "an address fits the word");
+
+    std::uintptr_t m_bits = 0;
+};
+
+inline bool operator==(const VDNRecordValue& p_left, const VDNRecordValue& p_right)
+{
+    return p_left.equals(p_right.str());
+}
+inline bool operator==(const VDNRecordValue& p_left, const std::string& p_right)
+{
+    return p_left.equals(p_right);
+}
+inline bool operator==(const std::string& p_left, const VDNRecordValue& p_right)
+{
+    return p_right.equals(p_left);
+}
+inline bool operator==(const VDNRecordValue& p_left, const char* p_right)
+{
+    return p_left.equals(p_right);
+}
+inline bool operator==(const char* p_left, const VDNRecordValue& p_right)
+{
+    return p_right.equals(p_left);
+}
+inline bool operator!=(const VDNRecordValue& p_left, const VDNRecordValue& p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const VDNRecordValue& p_left, const std::string& p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const std::string& p_left, const VDNRecordValue& p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const VDNRecordValue& p_left, const char* p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const char* p_left, const VDNRecordValue& p_right)
+{
+    return !(p_left == p_right);
+}
+inline std::string operator+(const std::string& p_left, const VDNRecordValue& p_right)
+{
+    return p_left + p_right.str();
+}
+inline std::string operator+(const VDNRecordValue& p_left, const std::string& p_right)
+{
+    return p_left.str() + p_right;
+}
+inline std::string operator+(const char* p_left, const VDNRecordValue& p_right)
+{
+    return p_left + p_right.str();
+}
+inline std::string operator+(const VDNRecordValue& p_left, const char* p_right)
+{
+    return p_left.str() + p_right;
+}
+inline std::ostream& operator<<(std::ostream& p_out, const VDNRecordValue& p_value)
+{
+    return p_out << p_value.str();
+}
+
 // An ordered record of object and parameter changes: the parser fills one while it loads VDN
 // text, the history keeps one per undo step, and a VDNChangeProcessor replays it.
 //
@@ -178,7 +395,7 @@ inline std::ostream& operator<<(std::ostream& p_out, const VDNRecordText& p_text
 class VDNChangeList
 {
 public:
-    enum class Kind
+    enum class Kind : std::uint8_t
     {
         CreateObject,
         DeleteObject,
@@ -188,17 +405,40 @@ public:
     };
 
     // One change. Object records leave name and the values empty; oldValue is used by
-    // ChangeParam only. place is used by CreateObject only: where the object stood among its
-    // siblings when the record is the inverse of its deletion (ObjectDB::getPlace), 0 when the
-    // object goes last.
+    // ChangeParam only (one word in the others). place is used by CreateObject only: where the
+    // object stood among its siblings when the record is the inverse of its deletion
+    // (ObjectDB::getPlace), 0 when the object goes last. Kind and place share one word: a place is
+    // an index among siblings held in memory, far below 2^56 (larger places are cut to their low 56
+    // bits).
     struct Record
     {
-        Kind kind;
+        // The bits of place.
+        static constexpr std::uint64_t s_placeMask = (std::uint64_t{1} << 56) - 1;
+
+        Record() noexcept : kind(Kind::CreateObject), place(0) {}
+
+        Kind kind : 8;
+        std::uint64_t place : 56;
         VDNRecordPath path;
         VDNRecordText name; // shared with the parser's data and the records made from this one
         std::string value;
-        std::string oldValue;
-        std::uint64_t place = 0;
+        VDNRecordValue oldValue;
+
+        // Member by member: reversing a list swaps every record, and a swap through a
+        // temporary record moved each member three times.
+        friend void swap(Record& p_left, Record& p_right) noexcept
+        {
+            const Kind leftKind = p_left.kind;
+            const std::uint64_t leftPlace = p_left.place;
+            p_left.kind = p_right.kind;
+            p_left.place = p_right.place;
+            p_right.kind = leftKind;
+            p_right.place = leftPlace & s_placeMask; // masked only to show that it fits
+            p_left.path.swap(p_right.path);
+            p_left.name.swap(p_right.name);
+            p_left.value.swap(p_right.value);
+            p_left.oldValue.swap(p_right.oldValue);
+        }
     };
 
     // Direction arguments of process().
@@ -301,16 +541,19 @@ private:
     };
     class ReplayScope;
 
+    // Inline (defined in the source, the only place that calls them): a call per record
+    // through the library's symbol table cost more than most of them do.
     template <typename Fill> void appendFilled(Kind p_kind, Fill p_fill);
-    void countDeletion(Kind p_kind);
-    void fillPath(Record& p_record, const std::string& p_path) const;
-    static void fillPath(Record& p_record, const VDNRecordText& p_path);
-    void fillName(Record& p_record, const std::string& p_name);
-    static void fillName(Record& p_record, const VDNRecordText& p_name);
+    inline void countDeletion(Kind p_kind);
+    inline void fillPath(Record& p_record, const std::string& p_path) const;
+    inline static void fillPath(Record& p_record, const VDNRecordText& p_path);
+    inline void fillName(Record& p_record, const std::string& p_name);
+    void fillNameFromEarlier(Record& p_record, const std::string& p_name);
+    inline static void fillName(Record& p_record, const VDNRecordText& p_name);
     template <typename Path, typename Name, typename Value>
     void appendParamRecord(Kind p_kind, const Path& p_path, const Name& p_name, Value&& p_value);
     void growKeepingRecords();
-    static void dispatch(const Record& p_record, VDNChangeProcessor& p_processor);
+    inline static void dispatch(const Record& p_record, VDNChangeProcessor& p_processor);
 
     std::string m_name;
     ChangeListModifierIF* m_modifier;
