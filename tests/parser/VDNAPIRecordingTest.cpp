@@ -238,6 +238,48 @@ TEST_F(VDNAPIRecording, HandlerMayLoadClearDeleteAndUndoTheSameParser)
               recordsOf(api.getVDNChangeList()));
 }
 
+// Changes handed over to the database come back out of the data exactly when they could not be
+// applied, with whatever was mirrored into the data meanwhile; once the journal was reset by
+// something else, the hand-over cannot take them back and says so, leaving the data alone.
+TEST_F(VDNAPIRecording, HandedOverChangesAreTakenBackExactlyUnlessTheJournalWasReset)
+{
+    api.loadVDNData(lines("VIEW: Kept\n  a = 1\n  b = 2\nEND"));
+    api.clearVDNChangeList();
+    const std::vector<std::string> before = api.getExpandedVDN();
+    const auto handOver = [&] {
+        api.loadVDNData(
+            lines("VIEW: Kept\n  a = 5\n  c = 3\n  LEGEND:\n  END\nEND\nVIEW: New\n  n = 1\nEND"));
+        api.deleteObj("/VIEW:Kept/LEGEND");
+        return api.handOverVDNChangeList();
+    };
+    {
+        const VDNChangeList taken = handOver();
+        EXPECT_EQ(6u, taken.size());
+        // What an update mirrors into the data while it runs goes back too.
+        api.applySetParam("/VIEW:Kept", "b", "9", false);
+        api.applyDeleteObject("/VIEW:New", false);
+        ASSERT_TRUE(api.settleHandedOver(false));
+        EXPECT_EQ(before, api.getExpandedVDN());
+        EXPECT_TRUE(api.getVDNChangeList().empty());
+    }
+    {
+        const VDNChangeList taken = handOver();
+        api.clearVDNChangeList(); // a nested text's update committed meanwhile
+        const std::vector<std::string> now = api.getExpandedVDN();
+        EXPECT_FALSE(api.settleHandedOver(false));
+        EXPECT_EQ(now, api.getExpandedVDN());
+    }
+    {
+        api.undo();
+        api.clearVDNChangeList();
+        const VDNChangeList taken = handOver();
+        const std::vector<std::string> applied = api.getExpandedVDN();
+        EXPECT_TRUE(api.settleHandedOver(true));
+        EXPECT_FALSE(api.settleHandedOver(false)); // settled already: nothing to take back
+        EXPECT_EQ(applied, api.getExpandedVDN());
+    }
+}
+
 TEST_F(VDNAPIRecording, HandlerDeletingTheOpenBlockFailsTheLoadCleanly)
 {
     handler.function = [&](const RawAction&) {

@@ -259,18 +259,24 @@ void VDNInterface::replayHistory()
             m_vdnAPI->undo();
             throw;
         }
-        m_vdnAPI->clearVDNChangeList();
+        // As clearVDNChangeList (the mirror recorded nothing), keeping the journal of the
+        // mirrored changes until the database has them.
+        m_vdnAPI->handOverVDNChangeList();
         // Nothing to replay changes nothing; a text that failed for want of an executive must
         // not have its (empty) recovery fail for the same reason.
-        if (p_changes.empty())
+        if (p_changes.empty()) {
+            m_vdnAPI->settleHandedOver(true);
             return;
+        }
         Executive* executive = requireExecutive("parseHistory");
         try {
             executive->update(&p_changes, getHistoryStack()->writeableTop(), m_vdnAPI.get());
         } catch (...) {
-            revertParserData(m_vdnAPI.get(), p_changes);
+            if (!m_vdnAPI->settleHandedOver(false))
+                revertParserData(m_vdnAPI.get(), p_changes);
             throw;
         }
+        m_vdnAPI->settleHandedOver(true);
     };
     m_vdnAPI->undo();
     if (isRecoveryMode(m_undoMode)) {

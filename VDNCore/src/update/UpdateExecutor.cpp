@@ -45,8 +45,9 @@ void UpdateExecutor::applyParserChanges(bool p_noAction)
     requireExecutive(m_executive);
     VDNInterface* interpreter = VDNInterface::instance();
     VDNAPI* api = interpreter->getVDNAPI();
-    VDNChangeList changes(api->takeVDNChangeList());
+    VDNChangeList changes(api->handOverVDNChangeList());
     if (changes.empty()) {
+        api->settleHandedOver(true);
         return;
     }
     try {
@@ -63,9 +64,13 @@ void UpdateExecutor::applyParserChanges(bool p_noAction)
             }
         }
     } catch (...) {
-        revertParserData(api, changes);
+        // The parser's journal takes its data back without allocating; a replay of the records
+        // is the way left when a nested text reset that journal meanwhile.
+        if (!api->settleHandedOver(false))
+            revertParserData(api, changes);
         throw;
     }
+    api->settleHandedOver(true);
     api->recycleVDNChangeList(std::move(changes));
 }
 

@@ -369,6 +369,32 @@ VDNChangeList VDNAPI::takeVDNChangeList()
     return taken;
 }
 
+VDNChangeList VDNAPI::handOverVDNChangeList()
+{
+    VDNChangeList taken = m_changeList.takeRecords();
+    m_handedOver = m_data->setJournalAside();
+    m_changeListAtReset = m_changeList.size();
+    return taken;
+}
+
+bool VDNAPI::settleHandedOver(bool p_applied)
+{
+    if (p_applied) {
+        m_data->dropJournalAside();
+        return true;
+    }
+    try {
+        if (!m_data->revertJournalAside(m_handedOver))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    // As clearVDNChangeList after a revert: the failing load must not take anything back again.
+    m_changeList.clear();
+    m_changeListAtReset = 0;
+    return true;
+}
+
 void VDNAPI::recycleVDNChangeList(VDNChangeList&& p_spent)
 {
     m_changeList.reuseStorage(std::move(p_spent));

@@ -182,6 +182,7 @@ VDNDataTree::VDNDataTree() = default;
 VDNDataTree::~VDNDataTree()
 {
     // Removed subtrees point at nodes of the tree as their old parents; drop them first.
+    dropJournalAside();
     m_journal.clear();
     m_removed.clear();
 }
@@ -531,6 +532,48 @@ void VDNDataTree::resetJournal()
     m_keptNames.clear();
     m_sealed = 0;
     ++m_generation;
+}
+
+void VDNDataTree::swapAside() noexcept
+{
+    m_journal.swap(m_aside.entries);
+    m_removed.swap(m_aside.removed);
+    m_keptValues.swap(m_aside.keptValues);
+    m_keptNames.swap(m_aside.keptNames);
+}
+
+std::size_t VDNDataTree::setJournalAside() noexcept
+{
+    dropJournalAside();
+    swapAside();
+    m_sealed = 0;
+    m_aside.held = true;
+    m_aside.generation = ++m_generation;
+    return m_generation;
+}
+
+void VDNDataTree::dropJournalAside() noexcept
+{
+    m_aside.entries.clear();
+    m_aside.removed.clear();
+    m_aside.keptValues.clear();
+    m_aside.keptNames.clear();
+    m_aside.held = false;
+}
+
+bool VDNDataTree::revertJournalAside(std::size_t p_generation)
+{
+    if (!m_aside.held || m_aside.generation != p_generation || m_generation != p_generation)
+        return false;
+    // The entries since are undone first: the data are then as when the journal was set aside,
+    // which its entries expect.
+    revertJournalTo(0);
+    resetJournal();
+    swapAside();
+    m_aside.held = false;
+    revertJournalTo(0);
+    resetJournal();
+    return true;
 }
 
 void VDNDataTree::revertJournalTo(std::size_t p_size)

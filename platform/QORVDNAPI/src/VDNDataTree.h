@@ -166,6 +166,15 @@ public:
     void resetJournal();
     // Undoes the entries from p_size on, newest first.
     void revertJournalTo(std::size_t p_size);
+    // Resets the journal, keeping what it held apart until dropJournalAside() (or the next
+    // setJournalAside), so that changes handed over to be applied elsewhere can still be taken
+    // back exactly, and without allocating, when that fails. Returns the new generation.
+    std::size_t setJournalAside() noexcept;
+    void dropJournalAside() noexcept;
+    // Undoes the journal since setJournalAside, then the journal set aside, and resets: the data
+    // are as before the changes set aside. Nothing is done, and false returned, when the journal
+    // was reset or set aside again since (p_generation is what setJournalAside returned).
+    bool revertJournalAside(std::size_t p_generation);
 
     // Bumped whenever a node leaves the data, so cached node pointers can be checked.
     std::size_t removalCount() const { return m_removals; }
@@ -244,6 +253,18 @@ private:
     std::deque<VDNRecordText> m_keptNames;
     std::size_t m_generation = 0;
     std::size_t m_sealed = 0; // entries below it are never extended (markJournal)
+    // The journal set aside, with the generation that began then.
+    struct AsideJournal
+    {
+        std::deque<JournalEntry> entries;
+        Node::Children removed;
+        std::deque<std::string> keptValues;
+        std::deque<VDNRecordText> keptNames;
+        std::size_t generation = 0;
+        bool held = false;
+    };
+    void swapAside() noexcept;
+    AsideJournal m_aside;
     std::size_t m_removals = 0;
     Node* m_recent = nullptr; // findRecent's node, valid while m_removals == m_recentRemovals
     std::size_t m_recentRemovals = 0;

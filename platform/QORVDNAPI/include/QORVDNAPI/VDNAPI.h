@@ -99,6 +99,14 @@ public:
     void clearVDNChangeList();
     // The change list as it is, moved out, followed by clearVDNChangeList().
     VDNChangeList takeVDNChangeList();
+    // takeVDNChangeList for changes that are handed over to be applied elsewhere (the database):
+    // the data's journal of them is kept apart until settleHandedOver says whether they were
+    // applied. When they were not, the data take them back exactly, as the journal has them,
+    // which needs no memory (a replay of their inverses would, just when memory may have run
+    // out). false when that could not be done: the journal was reset since (a nested text's
+    // clear, take or undo) or taking them back failed; the caller then reverts them itself.
+    VDNChangeList handOverVDNChangeList();
+    bool settleHandedOver(bool p_applied);
     // Hands back a list that takeVDNChangeList gave, once replayed: its storage serves the next
     // records (an update after every block would otherwise regrow the list each time).
     void recycleVDNChangeList(VDNChangeList&& p_spent);
@@ -171,6 +179,7 @@ private:
     VDNChangeList m_changeList;
     std::size_t m_changeListAtReset = 0; // change-list size at the last journal reset
     std::size_t m_undos = 0;             // undo() calls, so a running load sees one happened
+    std::size_t m_handedOver = 0;        // the journal generation handOverVDNChangeList began
     bool m_recording = false;
     bool m_validation = false;
     bool m_dataValidated = true;
