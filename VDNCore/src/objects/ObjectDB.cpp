@@ -432,6 +432,9 @@ ObjectHolder* ObjectDB::findParentHolder(const std::string& p_path) const
 
 // findParentHolder for a path in normal form: the parent's path is then a prefix of it, in
 // normal form itself unless it ends in a blank, and is looked up without being copied out.
+// Siblings are added one after the other, so the parent is nearly always the holder found last:
+// a normal path filed as given is filed under its own text, which is what the search would
+// compare.
 ObjectHolder* ObjectDB::findParentHolderOfNormalPath(const std::string& p_path) const
 {
     const std::string::size_type lastSlash = p_path.rfind('/');
@@ -441,7 +444,12 @@ ObjectHolder* ObjectDB::findParentHolderOfNormalPath(const std::string& p_path) 
     if (StringUtilities::isWhitespace(p_path[lastSlash - 1])) {
         return findParentHolder(p_path);
     }
-    return findIndexEntry(std::string_view(p_path.data(), lastSlash));
+    const std::string_view parent(p_path.data(), lastSlash);
+    if (m_lastHolder != nullptr && m_lastHolder->m_indexKeyNormal &&
+        m_lastHolder->m_indexPath == parent) {
+        return m_lastHolder;
+    }
+    return findIndexEntry(parent);
 }
 
 // --- adding ---------------------------------------------------------------------------------
