@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor
@@ -91,7 +92,10 @@ private:
     void updateChangedObjects(ObjectDB* p_db, bool p_markRunning);
     void drainChangedObjects(ObjectDB* p_db);
     void appendToChangedObjects(std::set<std::string>&& p_paths);
-    void appendToChangedObjects(std::vector<TouchedObject>& p_touched);
+    void appendToChangedObjects(const std::vector<TouchedObject>& p_touched,
+                                const std::string& p_text);
+    void appendChangedObject(std::string_view p_path, VDNObject* p_object, std::uint64_t p_epoch);
+    void releaseChangedPaths();
     void resetChangeProcessing();
     struct ApplyState;
     void applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api);
@@ -99,17 +103,20 @@ private:
                           VDNAPI* p_api);
     void forceUpdateObject(const std::string& p_name);
 
-    // A queued object: its path, and the object as the updater knew it with the database's
-    // lookup epoch then (null when it knew none): the pass takes it without a lookup while the
-    // epoch is the same (ObjectDB::getLookupEpoch).
+    // A queued object: where its path stands in m_changedPaths, and the object as the updater
+    // knew it with the database's lookup epoch then (null when it knew none): the pass takes it
+    // without a lookup while the epoch is the same (ObjectDB::getLookupEpoch).
     struct ChangedObject
     {
-        std::string path;
+        std::size_t pathAt = 0;
+        std::size_t pathSize = 0;
         VDNObject* object = nullptr;
         std::uint64_t epoch = 0;
     };
 
     std::deque<ChangedObject> m_changedObjects;
+    // The paths of the queued objects, one after the other; emptied with the queue.
+    std::string m_changedPaths;
     bool m_passRunning;
     int m_reentrantCount;
     VDNChangeList* m_currentOutput;

@@ -105,9 +105,10 @@ struct Executive::ApplyState
 
 // A copy starts without the kept state: it is storage, not part of the executive's value.
 Executive::Executive(const Executive& p_other)
-    : m_changedObjects(p_other.m_changedObjects), m_passRunning(p_other.m_passRunning),
-      m_reentrantCount(p_other.m_reentrantCount), m_currentOutput(p_other.m_currentOutput),
-      m_actionRegistry(p_other.m_actionRegistry), m_invocator(p_other.m_invocator)
+    : m_changedObjects(p_other.m_changedObjects), m_changedPaths(p_other.m_changedPaths),
+      m_passRunning(p_other.m_passRunning), m_reentrantCount(p_other.m_reentrantCount),
+      m_currentOutput(p_other.m_currentOutput), m_actionRegistry(p_other.m_actionRegistry),
+      m_invocator(p_other.m_invocator)
 {
 }
 
@@ -115,6 +116,7 @@ Executive& Executive::operator=(const Executive& p_other)
 {
     if (this != &p_other) {
         m_changedObjects = p_other.m_changedObjects;
+        m_changedPaths = p_other.m_changedPaths;
         m_passRunning = p_other.m_passRunning;
         m_reentrantCount = p_other.m_reentrantCount;
         m_currentOutput = p_other.m_currentOutput;
@@ -224,7 +226,9 @@ void Executive::applyChangesWith(ApplyState& p_state, const VDNChangeList* p_cha
         }
     }
     processor.handOverTouchedObjects(
-        [this](std::vector<TouchedObject>& p_touched) { appendToChangedObjects(p_touched); });
+        [this](const std::vector<TouchedObject>& p_touched, const std::string& p_text) {
+            appendToChangedObjects(p_touched, p_text);
+        });
     if (dependents == nullptr)
         return;
 
@@ -340,42 +344,68 @@ void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
 }
 
 // Objects queued by nested updates while this loop runs are processed by it too; an object
-// deleted since it was queued is skipped.
+// deleted since it was queued is skipped. The paths go with the queue's last entry, so a path
+// that is to be looked up is copied out first.
 void Executive::drainChangedObjects(ObjectDB* p_db)
 {
     while (!m_changedObjects.empty()) {
-        const ChangedObject changed = std::move(m_changedObjects.front());
+        const ChangedObject changed = m_changedObjects.front();
+        const bool known = changed.object != nullptr && changed.epoch == ObjectDB::getLookupEpoch();
+        const std::string path =
+            known ? std::string() : m_changedPaths.substr(changed.pathAt, changed.pathSize);
         m_changedObjects.pop_front();
-        VDNObject* object = changed.object != nullptr && changed.epoch == ObjectDB::getLookupEpoch()
-                                ? changed.object
-                                : p_db->getObjectByPath(changed.path);
+        if (m_changedObjects.empty())
+            releaseChangedPaths();
+        VDNObject* object = known ? changed.object : p_db->getObjectByPath(path);
         if (object != nullptr) {
             object->update();
         }
     }
 }
 
-// The paths are moved out of their nodes, in order: one copy fewer per touched object.
-void Executive::appendToChangedObjects(std::set<std::string>&& p_paths)
+// Emptied with the queue; a very large text (a million objects queued at once) is freed, not
+// kept for the next pass.
+void Executive::releaseChangedPaths()
 {
-    while (!p_paths.empty())
-        m_changedObjects.push_back(
-            ChangedObject{std::move(p_paths.extract(p_paths.begin()).value()), nullptr, 0});
+    constexpr std::size_t keptCapacity = 1 << 16;
+    if (m_changedPaths.capacity() > keptCapacity)
+        std::string().swap(m_changedPaths);
+    else
+        m_changedPaths.clear();
 }
 
-// The same for objects in path order, each once, with the handles the updater had; their paths
-// are moved out.
-void Executive::appendToChangedObjects(std::vector<TouchedObject>& p_touched)
+void Executive::appendChangedObject(std::string_view p_path, VDNObject* p_object,
+                                    std::uint64_t p_epoch)
 {
-    for (TouchedObject& touched : p_touched)
-        m_changedObjects.push_back(
-            ChangedObject{std::move(touched.path), touched.handle.object, touched.handle.epoch});
+    const std::size_t at = m_changedPaths.size();
+    m_changedPaths.append(p_path);
+    try {
+        m_changedObjects.push_back(ChangedObject{at, p_path.size(), p_object, p_epoch});
+    } catch (...) {
+        m_changedPaths.resize(at);
+        throw;
+    }
+}
+
+void Executive::appendToChangedObjects(std::set<std::string>&& p_paths)
+{
+    for (const std::string& path : p_paths)
+        appendChangedObject(path, nullptr, 0);
+}
+
+// The same for objects in path order, each once, with the handles the updater had.
+void Executive::appendToChangedObjects(const std::vector<TouchedObject>& p_touched,
+                                       const std::string& p_text)
+{
+    for (const TouchedObject& touched : p_touched)
+        appendChangedObject(touched.pathIn(p_text), touched.handle.object, touched.handle.epoch);
 }
 
 void Executive::resetChangeProcessing()
 {
     m_passRunning = false;
     std::deque<ChangedObject>().swap(m_changedObjects);
+    std::string().swap(m_changedPaths);
     m_currentOutput = nullptr;
 }
 
