@@ -137,6 +137,26 @@ TEST_F(ObjectDBTest, AFailedAddLeavesTheDatabaseAndTheObjectAsTheyWere)
     EXPECT_EQ(object.release(), db()->getObjectByPath("/VIEW:v"));
 }
 
+// An object is nearly always looked for just before it is added; what that lookup missed must
+// not outlive a filing, a removal or another normalisation of the path.
+TEST_F(ObjectDBTest, APathALookupMissedIsRefusedOnceAnObjectIsFiledThere)
+{
+    EXPECT_EQ(nullptr, db()->getObjectByPath("/VIEW:v"));
+    addObject("", "VIEW", "v");
+    std::unique_ptr<TestObject> second = makeObject("", "VIEW", "v");
+    EXPECT_EQ("VDNObject 'v' (path '/VIEW:v') already exists.",
+              errorOf([&] { db()->addObject(second.get()); }, "ObjectDB", "addObject"));
+
+    db()->deleteObject("/VIEW:v");
+    EXPECT_EQ(nullptr, db()->getObjectByPath("/VIEW:v"));
+    db()->addObject(second.get());
+    EXPECT_EQ(second.release(), db()->getObjectByPath("/VIEW:v"));
+    std::unique_ptr<TestObject> third = makeObject("", "VIEW", "v");
+    EXPECT_EQ("VDNObject 'v' (path '/VIEW:v') already exists.",
+              errorOf([&] { db()->addObject(third.get()); }, "ObjectDB", "addObject"));
+    EXPECT_EQ(1, db()->getSize());
+}
+
 TEST_F(ObjectDBTest, TheListenerHearsAdditionsParameterChangesAndDeletions)
 {
     RecordingListener listener;

@@ -194,6 +194,7 @@ private:
     ObjectHolder* findIndexEntry(std::string_view p_key, std::size_t p_hash) const;
     ObjectHolder* findInChain(std::string_view p_key, std::size_t p_hash) const;
     ObjectHolder* findAsGiven(const std::string& p_path, bool& p_absent) const;
+    bool isLastMissed(const std::string& p_path) const;
     void insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal,
                           std::size_t p_hash);
     void eraseIndexEntry(ObjectHolder* p_holder);
@@ -235,6 +236,18 @@ private:
     // the index or the path normalisation changes.
     mutable std::string m_lastPath;
     mutable ObjectHolder* m_lastHolder = nullptr;
+    // The path in normal form a lookup as given found last not to be filed, with its hash, and
+    // the lookup epoch and count of filings then: while both stay, the path is still not filed
+    // and is its own normal form (an object is nearly always looked for just before it is added).
+    struct MissedPath
+    {
+        std::string path;
+        std::size_t hash = 0;
+        std::uint64_t epoch = 0;
+        std::uint64_t filings = 0;
+        bool valid = false;
+    };
+    mutable MissedPath m_lastMissed;
     // The holder filed last (null when none, or when an entry left the index since): objects are
     // added in the order of their text, so a new path nearly always sorts right after it.
     ObjectHolder* m_lastFiled = nullptr;

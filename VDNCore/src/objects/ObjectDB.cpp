@@ -307,12 +307,30 @@ ObjectHolder* ObjectDB::findAsGiven(const std::string& p_path, bool& p_absent) c
     if (m_pathNormaliseFun != &identityPath) {
         return nullptr;
     }
-    ObjectHolder* holder = findIndexEntry(p_path);
+    const std::size_t hash = std::hash<std::string_view>()(p_path);
+    ObjectHolder* holder = findIndexEntry(p_path, hash);
     if (holder != nullptr) {
         return holder->m_indexKeyNormal ? holder : nullptr;
     }
     p_absent = StringUtilities::isSimplifiedPath(p_path);
+    if (p_absent) {
+        m_lastMissed.valid = false; // the assignment may fail
+        m_lastMissed.path = p_path;
+        m_lastMissed.hash = hash;
+        m_lastMissed.epoch = s_lookupEpoch;
+        m_lastMissed.filings = m_filings;
+        m_lastMissed.valid = true;
+    }
     return nullptr;
+}
+
+// Whether the path is the one findAsGiven found last not to be filed, which nothing was filed
+// under since, in the same normalisation.
+bool ObjectDB::isLastMissed(const std::string& p_path) const
+{
+    return m_lastMissed.valid && m_lastMissed.epoch == s_lookupEpoch &&
+           m_lastMissed.filings == m_filings && m_pathNormaliseFun == &identityPath &&
+           m_lastMissed.path == p_path;
 }
 
 // The lookup proper, inlined into both (the one by key is on the road of every lookup).
@@ -487,14 +505,21 @@ ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object, bool& p_keyNor
     if (p_object->getPath().empty()) {
         throwInvalidObject("path");
     }
-    // The duplicate test and the parent's lookup share one normalisation of the path.
+    // The duplicate test and the parent's lookup share one normalisation of the path; a path a
+    // lookup has just missed is known to be in normal form and free.
     const std::string& path = p_object->getPath();
     std::string storage;
-    const std::string& key = indexKey(path, storage);
-    p_keyNormal = &key == &path;
-    p_hash = std::hash<std::string_view>()(path);
-    const bool duplicate =
-        p_keyNormal && path[0] == '/' ? findIndexEntry(path, p_hash) != nullptr : hasObjectKey(key);
+    bool duplicate = false;
+    if (path[0] == '/' && isLastMissed(path)) {
+        p_keyNormal = true;
+        p_hash = m_lastMissed.hash;
+    } else {
+        const std::string& key = indexKey(path, storage);
+        p_keyNormal = &key == &path;
+        p_hash = std::hash<std::string_view>()(path);
+        duplicate = p_keyNormal && path[0] == '/' ? findIndexEntry(path, p_hash) != nullptr
+                                                  : hasObjectKey(key);
+    }
     if (duplicate) {
         throw data::duplicate(s_className, "addObject",
                               SystemMsg("VDNObject '%1' (path '%2') already exists.")
