@@ -92,10 +92,10 @@ private:
     void updateChangedObjects(ObjectDB* p_db, bool p_markRunning);
     void drainChangedObjects(ObjectDB* p_db);
     void appendToChangedObjects(std::set<std::string>&& p_paths);
-    void appendToChangedObjects(const std::vector<TouchedObject>& p_touched,
-                                const std::string& p_text);
+    void appendToChangedObjects(std::vector<TouchedObject>& p_touched, std::string& p_text);
+    bool hasChangedObjects() const;
     void appendChangedObject(std::string_view p_path, VDNObject* p_object, std::uint64_t p_epoch);
-    void releaseChangedPaths();
+    void releaseChangedObjects();
     void resetChangeProcessing();
     struct ApplyState;
     void applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api);
@@ -103,19 +103,12 @@ private:
                           VDNAPI* p_api);
     void forceUpdateObject(const std::string& p_name);
 
-    // A queued object: where its path stands in m_changedPaths, and the object as the updater
-    // knew it with the database's lookup epoch then (null when it knew none): the pass takes it
-    // without a lookup while the epoch is the same (ObjectDB::getLookupEpoch).
-    struct ChangedObject
-    {
-        std::size_t pathAt = 0;
-        std::size_t pathSize = 0;
-        VDNObject* object = nullptr;
-        std::uint64_t epoch = 0;
-    };
-
-    std::deque<ChangedObject> m_changedObjects;
-    // The paths of the queued objects, one after the other; emptied with the queue.
+    // The queued objects from m_changedHead on: where each one's path stands in m_changedPaths,
+    // and the object as the updater knew it with the database's lookup epoch then (no handle
+    // when it knew none): the pass takes it without a lookup while the epoch is the same
+    // (ObjectDB::getLookupEpoch). An empty queue takes an update's touched objects as they are.
+    std::vector<TouchedObject> m_changedObjects;
+    std::size_t m_changedHead = 0;
     std::string m_changedPaths;
     bool m_passRunning;
     int m_reentrantCount;

@@ -105,10 +105,10 @@ struct Executive::ApplyState
 
 // A copy starts without the kept state: it is storage, not part of the executive's value.
 Executive::Executive(const Executive& p_other)
-    : m_changedObjects(p_other.m_changedObjects), m_changedPaths(p_other.m_changedPaths),
-      m_passRunning(p_other.m_passRunning), m_reentrantCount(p_other.m_reentrantCount),
-      m_currentOutput(p_other.m_currentOutput), m_actionRegistry(p_other.m_actionRegistry),
-      m_invocator(p_other.m_invocator)
+    : m_changedObjects(p_other.m_changedObjects), m_changedHead(p_other.m_changedHead),
+      m_changedPaths(p_other.m_changedPaths), m_passRunning(p_other.m_passRunning),
+      m_reentrantCount(p_other.m_reentrantCount), m_currentOutput(p_other.m_currentOutput),
+      m_actionRegistry(p_other.m_actionRegistry), m_invocator(p_other.m_invocator)
 {
 }
 
@@ -116,6 +116,7 @@ Executive& Executive::operator=(const Executive& p_other)
 {
     if (this != &p_other) {
         m_changedObjects = p_other.m_changedObjects;
+        m_changedHead = p_other.m_changedHead;
         m_changedPaths = p_other.m_changedPaths;
         m_passRunning = p_other.m_passRunning;
         m_reentrantCount = p_other.m_reentrantCount;
@@ -152,7 +153,7 @@ void Executive::doAction(const RawAction& p_action)
 
 void Executive::update(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api)
 {
-    if (p_changes->empty() && m_changedObjects.empty()) {
+    if (p_changes->empty() && !hasChangedObjects()) {
         return;
     }
     const bool busy = inObjectUpdate();
@@ -226,7 +227,7 @@ void Executive::applyChangesWith(ApplyState& p_state, const VDNChangeList* p_cha
         }
     }
     processor.handOverTouchedObjects(
-        [this](const std::vector<TouchedObject>& p_touched, const std::string& p_text) {
+        [this](std::vector<TouchedObject>& p_touched, std::string& p_text) {
             appendToChangedObjects(p_touched, p_text);
         });
     if (dependents == nullptr)
@@ -240,7 +241,7 @@ void Executive::applyChangesWith(ApplyState& p_state, const VDNChangeList* p_cha
 
 void Executive::updateNoAction(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI*)
 {
-    if (p_changes->empty() && m_changedObjects.empty()) {
+    if (p_changes->empty() && !hasChangedObjects()) {
         return;
     }
     try {
@@ -321,7 +322,7 @@ void Executive::clearReentrantObjectUpdateMode()
 
 bool Executive::inObjectUpdate() const
 {
-    return m_reentrantCount != 0 || !m_changedObjects.empty();
+    return m_reentrantCount != 0 || hasChangedObjects();
 }
 
 void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
@@ -343,35 +344,45 @@ void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
     notifyObservers(VDN_MODIFY_END);
 }
 
+bool Executive::hasChangedObjects() const
+{
+    return m_changedHead != m_changedObjects.size();
+}
+
 // Objects queued by nested updates while this loop runs are processed by it too; an object
 // deleted since it was queued is skipped. The paths go with the queue's last entry, so a path
 // that is to be looked up is copied out first.
 void Executive::drainChangedObjects(ObjectDB* p_db)
 {
-    while (!m_changedObjects.empty()) {
-        const ChangedObject changed = m_changedObjects.front();
-        const bool known = changed.object != nullptr && changed.epoch == ObjectDB::getLookupEpoch();
+    while (hasChangedObjects()) {
+        const TouchedObject changed = m_changedObjects[m_changedHead];
+        const DBUpdater::Handle& handle = changed.handle;
+        const bool known = handle.object != nullptr && handle.epoch == ObjectDB::getLookupEpoch();
         const std::string path =
-            known ? std::string() : m_changedPaths.substr(changed.pathAt, changed.pathSize);
-        m_changedObjects.pop_front();
-        if (m_changedObjects.empty())
-            releaseChangedPaths();
-        VDNObject* object = known ? changed.object : p_db->getObjectByPath(path);
+            known ? std::string() : std::string(changed.pathIn(m_changedPaths));
+        if (++m_changedHead == m_changedObjects.size())
+            releaseChangedObjects();
+        VDNObject* object = known ? handle.object : p_db->getObjectByPath(path);
         if (object != nullptr) {
             object->update();
         }
     }
 }
 
-// Emptied with the queue; a very large text (a million objects queued at once) is freed, not
+// Emptied with the queue; very large storage (a million objects queued at once) is freed, not
 // kept for the next pass.
-void Executive::releaseChangedPaths()
+void Executive::releaseChangedObjects()
 {
-    constexpr std::size_t keptCapacity = 1 << 16;
-    if (m_changedPaths.capacity() > keptCapacity)
+    constexpr std::size_t keptEntries = 4096;
+    if (m_changedObjects.capacity() > keptEntries)
+        std::vector<TouchedObject>().swap(m_changedObjects);
+    else
+        m_changedObjects.clear();
+    if (m_changedPaths.capacity() > keptEntries * 64)
         std::string().swap(m_changedPaths);
     else
         m_changedPaths.clear();
+    m_changedHead = 0;
 }
 
 void Executive::appendChangedObject(std::string_view p_path, VDNObject* p_object,
@@ -380,7 +391,8 @@ void Executive::appendChangedObject(std::string_view p_path, VDNObject* p_object
     const std::size_t at = m_changedPaths.size();
     m_changedPaths.append(p_path);
     try {
-        m_changedObjects.push_back(ChangedObject{at, p_path.size(), p_object, p_epoch});
+        m_changedObjects.push_back(
+            TouchedObject{at, p_path.size(), DBUpdater::Handle{p_object, p_epoch}});
     } catch (...) {
         m_changedPaths.resize(at);
         throw;
@@ -393,10 +405,16 @@ void Executive::appendToChangedObjects(std::set<std::string>&& p_paths)
         appendChangedObject(path, nullptr, 0);
 }
 
-// The same for objects in path order, each once, with the handles the updater had.
-void Executive::appendToChangedObjects(const std::vector<TouchedObject>& p_touched,
-                                       const std::string& p_text)
+// The same for objects in path order, each once, with the handles the updater had. An empty
+// queue swaps its storage for theirs (the update's own storage comes back to it emptied).
+void Executive::appendToChangedObjects(std::vector<TouchedObject>& p_touched, std::string& p_text)
 {
+    if (!hasChangedObjects()) {
+        m_changedObjects.swap(p_touched);
+        m_changedPaths.swap(p_text);
+        m_changedHead = 0;
+        return;
+    }
     for (const TouchedObject& touched : p_touched)
         appendChangedObject(touched.pathIn(p_text), touched.handle.object, touched.handle.epoch);
 }
@@ -404,8 +422,9 @@ void Executive::appendToChangedObjects(const std::vector<TouchedObject>& p_touch
 void Executive::resetChangeProcessing()
 {
     m_passRunning = false;
-    std::deque<ChangedObject>().swap(m_changedObjects);
+    std::vector<TouchedObject>().swap(m_changedObjects);
     std::string().swap(m_changedPaths);
+    m_changedHead = 0;
     m_currentOutput = nullptr;
 }
 

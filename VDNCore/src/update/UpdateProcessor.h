@@ -77,12 +77,12 @@ public:
     std::set<std::string> getTouchedPaths() const;
     std::vector<std::string> takeTouchedPaths();
     // Sorts the touched objects in place, each once, and hands them to p_take with the text
-    // their paths stand in; the processor is done with them (their storage stays for restart).
+    // their paths stand in; p_take may take both or swap them for storage of its own, which the
+    // processor empties and keeps for restart.
     template <typename Take> void handOverTouchedObjects(Take p_take)
     {
         sortTouched();
-        p_take(static_cast<const std::vector<TouchedObject>&>(m_touched),
-               static_cast<const std::string&>(m_touchedText));
+        p_take(m_touched, m_touchedText);
         clearTouched();
     }
 
