@@ -41,14 +41,21 @@ struct OfOneType
 struct ChildLink
 {
     VDNObject* child = nullptr;
-    std::size_t nameHash = 0;
     ChildLink* nextByName = nullptr; // in the same bucket of the name index
     std::uint64_t order = 0;
     OfOneType* ofType = nullptr; // null while the child is not held
     ChildLink* prevOfType = nullptr;
     ChildLink* nextOfType = nullptr;
+    // The low half of the name's hash, which chooses the chain and is compared first: it
+    // shares its word with the flag, so that a holder fits the next smaller heap block.
+    std::uint32_t nameHash = 0;
     bool apart = false; // kept by the parent (added without a holder)
 };
+
+std::uint32_t hashOfName(std::string_view p_name)
+{
+    return static_cast<std::uint32_t>(std::hash<std::string_view>()(p_name));
+}
 
 // The holder of the database. Hosts keep very many children under one parent and delete them
 // one by one, so no child operation scans the children: the name index is a hash of the
@@ -107,7 +114,7 @@ public:
             return children;
         }
         const std::string_view name(p_name);
-        const std::size_t hash = std::hash<std::string_view>()(name);
+        const std::uint32_t hash = hashOfName(name);
         std::vector<const ChildLink*> named;
         for (const ChildLink* link = m_children->nameBuckets[bucketOf(hash)]; link != nullptr;
              link = link->nextByName) {
@@ -282,7 +289,7 @@ private:
         insertBefore(ofType, order == children.nextOrder ? nullptr : seek(ofType, order), p_link);
         p_link.ofType = &ofType;
         p_link.order = order;
-        p_link.nameHash = std::hash<std::string_view>()(p_link.child->getName());
+        p_link.nameHash = hashOfName(p_link.child->getName());
         ChildLink*& bucket = children.nameBuckets[bucketOf(p_link.nameHash)];
         p_link.nextByName = bucket;
         bucket = &p_link;
@@ -346,7 +353,7 @@ private:
         return at;
     }
 
-    std::size_t bucketOf(std::size_t p_hash) const
+    std::size_t bucketOf(std::uint32_t p_hash) const
     {
         return p_hash & (m_children->nameBuckets.size() - 1);
     }
