@@ -181,6 +181,9 @@ public:
     std::string getState(const std::vector<std::string>& p_names) const;
 
 private:
+    // The updater of the change lists asks whether the path it creates an object at is the one
+    // a lookup has just missed (isLastMissed), which tells it that the path is in normal form.
+    friend class ObjectDBUpdater;
     // The holders in path order. Each holder keeps its own path, its node here and its link in
     // the hash by path (m_pathBuckets), so an object costs the index one node.
     using PathIndex = std::set<ObjectHolder*, ObjectHolderPathLess>;
