@@ -51,7 +51,7 @@ void dropDeleted(std::vector<TouchedObject>& p_touched, const std::string& p_tex
                                   std::prev(after)->second > i;
         if (!deletedAfter) {
             if (kept != i)
-                p_touched[kept] = std::move(p_touched[i]);
+                p_touched[kept] = p_touched[i];
             ++kept;
         }
     }
