@@ -229,14 +229,18 @@ TEST_F(ObjectHolderTest, ChildrenPutBackInAnyOrderStandWhereTheyStood)
         std::vector<std::uint64_t> places(objects.size());
         for (std::size_t index : removed) {
             places[index] = m_holder->placeOf(objects[index]);
+            EXPECT_EQ(places[index], m_holder->placeOfHolder(holders[index].get()));
             m_holder->removeChildHolder(holders[index].get());
+            EXPECT_EQ(0U, m_holder->placeOfHolder(holders[index].get()));
         }
         for (std::size_t index : order)
             m_holder->addChildHolder(holders[index].get(), places[index]);
 
         EXPECT_EQ(before, m_holder->getChildObjects());
-        for (std::size_t index = 0; index < objects.size(); ++index)
+        for (std::size_t index = 0; index < objects.size(); ++index) {
             EXPECT_EQ(index + 1, m_holder->placeOf(objects[index])) << index;
+            EXPECT_EQ(index + 1, m_holder->placeOfHolder(holders[index].get())) << index;
+        }
         holders.clear();
     }
 }

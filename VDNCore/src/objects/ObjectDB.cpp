@@ -547,7 +547,7 @@ std::uint64_t ObjectDB::getPlace(const std::string& p_path) const
 {
     const ObjectHolder* holder = findObjectHolder(p_path);
     const ObjectHolder* parent = holder != nullptr ? holder->getParentHolder() : nullptr;
-    return parent != nullptr ? parent->placeOf(holder->getObject()) : 0;
+    return parent != nullptr ? parent->placeOfHolder(holder) : 0;
 }
 
 void ObjectDB::addObject(VDNObject* p_object, std::uint64_t p_place)

@@ -195,6 +195,18 @@ public:
         return link == nullptr ? 0 : link->order + 1;
     }
 
+    // A holder held by its own link answers at once; any other is asked about by its object.
+    std::uint64_t placeOfHolder(const ObjectHolder* p_child) const override
+    {
+        const auto* holder = static_cast<const ObjectHolderImpl*>(p_child);
+        if (holder->m_parent == this && holder->m_own.ofType != nullptr &&
+            holder->m_own.child == holder->m_object &&
+            holder->m_object->getParentChildInfo() == holder) {
+            return holder->m_own.order + 1;
+        }
+        return placeOf(holder->m_object);
+    }
+
     // The child is found by identity; its index entries are those made when it was added (under
     // the name and type it had then), so the two indexes always stay in step.
     void removeChildHolder(ObjectHolder* p_child) override

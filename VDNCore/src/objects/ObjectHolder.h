@@ -38,6 +38,8 @@ public:
     virtual void addChildHolder(ObjectHolder* p_child, std::uint64_t p_place) = 0;
     // The child's place among its siblings (never 0), or 0 when the child is not held.
     virtual std::uint64_t placeOf(const VDNObject* p_child) const = 0;
+    // The same for a child holder made by create with this holder as parent.
+    virtual std::uint64_t placeOfHolder(const ObjectHolder* p_child) const = 0;
     // Throws internal::error when the child is not held.
     virtual void removeChildObject(VDNObject* p_child) = 0;
     // The same for a child added by addChildHolder.
