@@ -137,6 +137,72 @@ TEST_F(ObjectDBTest, AFailedAddLeavesTheDatabaseAndTheObjectAsTheyWere)
     EXPECT_EQ(object.release(), db()->getObjectByPath("/VIEW:v"));
 }
 
+// An object is nearly always looked for just before it is added; what that lookup missed must
+// not outlive a filing, a removal or another normalisation of the path.
+TEST_F(ObjectDBTest, APathALookupMissedIsRefusedOnceAnObjectIsFiledThere)
+{
+    EXPECT_EQ(nullptr, db()->getObjectByPath("/VIEW:v"));
+    addObject("", "VIEW", "v");
+    std::unique_ptr<TestObject> second = makeObject("", "VIEW", "v");
+    EXPECT_EQ("VDNObject 'v' (path '/VIEW:v') already exists.",
+              errorOf([&] { db()->addObject(second.get()); }, "ObjectDB", "addObject"));
+
+    db()->deleteObject("/VIEW:v");
+    EXPECT_EQ(nullptr, db()->getObjectByPath("/VIEW:v"));
+    db()->addObject(second.get());
+    EXPECT_EQ(second.release(), db()->getObjectByPath("/VIEW:v"));
+    std::unique_ptr<TestObject> third = makeObject("", "VIEW", "v");
+    EXPECT_EQ("VDNObject 'v' (path '/VIEW:v') already exists.",
+              errorOf([&] { db()->addObject(third.get()); }, "ObjectDB", "addObject"));
+    EXPECT_EQ(1, db()->getSize());
+}
+
+// Objects filed in every kind of order (next to the one filed last, at either end, anywhere
+// else), some removed again before and after the order is read, some nested: every query in
+// path order, and the destructor, see them all in path order.
+TEST_F(ObjectDBTest, ObjectsFiledInAnyOrderAreListedInPathOrder)
+{
+    const std::vector<std::string> names = {"m", "n", "a", "z", "k", "q", "b", "y",
+                                            "c", "p", "j", "x", "o", "d", "w", "e"};
+    std::set<std::string> expected;
+    for (const std::string& name : names) {
+        addObject("", "VIEW", name);
+        expected.insert("/VIEW:" + name);
+    }
+    // Removed from among those filed out of order and from the list, before the order is read.
+    for (const char* name : {"k", "c", "n", "w", "q", "j", "x"}) {
+        db()->deleteObject(std::string("/VIEW:") + name);
+        expected.erase(std::string("/VIEW:") + name);
+    }
+    const auto inPathOrder = [&expected] {
+        return std::vector<std::string>(expected.begin(), expected.end());
+    };
+    EXPECT_EQ(inPathOrder(), pathsOf(db()->getAllObjects()));
+
+    // After a read, more of both kinds, children among them, and removals again.
+    for (const char* name : {"f", "r", "g"}) {
+        addObject("", "VIEW", name);
+        expected.insert(std::string("/VIEW:") + name);
+    }
+    addObject("/VIEW:b", "LEGEND", "l");
+    addObject("/VIEW:a", "LEGEND", "l");
+    expected.insert("/VIEW:b/LEGEND:l");
+    expected.insert("/VIEW:a/LEGEND:l");
+    for (const char* removed : {"/VIEW:r", "/VIEW:a"}) {
+        const std::string path(removed);
+        db()->deleteObject(path);
+        for (auto at = expected.lower_bound(path); at != expected.end() && at->rfind(path, 0) == 0;)
+            at = expected.erase(at);
+    }
+    EXPECT_EQ(inPathOrder(), pathsOf(db()->getAllObjects()));
+    EXPECT_EQ(static_cast<std::int32_t>(expected.size()), db()->getSize());
+    for (const std::string& path : expected)
+        EXPECT_NE(nullptr, db()->getObjectByPath(path)) << path;
+    // Some left out of order for the destructor, which must free them too.
+    addObject("", "VIEW", "h");
+    addObject("", "VIEW", "i");
+}
+
 TEST_F(ObjectDBTest, TheListenerHearsAdditionsParameterChangesAndDeletions)
 {
     RecordingListener listener;

@@ -208,6 +208,64 @@ TEST_F(ObjectHolderTest, QueriesFollowEveryAdditionRemovalAndPutBack)
     }
 }
 
+// Children of two types taken out from the front, the middle and the end of their lists and put
+// back at their old places in every kind of order: each stands where it stood among the others.
+TEST_F(ObjectHolderTest, ChildrenPutBackInAnyOrderStandWhereTheyStood)
+{
+    const std::vector<std::size_t> removed = {0, 2, 3, 6, 7, 11};
+    const std::vector<std::vector<std::size_t>> putBackOrders = {
+        {0, 2, 3, 6, 7, 11}, {11, 7, 6, 3, 2, 0}, {6, 0, 11, 3, 7, 2}, {3, 6, 2, 7, 0, 11}};
+    for (const auto& order : putBackOrders) {
+        m_holder.reset(ObjectHolder::create(nullptr, m_parentObject.get()));
+        std::vector<TestObject*> objects;
+        std::vector<std::unique_ptr<ObjectHolder, HolderDeleter>> holders;
+        for (std::size_t index = 0; index < 12; ++index) {
+            objects.push_back(child(index % 3 == 0 ? "VIEW" : "CAMERA", "c"));
+            holders.emplace_back(ObjectHolder::create(m_holder.get(), objects.back()));
+            objects.back()->setParentChildInfo(holders.back().get());
+            m_holder->addChildHolder(holders.back().get(), 0);
+        }
+        const std::vector<VDNObject*> before = m_holder->getChildObjects();
+        std::vector<std::uint64_t> places(objects.size());
+        for (std::size_t index : removed) {
+            places[index] = m_holder->placeOf(objects[index]);
+            EXPECT_EQ(places[index], m_holder->placeOfHolder(holders[index].get()));
+            m_holder->removeChildHolder(holders[index].get());
+            EXPECT_EQ(0U, m_holder->placeOfHolder(holders[index].get()));
+        }
+        for (std::size_t index : order)
+            m_holder->addChildHolder(holders[index].get(), places[index]);
+
+        EXPECT_EQ(before, m_holder->getChildObjects());
+        for (std::size_t index = 0; index < objects.size(); ++index) {
+            EXPECT_EQ(index + 1, m_holder->placeOf(objects[index])) << index;
+            EXPECT_EQ(index + 1, m_holder->placeOfHolder(holders[index].get())) << index;
+        }
+        holders.clear();
+    }
+}
+
+// A child given a place another child holds now, even one of another type, is put last.
+TEST_F(ObjectHolderTest, APlaceInUseByAnyTypePutsTheChildLast)
+{
+    TestObject* view = child("VIEW", "a");
+    TestObject* camera = child("CAMERA", "b");
+    TestObject* otherView = child("VIEW", "c");
+    m_holder->addChildObject(view);
+    m_holder->addChildObject(camera);
+    m_holder->addChildObject(otherView);
+    const std::uint64_t viewPlace = m_holder->placeOf(view);
+    m_holder->removeChildObject(view);
+    m_holder->removeChildObject(camera);
+    m_holder->addChildObject(camera, viewPlace);
+    EXPECT_EQ(viewPlace, m_holder->placeOf(camera));
+
+    m_holder->addChildObject(view, viewPlace);
+    EXPECT_EQ(4U, m_holder->placeOf(view));
+    EXPECT_THAT(m_holder->getChildObjectsByType("VIEW"), ElementsAre(otherView, view));
+    EXPECT_THAT(m_holder->getChildObjects(), ElementsAre(camera, otherView, view));
+}
+
 TEST_F(ObjectHolderTest, AChildHolderIsRefusedTwiceAndWhenNotHeld)
 {
     TestObject* view = child("VIEW", "a");

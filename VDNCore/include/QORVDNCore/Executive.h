@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor
@@ -91,7 +92,10 @@ private:
     void updateChangedObjects(ObjectDB* p_db, bool p_markRunning);
     void drainChangedObjects(ObjectDB* p_db);
     void appendToChangedObjects(std::set<std::string>&& p_paths);
-    void appendToChangedObjects(std::vector<TouchedObject>& p_touched);
+    void appendToChangedObjects(std::vector<TouchedObject>& p_touched, std::string& p_text);
+    bool hasChangedObjects() const;
+    void appendChangedObject(std::string_view p_path, VDNObject* p_object, std::uint64_t p_epoch);
+    void releaseChangedObjects();
     void resetChangeProcessing();
     struct ApplyState;
     void applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api);
@@ -99,17 +103,13 @@ private:
                           VDNAPI* p_api);
     void forceUpdateObject(const std::string& p_name);
 
-    // A queued object: its path, and the object as the updater knew it with the database's
-    // lookup epoch then (null when it knew none): the pass takes it without a lookup while the
-    // epoch is the same (ObjectDB::getLookupEpoch).
-    struct ChangedObject
-    {
-        std::string path;
-        VDNObject* object = nullptr;
-        std::uint64_t epoch = 0;
-    };
-
-    std::deque<ChangedObject> m_changedObjects;
+    // The queued objects from m_changedHead on: where each one's path stands in m_changedPaths,
+    // and the object as the updater knew it with the database's lookup epoch then (no handle
+    // when it knew none): the pass takes it without a lookup while the epoch is the same
+    // (ObjectDB::getLookupEpoch). An empty queue takes an update's touched objects as they are.
+    std::vector<TouchedObject> m_changedObjects;
+    std::size_t m_changedHead = 0;
+    std::string m_changedPaths;
     bool m_passRunning;
     int m_reentrantCount;
     VDNChangeList* m_currentOutput;

@@ -181,10 +181,13 @@ public:
     std::string getState(const std::vector<std::string>& p_names) const;
 
 private:
-    // The holders in path order. Each holder keeps its own path, its node here and its link in
-    // the hash by path (m_pathBuckets), so an object costs the index one node.
-    using PathIndex = std::set<ObjectHolder*, ObjectHolderPathLess>;
+    // The updater of the change lists asks whether the path it creates an object at is the one
+    // a lookup has just missed (isLastMissed), which tells it that the path is in normal form.
+    friend class ObjectDBUpdater;
     class ObjectDeletionScope;
+    // The holders in path order, for a range-for (the order made whole first).
+    class OrderedRange;
+    OrderedRange inOrder() const;
 
     ObjectDB();
 
@@ -194,6 +197,11 @@ private:
     ObjectHolder* findIndexEntry(std::string_view p_key, std::size_t p_hash) const;
     ObjectHolder* findInChain(std::string_view p_key, std::size_t p_hash) const;
     ObjectHolder* findAsGiven(const std::string& p_path, bool& p_absent) const;
+    void fileInOrder(ObjectHolder* p_holder);
+    void linkInOrder(ObjectHolder* p_holder, ObjectHolder* p_after) const;
+    void unlinkFromOrder(ObjectHolder* p_holder);
+    void mergeUnordered() const;
+    bool isLastMissed(const std::string& p_path) const;
     void insertIndexEntry(ObjectHolder* p_holder, const std::string& p_path, bool p_keyNormal,
                           std::size_t p_hash);
     void eraseIndexEntry(ObjectHolder* p_holder);
@@ -227,7 +235,18 @@ private:
     static ObjectSearchIF* s_searchIF;
     static std::uint64_t s_lookupEpoch;
 
-    PathIndex m_pathIndex;
+    // The path order: a list chained through the holders, in path order, and the holders filed
+    // since that did not sort next to the one filed last nor at an end (null where one left
+    // since), which join the list when the order is next read. Objects are added in the order
+    // of their text, so nearly every one is linked in its place at once; an ordered query reads
+    // every holder anyway, and pays for putting the others in their places only then. Each
+    // holder keeps its own path, its links here and in the hash by path (m_pathBuckets), so an
+    // object costs the index no allocation of its own.
+    mutable ObjectHolder* m_orderedFirst = nullptr;
+    mutable ObjectHolder* m_orderedLast = nullptr;
+    mutable std::vector<ObjectHolder*> m_unordered;
+    mutable std::size_t m_unorderedGaps = 0;
+    std::size_t m_indexCount = 0;
     // The chains of the hash by path, a power of two of them, at least as many as holders.
     std::vector<ObjectHolder*> m_pathBuckets;
     // The path findObjectHolder found last and its holder (null when none is remembered): the
@@ -235,6 +254,18 @@ private:
     // the index or the path normalisation changes.
     mutable std::string m_lastPath;
     mutable ObjectHolder* m_lastHolder = nullptr;
+    // The path in normal form a lookup as given found last not to be filed, with its hash, and
+    // the lookup epoch and count of filings then: while both stay, the path is still not filed
+    // and is its own normal form (an object is nearly always looked for just before it is added).
+    struct MissedPath
+    {
+        std::string path;
+        std::size_t hash = 0;
+        std::uint64_t epoch = 0;
+        std::uint64_t filings = 0;
+        bool valid = false;
+    };
+    mutable MissedPath m_lastMissed;
     // The holder filed last (null when none, or when an entry left the index since): objects are
     // added in the order of their text, so a new path nearly always sorts right after it.
     ObjectHolder* m_lastFiled = nullptr;

@@ -28,21 +28,52 @@ namespace
 {
 const char* const CLASS_NAME = "DeleteExecutor";
 
-// The paths of the objects the words name, in order; words that find nothing are dropped.
-std::vector<std::string> resolvePaths(const std::vector<std::string>& p_names)
+// The objects to delete: their paths, and the objects themselves, found once.
+struct Targets
+{
+    std::vector<std::string> paths;
+    std::vector<const VDNObject*> objects;
+};
+
+// The objects the words name, in order, without those lying below another of them and without
+// repeats; words that find nothing are dropped. A normalised path that finds its object as
+// given is the object's path and is moved in instead of copied.
+template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
 {
     ObjectDB* db = ObjectDB::instance();
     std::vector<std::string> paths;
-    for (const std::string& name : p_names) {
+    std::vector<const VDNObject*> found;
+    for (Word word = p_begin; word != p_end; ++word) {
+        const std::string& name = *word;
         if (name.empty())
             continue;
-        const VDNObject* found = name[0] == '/'
-                                     ? db->getObjectByPath(PathUtils::normalisePathBwdComp(name))
-                                     : db->getObjectByName(name);
-        if (found != nullptr)
-            paths.push_back(found->getPath());
+        if (name[0] != '/') {
+            if (const VDNObject* object = db->getObjectByName(name)) {
+                paths.push_back(object->getPath());
+                found.push_back(object);
+            }
+            continue;
+        }
+        std::string normal = PathUtils::normalisePathBwdComp(name);
+        if (const VDNObject* object = db->getObjectByPath(normal)) {
+            if (normal == object->getPath())
+                paths.push_back(std::move(normal));
+            else
+                paths.push_back(object->getPath());
+            found.push_back(object);
+        }
     }
-    return PathUtils::filterChildPaths(std::move(paths));
+    Targets targets;
+    targets.paths = PathUtils::filterChildPaths(std::move(paths));
+    // The kept paths are a part of the found ones in their order, and one path is one object.
+    targets.objects.reserve(targets.paths.size());
+    std::size_t next = 0;
+    for (const std::string& path : targets.paths) {
+        while (next < found.size() && found[next]->getPath() != path)
+            ++next;
+        targets.objects.push_back(next < found.size() ? found[next] : db->getObjectByPath(path));
+    }
+    return targets;
 }
 
 const ParamDefinition* firstParameter(const VDNObject& p_object)
@@ -112,15 +143,14 @@ void recordSubtreeDeletion(const VDNObject& p_object, const VDNAPI& p_parser, Sc
 // One change list for all the subtrees, applied through the executive into the current history
 // entry as "> update" applies the parser's records; then the parser's data lose them too,
 // without a record of their own, as the database already has its deletion.
-void deleteObjects(const std::vector<std::string>& p_paths)
+void deleteObjects(const Targets& p_targets)
 {
-    ObjectDB* db = ObjectDB::instance();
     VDNInterface* interpreter = VDNInterface::instance();
     VDNAPI* parser = interpreter->getVDNAPI();
     VDNChangeList deletion("delete");
     Scratch scratch;
-    for (const std::string& path : p_paths)
-        if (const VDNObject* object = db->getObjectByPath(path))
+    for (const VDNObject* object : p_targets.objects)
+        if (object != nullptr)
             recordSubtreeDeletion(*object, *parser, scratch, deletion);
     if (deletion.empty())
         return;
@@ -129,13 +159,28 @@ void deleteObjects(const std::vector<std::string>& p_paths)
         throw internal::error(CLASS_NAME, "invoke", SystemMsg("Pointer to Executive not set."),
                               errtype::error);
     executive->update(&deletion, interpreter->getHistoryStack()->writeableTop(), parser);
-    for (const std::string& path : p_paths)
+    for (const std::string& path : p_targets.paths)
         parser->applyDeleteObject(path, false);
 }
 
 void processFollowUp(const char* p_text)
 {
     VDNCoreAPI::instance()->processVDN(p_text, 1);
+}
+
+// The named objects deleted between the processor's two calls, then the follow-up commands.
+// The processor alone is given the names as a list of their own.
+template <typename Word>
+void deleteNamed(DeletionProcessorIF* p_processor, Word p_begin, Word p_end)
+{
+    if (p_processor)
+        p_processor->deleteBegin(std::vector<std::string>(p_begin, p_end));
+    deleteObjects(resolveTargets(p_begin, p_end));
+    processFollowUp(">update");
+    if (p_processor)
+        p_processor->deleteEnd();
+    processFollowUp(">setViewportView cmd=update");
+    processFollowUp(">autolegend");
 }
 } // namespace
 
@@ -170,21 +215,14 @@ void DeleteExecutor::invoke(const std::vector<std::string>& p_words)
         } catch (...) {
         }
     });
-    deleteNamedObjects(std::vector<std::string>(p_words.begin() + 1, p_words.end()));
+    deleteNamed(m_processor.get(), p_words.begin() + 1, p_words.end());
     endSent = true;
     facade->notify(VDN_DELETE_END);
 }
 
 void DeleteExecutor::deleteNamedObjects(const std::vector<std::string>& p_names)
 {
-    if (m_processor)
-        m_processor->deleteBegin(p_names);
-    deleteObjects(resolvePaths(p_names));
-    processFollowUp(">update");
-    if (m_processor)
-        m_processor->deleteEnd();
-    processFollowUp(">setViewportView cmd=update");
-    processFollowUp(">autolegend");
+    deleteNamed(m_processor.get(), p_names.begin(), p_names.end());
 }
 
 } // namespace qor

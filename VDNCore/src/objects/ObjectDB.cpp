@@ -14,8 +14,10 @@
 #include "QORUtilities/StringUtilities.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <new>
 
 namespace qor
@@ -98,6 +100,40 @@ bool ObjectHolderPathLess::operator()(const ObjectHolder* p_left, const ObjectHo
     return p_left->m_indexPath < p_right->m_indexPath;
 }
 ObjectSearchIF::~ObjectSearchIF() = default;
+
+// The list of the path order from its first holder on.
+class ObjectDB::OrderedRange
+{
+public:
+    class Iterator
+    {
+    public:
+        explicit Iterator(ObjectHolder* p_at) : m_at(p_at) {}
+        ObjectHolder* operator*() const { return m_at; }
+        Iterator& operator++()
+        {
+            m_at = m_at->m_nextOrdered;
+            return *this;
+        }
+        bool operator!=(const Iterator& p_other) const { return m_at != p_other.m_at; }
+
+    private:
+        ObjectHolder* m_at;
+    };
+
+    explicit OrderedRange(ObjectHolder* p_first) : m_first(p_first) {}
+    Iterator begin() const { return Iterator(m_first); }
+    Iterator end() const { return Iterator(nullptr); }
+
+private:
+    ObjectHolder* m_first;
+};
+
+ObjectDB::OrderedRange ObjectDB::inOrder() const
+{
+    mergeUnordered();
+    return OrderedRange(m_orderedFirst);
+}
 
 // Remembers, for one object being deleted, the listener registered when its deletion began and
 // the object's path; on leaving (normally or by an error) it clears the pending flag of whatever
@@ -189,8 +225,8 @@ ObjectDB::ObjectDB() : m_searchCache(std::make_unique<ObjectSearchCache>())
 // parent never meets an object or holder that is already gone. No notification is sent.
 ObjectDB::~ObjectDB()
 {
-    while (!m_pathIndex.empty()) {
-        releaseAtExit(*std::prev(m_pathIndex.end()));
+    for (mergeUnordered(); m_orderedLast != nullptr; mergeUnordered()) {
+        releaseAtExit(m_orderedLast);
     }
     delete m_rootHolder->getObject();
     ObjectHolder::destroy(m_rootHolder);
@@ -224,7 +260,7 @@ VDNObject* ObjectDB::getRoot() const
 
 std::int32_t ObjectDB::getSize() const
 {
-    return static_cast<std::int32_t>(m_pathIndex.size());
+    return static_cast<std::int32_t>(m_indexCount);
 }
 
 void ObjectDB::supportOldStylePaths()
@@ -273,7 +309,7 @@ void ObjectDB::registerChangeNotify(DBChangeNotify* p_listener)
             SystemMsg("Attempt to register DBChangeNotify when one is already registered."),
             errtype::error);
     }
-    for (ObjectHolder* holder : m_pathIndex) {
+    for (ObjectHolder* holder : inOrder()) {
         holder->getObject()->registerObjectChangeNotify(nullptr);
     }
     m_listener = nullptr;
@@ -307,12 +343,30 @@ ObjectHolder* ObjectDB::findAsGiven(const std::string& p_path, bool& p_absent) c
     if (m_pathNormaliseFun != &identityPath) {
         return nullptr;
     }
-    ObjectHolder* holder = findIndexEntry(p_path);
+    const std::size_t hash = std::hash<std::string_view>()(p_path);
+    ObjectHolder* holder = findIndexEntry(p_path, hash);
     if (holder != nullptr) {
         return holder->m_indexKeyNormal ? holder : nullptr;
     }
     p_absent = StringUtilities::isSimplifiedPath(p_path);
+    if (p_absent) {
+        m_lastMissed.valid = false; // the assignment may fail
+        m_lastMissed.path = p_path;
+        m_lastMissed.hash = hash;
+        m_lastMissed.epoch = s_lookupEpoch;
+        m_lastMissed.filings = m_filings;
+        m_lastMissed.valid = true;
+    }
     return nullptr;
+}
+
+// Whether the path is the one findAsGiven found last not to be filed, which nothing was filed
+// under since, in the same normalisation.
+bool ObjectDB::isLastMissed(const std::string& p_path) const
+{
+    return m_lastMissed.valid && m_lastMissed.epoch == s_lookupEpoch &&
+           m_lastMissed.filings == m_filings && m_pathNormaliseFun == &identityPath &&
+           m_lastMissed.path == p_path;
 }
 
 // The lookup proper, inlined into both (the one by key is on the road of every lookup).
@@ -350,15 +404,13 @@ void ObjectDB::insertIndexEntry(ObjectHolder* p_holder, const std::string& p_pat
     p_holder->m_indexPath = p_path;
     p_holder->m_indexKeyNormal = p_keyNormal;
     p_holder->m_indexHash = p_hash;
-    if (m_pathIndex.size() >= m_pathBuckets.size()) {
+    if (m_indexCount >= m_pathBuckets.size()) {
         growPathHash();
     }
-    // Tried first between the holder filed last and its successor; elsewhere it is searched.
-    const PathIndex::iterator hint =
-        m_lastFiled != nullptr ? std::next(m_lastFiled->m_ordered) : m_pathIndex.end();
-    p_holder->m_ordered = m_pathIndex.insert(hint, p_holder);
+    fileInOrder(p_holder);
     m_lastFiled = p_holder;
     ++m_filings;
+    ++m_indexCount;
     ObjectHolder*& bucket = m_pathBuckets[p_holder->m_indexHash & (m_pathBuckets.size() - 1)];
     p_holder->m_nextInBucket = bucket;
     bucket = p_holder;
@@ -375,7 +427,130 @@ void ObjectDB::eraseIndexEntry(ObjectHolder* p_holder)
     }
     *at = p_holder->m_nextInBucket;
     p_holder->m_nextInBucket = nullptr;
-    m_pathIndex.erase(p_holder->m_ordered);
+    unlinkFromOrder(p_holder);
+    --m_indexCount;
+}
+
+// Between the holder filed last and its successor, or at either end of the list, else among the
+// unordered ones; the order is unchanged when this throws.
+void ObjectDB::fileInOrder(ObjectHolder* p_holder)
+{
+    const ObjectHolderPathLess less;
+    ObjectHolder* last = m_lastFiled;
+    if (last != nullptr && !last->m_unordered && less(last, p_holder) &&
+        (last->m_nextOrdered == nullptr || less(p_holder, last->m_nextOrdered))) {
+        linkInOrder(p_holder, last);
+    } else if (m_orderedLast == nullptr || less(m_orderedLast, p_holder)) {
+        linkInOrder(p_holder, m_orderedLast);
+    } else if (less(p_holder, m_orderedFirst)) {
+        linkInOrder(p_holder, nullptr);
+    } else {
+        if (m_unordered.size() >= std::numeric_limits<std::uint32_t>::max()) {
+            mergeUnordered();
+        }
+        m_unordered.push_back(p_holder);
+        p_holder->m_unordered = true;
+        p_holder->m_unorderedAt = static_cast<std::uint32_t>(m_unordered.size() - 1);
+    }
+}
+
+// After p_after, or first when it is null.
+void ObjectDB::linkInOrder(ObjectHolder* p_holder, ObjectHolder* p_after) const
+{
+    ObjectHolder* next = p_after != nullptr ? p_after->m_nextOrdered : m_orderedFirst;
+    p_holder->m_prevOrdered = p_after;
+    p_holder->m_nextOrdered = next;
+    (p_after != nullptr ? p_after->m_nextOrdered : m_orderedFirst) = p_holder;
+    (next != nullptr ? next->m_prevOrdered : m_orderedLast) = p_holder;
+    p_holder->m_unordered = false;
+}
+
+// An unordered holder leaves a gap; the unordered list is closed up once it is half gaps.
+void ObjectDB::unlinkFromOrder(ObjectHolder* p_holder)
+{
+    if (p_holder->m_unordered) {
+        m_unordered[p_holder->m_unorderedAt] = nullptr;
+        p_holder->m_unordered = false;
+        if (++m_unorderedGaps * 2 < m_unordered.size()) {
+            return;
+        }
+        std::size_t kept = 0;
+        for (ObjectHolder* holder : m_unordered) {
+            if (holder != nullptr) {
+                holder->m_unorderedAt = static_cast<std::uint32_t>(kept);
+                m_unordered[kept++] = holder;
+            }
+        }
+        m_unordered.resize(kept);
+        m_unorderedGaps = 0;
+        return;
+    }
+    ObjectHolder* prev = p_holder->m_prevOrdered;
+    ObjectHolder* next = p_holder->m_nextOrdered;
+    (prev != nullptr ? prev->m_nextOrdered : m_orderedFirst) = next;
+    (next != nullptr ? next->m_prevOrdered : m_orderedLast) = prev;
+    p_holder->m_prevOrdered = nullptr;
+    p_holder->m_nextOrdered = nullptr;
+}
+
+namespace
+{
+// Sorts the holders, which come in ascending runs ("Item 9" sorts after "Item 10"): a few runs
+// are merged pairwise, many sorted as a whole.
+void sortHolderRuns(std::vector<ObjectHolder*>& p_holders)
+{
+    constexpr std::size_t fewRuns = 32;
+    const ObjectHolderPathLess less;
+    std::array<std::size_t, fewRuns + 1> bounds{};
+    std::size_t runs = 1;
+    for (std::size_t i = 1; i < p_holders.size(); ++i) {
+        if (less(p_holders[i], p_holders[i - 1])) {
+            if (runs == fewRuns) {
+                std::sort(p_holders.begin(), p_holders.end(), less);
+                return;
+            }
+            bounds[runs++] = i;
+        }
+    }
+    bounds[runs] = p_holders.size();
+    const auto at = [&p_holders](std::size_t p_index) {
+        return p_holders.begin() + static_cast<std::ptrdiff_t>(p_index);
+    };
+    while (runs > 1) {
+        std::size_t merged = 0;
+        for (std::size_t k = 0; k < runs; k += 2) {
+            const std::size_t last = std::min(k + 2, runs);
+            std::inplace_merge(at(bounds[k]), at(bounds[std::min(k + 1, runs)]), at(bounds[last]),
+                               less);
+            bounds[++merged] = bounds[last];
+        }
+        runs = merged;
+    }
+}
+} // namespace
+
+// The unordered holders sorted and merged into the list in one walk.
+void ObjectDB::mergeUnordered() const
+{
+    if (m_unordered.empty()) {
+        return;
+    }
+    const ObjectHolderPathLess less;
+    m_unordered.erase(std::remove(m_unordered.begin(), m_unordered.end(), nullptr),
+                      m_unordered.end());
+    sortHolderRuns(m_unordered);
+    ObjectHolder* after = nullptr;
+    ObjectHolder* next = m_orderedFirst;
+    for (ObjectHolder* holder : m_unordered) {
+        while (next != nullptr && less(next, holder)) {
+            after = next;
+            next = next->m_nextOrdered;
+        }
+        linkInOrder(holder, after);
+        after = holder;
+    }
+    m_unordered.clear();
+    m_unorderedGaps = 0;
 }
 
 // Twice the chains (sixteen at first), the holders spread again by their kept hashes.
@@ -383,10 +558,18 @@ void ObjectDB::growPathHash()
 {
     std::vector<ObjectHolder*> buckets(std::max<std::size_t>(16, 2 * m_pathBuckets.size()));
     const std::size_t mask = buckets.size() - 1;
-    for (ObjectHolder* holder : m_pathIndex) {
-        ObjectHolder*& bucket = buckets[holder->m_indexHash & mask];
-        holder->m_nextInBucket = bucket;
-        bucket = holder;
+    const auto spread = [&buckets, mask](ObjectHolder* p_holder) {
+        ObjectHolder*& bucket = buckets[p_holder->m_indexHash & mask];
+        p_holder->m_nextInBucket = bucket;
+        bucket = p_holder;
+    };
+    for (ObjectHolder* holder = m_orderedFirst; holder != nullptr; holder = holder->m_nextOrdered) {
+        spread(holder);
+    }
+    for (ObjectHolder* holder : m_unordered) {
+        if (holder != nullptr) {
+            spread(holder);
+        }
     }
     m_pathBuckets.swap(buckets);
 }
@@ -432,6 +615,9 @@ ObjectHolder* ObjectDB::findParentHolder(const std::string& p_path) const
 
 // findParentHolder for a path in normal form: the parent's path is then a prefix of it, in
 // normal form itself unless it ends in a blank, and is looked up without being copied out.
+// Siblings are added one after the other, so the parent is nearly always the holder found last:
+// a normal path filed as given is filed under its own text, which is what the search would
+// compare.
 ObjectHolder* ObjectDB::findParentHolderOfNormalPath(const std::string& p_path) const
 {
     const std::string::size_type lastSlash = p_path.rfind('/');
@@ -441,7 +627,12 @@ ObjectHolder* ObjectDB::findParentHolderOfNormalPath(const std::string& p_path) 
     if (StringUtilities::isWhitespace(p_path[lastSlash - 1])) {
         return findParentHolder(p_path);
     }
-    return findIndexEntry(std::string_view(p_path.data(), lastSlash));
+    const std::string_view parent(p_path.data(), lastSlash);
+    if (m_lastHolder != nullptr && m_lastHolder->m_indexKeyNormal &&
+        m_lastHolder->m_indexPath == parent) {
+        return m_lastHolder;
+    }
+    return findIndexEntry(parent);
 }
 
 // --- adding ---------------------------------------------------------------------------------
@@ -479,14 +670,21 @@ ObjectHolder* ObjectDB::checkNewObject(const VDNObject* p_object, bool& p_keyNor
     if (p_object->getPath().empty()) {
         throwInvalidObject("path");
     }
-    // The duplicate test and the parent's lookup share one normalisation of the path.
+    // The duplicate test and the parent's lookup share one normalisation of the path; a path a
+    // lookup has just missed is known to be in normal form and free.
     const std::string& path = p_object->getPath();
     std::string storage;
-    const std::string& key = indexKey(path, storage);
-    p_keyNormal = &key == &path;
-    p_hash = std::hash<std::string_view>()(path);
-    const bool duplicate =
-        p_keyNormal && path[0] == '/' ? findIndexEntry(path, p_hash) != nullptr : hasObjectKey(key);
+    bool duplicate = false;
+    if (path[0] == '/' && isLastMissed(path)) {
+        p_keyNormal = true;
+        p_hash = m_lastMissed.hash;
+    } else {
+        const std::string& key = indexKey(path, storage);
+        p_keyNormal = &key == &path;
+        p_hash = std::hash<std::string_view>()(path);
+        duplicate = p_keyNormal && path[0] == '/' ? findIndexEntry(path, p_hash) != nullptr
+                                                  : hasObjectKey(key);
+    }
     if (duplicate) {
         throw data::duplicate(s_className, "addObject",
                               SystemMsg("VDNObject '%1' (path '%2') already exists.")
@@ -514,7 +712,7 @@ std::uint64_t ObjectDB::getPlace(const std::string& p_path) const
 {
     const ObjectHolder* holder = findObjectHolder(p_path);
     const ObjectHolder* parent = holder != nullptr ? holder->getParentHolder() : nullptr;
-    return parent != nullptr ? parent->placeOf(holder->getObject()) : 0;
+    return parent != nullptr ? parent->placeOfHolder(holder) : 0;
 }
 
 void ObjectDB::addObject(VDNObject* p_object, std::uint64_t p_place)
@@ -803,7 +1001,7 @@ std::vector<std::string> ObjectDB::getNamesPendingDeletion(const std::string& p_
 std::vector<std::string> ObjectDB::getPathsPendingDeletion() const
 {
     std::vector<std::string> paths;
-    for (const ObjectHolder* holder : m_pathIndex) {
+    for (const ObjectHolder* holder : inOrder()) {
         if (holder->getObject()->isPendingDelete()) {
             paths.push_back(holder->getObject()->getPath());
         }
@@ -814,8 +1012,8 @@ std::vector<std::string> ObjectDB::getPathsPendingDeletion() const
 std::vector<std::string> ObjectDB::getAllObjectPaths() const
 {
     std::vector<std::string> paths;
-    paths.reserve(m_pathIndex.size());
-    for (const ObjectHolder* holder : m_pathIndex) {
+    paths.reserve(m_indexCount);
+    for (const ObjectHolder* holder : inOrder()) {
         paths.push_back(holder->getObject()->getPath());
     }
     return paths;
@@ -824,8 +1022,8 @@ std::vector<std::string> ObjectDB::getAllObjectPaths() const
 std::vector<VDNObject*> ObjectDB::getAllObjects() const
 {
     std::vector<VDNObject*> objects;
-    objects.reserve(m_pathIndex.size());
-    for (const ObjectHolder* holder : m_pathIndex) {
+    objects.reserve(m_indexCount);
+    for (const ObjectHolder* holder : inOrder()) {
         objects.push_back(holder->getObject());
     }
     return objects;
@@ -841,7 +1039,7 @@ const CachedObjectList& ObjectDB::cachedObjects(const std::string& p_key, int p_
     const bool filled = m_searchCache->hasData(p_key, p_cacheType);
     CachedObjectList& list = m_searchCache->getObjectList(p_key, p_cacheType);
     if (!filled) {
-        for (const ObjectHolder* holder : m_pathIndex) {
+        for (const ObjectHolder* holder : inOrder()) {
             VDNObject* object = holder->getObject();
             if (p_matches(*object)) {
                 list.append(object, object);
@@ -858,7 +1056,7 @@ const CachedPathList& ObjectDB::cachedPaths(const std::string& p_key, int p_cach
     const bool filled = m_searchCache->hasData(p_key, p_cacheType);
     CachedPathList& list = m_searchCache->getObjectPathList(p_key, p_cacheType);
     if (!filled) {
-        for (const ObjectHolder* holder : m_pathIndex) {
+        for (const ObjectHolder* holder : inOrder()) {
             const VDNObject* object = holder->getObject();
             if (p_matches(*object)) {
                 list.append(object, object->getPath());
@@ -921,7 +1119,7 @@ std::string ObjectDB::getOneObjectPathByName(const std::string& p_name) const
 void ObjectDB::getObjectsWithParameter(const std::string& p_name, PathValueList& p_out) const
 {
     p_out.clear();
-    for (const ObjectHolder* holder : m_pathIndex) {
+    for (const ObjectHolder* holder : inOrder()) {
         const VDNObject* object = holder->getObject();
         if (object->hasParam(p_name)) {
             p_out.emplace_back(object->getPath(), object->getValue(p_name));
@@ -933,7 +1131,7 @@ void ObjectDB::getObjectsWithParameter(const std::string& p_name, PathValueList&
 
 std::string ObjectDB::getState(const std::vector<std::string>& p_names) const
 {
-    if (m_pathIndex.empty() || p_names.empty()) {
+    if (m_indexCount == 0 || p_names.empty()) {
         return std::string();
     }
     std::vector<const VDNObject*> objects = collectStateObjects(p_names);

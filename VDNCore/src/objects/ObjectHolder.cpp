@@ -23,30 +23,48 @@ namespace
 class ObjectHolderImpl;
 struct ChildLink;
 
-using OfOneType = std::map<std::uint64_t, VDNObject*>;
+// The children of one type, a list in their order of adding chained through their links. The
+// finger is the link a search for a place ended at last: an undo puts children back one after
+// the other at neighbouring places, so the next search starts next to it.
+struct OfOneType
+{
+    ChildLink* first = nullptr;
+    ChildLink* last = nullptr;
+    ChildLink* finger = nullptr;
+    std::size_t size = 0;
+};
 
 // Where a child stands in its parent's indexes, under the name and type it had when it was
 // added (the database adds only named objects, and a name is set once). The link
 // of a child added with its own holder is part of that holder, and it is the child's entry in
-// the parent's name index itself: the parent allocates nothing per child but the entry of its
-// type index.
+// both of the parent's indexes itself: the parent allocates nothing per child.
 struct ChildLink
 {
     VDNObject* child = nullptr;
-    std::size_t nameHash = 0;
     ChildLink* nextByName = nullptr; // in the same bucket of the name index
     std::uint64_t order = 0;
     OfOneType* ofType = nullptr; // null while the child is not held
-    OfOneType::iterator typed;
+    ChildLink* prevOfType = nullptr;
+    ChildLink* nextOfType = nullptr;
+    // The low half of the name's hash, which chooses the chain and is compared first: it
+    // shares its word with the flag, so that a holder fits the next smaller heap block.
+    std::uint32_t nameHash = 0;
     bool apart = false; // kept by the parent (added without a holder)
 };
+
+std::uint32_t hashOfName(std::string_view p_name)
+{
+    return static_cast<std::uint32_t>(std::hash<std::string_view>()(p_name));
+}
 
 // The holder of the database. Hosts keep very many children under one parent and delete them
 // one by one, so no child operation scans the children: the name index is a hash of the
 // children's links by name (children of one name, which are few, are put in their order of
-// adding when asked for), the type index a map from type to an ordered map keyed by the order
-// of adding, and each link records its entry in the latter, so a removal needs no search there.
-// The order of adding is kept by a per-holder counter. A holder without children (nearly every
+// adding when asked for), the type index a map from type to the list of that type's links in
+// their order of adding, so a removal unlinks in place. A new child is appended; a child put back
+// at its old place is searched for from the finger or the nearer end of its type's list (an undo
+// puts back a run of neighbours, each next to the one before). The order of adding is kept by a
+// per-holder counter. A holder without children (nearly every
 // one) has no indexes at all.
 class ObjectHolderImpl final : public ObjectHolder
 {
@@ -81,8 +99,9 @@ public:
         }
         children.reserve(m_children->count);
         for (const auto& type : m_children->byType) {
-            for (const auto& entry : type.second) {
-                children.push_back(entry.second);
+            for (const ChildLink* link = type.second.first; link != nullptr;
+                 link = link->nextOfType) {
+                children.push_back(link->child);
             }
         }
         return children;
@@ -95,7 +114,7 @@ public:
             return children;
         }
         const std::string_view name(p_name);
-        const std::size_t hash = std::hash<std::string_view>()(name);
+        const std::uint32_t hash = hashOfName(name);
         std::vector<const ChildLink*> named;
         for (const ChildLink* link = m_children->nameBuckets[bucketOf(hash)]; link != nullptr;
              link = link->nextByName) {
@@ -121,9 +140,10 @@ public:
         }
         auto type = m_children->byType.find(p_type);
         if (type != m_children->byType.end()) {
-            children.reserve(type->second.size());
-            for (const auto& entry : type->second) {
-                children.push_back(entry.second);
+            children.reserve(type->second.size);
+            for (const ChildLink* link = type->second.first; link != nullptr;
+                 link = link->nextOfType) {
+                children.push_back(link->child);
             }
         }
         return children;
@@ -173,6 +193,18 @@ public:
     {
         const ChildLink* link = findLink(p_child);
         return link == nullptr ? 0 : link->order + 1;
+    }
+
+    // A holder held by its own link answers at once; any other is asked about by its object.
+    std::uint64_t placeOfHolder(const ObjectHolder* p_child) const override
+    {
+        const auto* holder = static_cast<const ObjectHolderImpl*>(p_child);
+        if (holder->m_parent == this && holder->m_own.ofType != nullptr &&
+            holder->m_own.child == holder->m_object &&
+            holder->m_object->getParentChildInfo() == holder) {
+            return holder->m_own.order + 1;
+        }
+        return placeOf(holder->m_object);
     }
 
     // The child is found by identity; its index entries are those made when it was added (under
@@ -266,12 +298,10 @@ private:
         }
         OfOneType& ofType = children.byType[p_link.child->getType()];
         // A new child (nearly every one) comes after every other of its type.
-        p_link.typed = order == children.nextOrder
-                           ? ofType.emplace_hint(ofType.end(), order, p_link.child)
-                           : ofType.emplace(order, p_link.child).first;
+        insertBefore(ofType, order == children.nextOrder ? nullptr : seek(ofType, order), p_link);
         p_link.ofType = &ofType;
         p_link.order = order;
-        p_link.nameHash = std::hash<std::string_view>()(p_link.child->getName());
+        p_link.nameHash = hashOfName(p_link.child->getName());
         ChildLink*& bucket = children.nameBuckets[bucketOf(p_link.nameHash)];
         p_link.nextByName = bucket;
         bucket = &p_link;
@@ -290,11 +320,52 @@ private:
         *at = p_link.nextByName;
         p_link.nextByName = nullptr;
         --m_children->count;
-        p_link.ofType->erase(p_link.typed);
+        OfOneType& ofType = *p_link.ofType;
+        if (ofType.finger == &p_link)
+            ofType.finger = p_link.prevOfType != nullptr ? p_link.prevOfType : p_link.nextOfType;
+        (p_link.prevOfType != nullptr ? p_link.prevOfType->nextOfType : ofType.first) =
+            p_link.nextOfType;
+        (p_link.nextOfType != nullptr ? p_link.nextOfType->prevOfType : ofType.last) =
+            p_link.prevOfType;
+        --ofType.size;
+        p_link.prevOfType = nullptr;
+        p_link.nextOfType = nullptr;
         p_link.ofType = nullptr;
     }
 
-    std::size_t bucketOf(std::size_t p_hash) const
+    // p_link goes before p_at in the list, or last when p_at is null.
+    static void insertBefore(OfOneType& p_list, ChildLink* p_at, ChildLink& p_link)
+    {
+        ChildLink* before = p_at != nullptr ? p_at->prevOfType : p_list.last;
+        p_link.prevOfType = before;
+        p_link.nextOfType = p_at;
+        (before != nullptr ? before->nextOfType : p_list.first) = &p_link;
+        (p_at != nullptr ? p_at->prevOfType : p_list.last) = &p_link;
+        ++p_list.size;
+    }
+
+    // The first link of the list whose order is p_order or more; null when there is none. The
+    // search starts at the ends, then walks from the finger, which it leaves where it ended.
+    static ChildLink* seek(OfOneType& p_list, std::uint64_t p_order)
+    {
+        if (p_list.last == nullptr || p_order > p_list.last->order)
+            return nullptr;
+        if (p_order <= p_list.first->order)
+            return p_list.first;
+        // From here on the first link is below p_order and the last one is not.
+        ChildLink* at = p_list.finger != nullptr ? p_list.finger : p_list.last;
+        if (at->order >= p_order) {
+            while (at->prevOfType->order >= p_order)
+                at = at->prevOfType;
+        } else {
+            while (at->order < p_order)
+                at = at->nextOfType;
+        }
+        p_list.finger = at;
+        return at;
+    }
+
+    std::size_t bucketOf(std::uint32_t p_hash) const
     {
         return p_hash & (m_children->nameBuckets.size() - 1);
     }
@@ -331,8 +402,9 @@ private:
 
     bool orderInUse(std::uint64_t p_order) const
     {
-        for (const auto& type : m_children->byType) {
-            if (type.second.count(p_order) != 0) {
+        for (auto& type : m_children->byType) {
+            const ChildLink* at = seek(type.second, p_order);
+            if (at != nullptr && at->order == p_order) {
                 return true;
             }
         }

@@ -38,6 +38,8 @@ public:
     virtual void addChildHolder(ObjectHolder* p_child, std::uint64_t p_place) = 0;
     // The child's place among its siblings (never 0), or 0 when the child is not held.
     virtual std::uint64_t placeOf(const VDNObject* p_child) const = 0;
+    // The same for a child holder made by create with this holder as parent.
+    virtual std::uint64_t placeOfHolder(const ObjectHolder* p_child) const = 0;
     // Throws internal::error when the child is not held.
     virtual void removeChildObject(VDNObject* p_child) = 0;
     // The same for a child added by addChildHolder.
@@ -51,14 +53,19 @@ private:
     // The database's entry of this holder in its path index: the path it is filed under (a view
     // of its object's own path, which is set once and outlives the entry: the entry leaves the
     // index before the object is deleted, or right after, with nothing in between that could
-    // search it), the hash of that path, the next holder of its chain in the hash and its node
+    // search it), the hash of that path, the next holder of its chain in the hash and its place
     // in the order; whether the path is in normal form (the normal form of a path found as given
     // is then the path itself).
     std::string_view m_indexPath;
     bool m_indexKeyNormal = false;
+    // Whether it waits among the database's unordered holders (at m_unorderedAt) instead of
+    // standing in the path order's list (between m_prevOrdered and m_nextOrdered).
+    bool m_unordered = false;
+    std::uint32_t m_unorderedAt = 0;
     std::size_t m_indexHash = 0;
     ObjectHolder* m_nextInBucket = nullptr;
-    std::set<ObjectHolder*, ObjectHolderPathLess>::iterator m_ordered;
+    ObjectHolder* m_prevOrdered = nullptr;
+    ObjectHolder* m_nextOrdered = nullptr;
 };
 
 } // namespace qor

@@ -142,11 +142,13 @@ void ObjectDBUpdater::createObject(const std::string& p_path, std::uint64_t p_pl
     std::string_view name;
     if (VDNPath::splitFullPath(p_path, parent, type, name)) {
         const std::uint64_t epoch = ObjectDB::getLookupEpoch();
+        // The path hasObject has just missed is in normal form, so simplified already.
+        const bool simplified = m_db->isLastMissed(p_path);
         const std::string typeText(type);
         // A singleton's component carries no name: its name is its type.
         VDNObject* object = addNewObject(*m_db, p_path, p_path, std::string(parent), typeText,
                                          name.empty() ? typeText : std::string(name), p_place);
-        if (StringUtilities::isSimplifiedPath(p_path))
+        if (simplified || StringUtilities::isSimplifiedPath(p_path))
             remember(m_object, p_path, object, epoch);
         return;
     }

@@ -105,7 +105,8 @@ struct Executive::ApplyState
 
 // A copy starts without the kept state: it is storage, not part of the executive's value.
 Executive::Executive(const Executive& p_other)
-    : m_changedObjects(p_other.m_changedObjects), m_passRunning(p_other.m_passRunning),
+    : m_changedObjects(p_other.m_changedObjects), m_changedHead(p_other.m_changedHead),
+      m_changedPaths(p_other.m_changedPaths), m_passRunning(p_other.m_passRunning),
       m_reentrantCount(p_other.m_reentrantCount), m_currentOutput(p_other.m_currentOutput),
       m_actionRegistry(p_other.m_actionRegistry), m_invocator(p_other.m_invocator)
 {
@@ -115,6 +116,8 @@ Executive& Executive::operator=(const Executive& p_other)
 {
     if (this != &p_other) {
         m_changedObjects = p_other.m_changedObjects;
+        m_changedHead = p_other.m_changedHead;
+        m_changedPaths = p_other.m_changedPaths;
         m_passRunning = p_other.m_passRunning;
         m_reentrantCount = p_other.m_reentrantCount;
         m_currentOutput = p_other.m_currentOutput;
@@ -150,7 +153,7 @@ void Executive::doAction(const RawAction& p_action)
 
 void Executive::update(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api)
 {
-    if (p_changes->empty() && m_changedObjects.empty()) {
+    if (p_changes->empty() && !hasChangedObjects()) {
         return;
     }
     const bool busy = inObjectUpdate();
@@ -224,7 +227,9 @@ void Executive::applyChangesWith(ApplyState& p_state, const VDNChangeList* p_cha
         }
     }
     processor.handOverTouchedObjects(
-        [this](std::vector<TouchedObject>& p_touched) { appendToChangedObjects(p_touched); });
+        [this](std::vector<TouchedObject>& p_touched, std::string& p_text) {
+            appendToChangedObjects(p_touched, p_text);
+        });
     if (dependents == nullptr)
         return;
 
@@ -236,7 +241,7 @@ void Executive::applyChangesWith(ApplyState& p_state, const VDNChangeList* p_cha
 
 void Executive::updateNoAction(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI*)
 {
-    if (p_changes->empty() && m_changedObjects.empty()) {
+    if (p_changes->empty() && !hasChangedObjects()) {
         return;
     }
     try {
@@ -317,7 +322,7 @@ void Executive::clearReentrantObjectUpdateMode()
 
 bool Executive::inObjectUpdate() const
 {
-    return m_reentrantCount != 0 || !m_changedObjects.empty();
+    return m_reentrantCount != 0 || hasChangedObjects();
 }
 
 void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
@@ -339,43 +344,87 @@ void Executive::updateChangedObjects(ObjectDB* p_db, bool p_markRunning)
     notifyObservers(VDN_MODIFY_END);
 }
 
+bool Executive::hasChangedObjects() const
+{
+    return m_changedHead != m_changedObjects.size();
+}
+
 // Objects queued by nested updates while this loop runs are processed by it too; an object
-// deleted since it was queued is skipped.
+// deleted since it was queued is skipped. The paths go with the queue's last entry, so a path
+// that is to be looked up is copied out first.
 void Executive::drainChangedObjects(ObjectDB* p_db)
 {
-    while (!m_changedObjects.empty()) {
-        const ChangedObject changed = std::move(m_changedObjects.front());
-        m_changedObjects.pop_front();
-        VDNObject* object = changed.object != nullptr && changed.epoch == ObjectDB::getLookupEpoch()
-                                ? changed.object
-                                : p_db->getObjectByPath(changed.path);
+    while (hasChangedObjects()) {
+        const TouchedObject changed = m_changedObjects[m_changedHead];
+        const DBUpdater::Handle& handle = changed.handle;
+        const bool known = handle.object != nullptr && handle.epoch == ObjectDB::getLookupEpoch();
+        const std::string path =
+            known ? std::string() : std::string(changed.pathIn(m_changedPaths));
+        if (++m_changedHead == m_changedObjects.size())
+            releaseChangedObjects();
+        VDNObject* object = known ? handle.object : p_db->getObjectByPath(path);
         if (object != nullptr) {
             object->update();
         }
     }
 }
 
-// The paths are moved out of their nodes, in order: one copy fewer per touched object.
-void Executive::appendToChangedObjects(std::set<std::string>&& p_paths)
+// Emptied with the queue; very large storage (a million objects queued at once) is freed, not
+// kept for the next pass.
+void Executive::releaseChangedObjects()
 {
-    while (!p_paths.empty())
-        m_changedObjects.push_back(
-            ChangedObject{std::move(p_paths.extract(p_paths.begin()).value()), nullptr, 0});
+    constexpr std::size_t keptEntries = 4096;
+    if (m_changedObjects.capacity() > keptEntries)
+        std::vector<TouchedObject>().swap(m_changedObjects);
+    else
+        m_changedObjects.clear();
+    if (m_changedPaths.capacity() > keptEntries * 64)
+        std::string().swap(m_changedPaths);
+    else
+        m_changedPaths.clear();
+    m_changedHead = 0;
 }
 
-// The same for objects in path order, each once, with the handles the updater had; their paths
-// are moved out.
-void Executive::appendToChangedObjects(std::vector<TouchedObject>& p_touched)
+void Executive::appendChangedObject(std::string_view p_path, VDNObject* p_object,
+                                    std::uint64_t p_epoch)
 {
-    for (TouchedObject& touched : p_touched)
+    const std::size_t at = m_changedPaths.size();
+    m_changedPaths.append(p_path);
+    try {
         m_changedObjects.push_back(
-            ChangedObject{std::move(touched.path), touched.handle.object, touched.handle.epoch});
+            TouchedObject{at, p_path.size(), DBUpdater::Handle{p_object, p_epoch}});
+    } catch (...) {
+        m_changedPaths.resize(at);
+        throw;
+    }
+}
+
+void Executive::appendToChangedObjects(std::set<std::string>&& p_paths)
+{
+    for (const std::string& path : p_paths)
+        appendChangedObject(path, nullptr, 0);
+}
+
+// The same for objects in path order, each once, with the handles the updater had. An empty
+// queue swaps its storage for theirs (the update's own storage comes back to it emptied).
+void Executive::appendToChangedObjects(std::vector<TouchedObject>& p_touched, std::string& p_text)
+{
+    if (!hasChangedObjects()) {
+        m_changedObjects.swap(p_touched);
+        m_changedPaths.swap(p_text);
+        m_changedHead = 0;
+        return;
+    }
+    for (const TouchedObject& touched : p_touched)
+        appendChangedObject(touched.pathIn(p_text), touched.handle.object, touched.handle.epoch);
 }
 
 void Executive::resetChangeProcessing()
 {
     m_passRunning = false;
-    std::deque<ChangedObject>().swap(m_changedObjects);
+    std::vector<TouchedObject>().swap(m_changedObjects);
+    std::string().swap(m_changedPaths);
+    m_changedHead = 0;
     m_currentOutput = nullptr;
 }
 

@@ -23,28 +23,35 @@ std::string parentPathOf(const std::string& p_path)
 
 using Deletions = std::vector<std::pair<std::string, std::size_t>>;
 
-bool byPath(const TouchedObject& p_left, const TouchedObject& p_right)
+// Orders touched objects by their paths in the text of the touched paths.
+struct ByPath
 {
-    return p_left.path < p_right.path;
-}
+    const std::string* text;
+
+    bool operator()(const TouchedObject& p_left, const TouchedObject& p_right) const
+    {
+        return p_left.pathIn(*text) < p_right.pathIn(*text);
+    }
+};
 
 // Drops the touches that a later deletion of their object undid (a deletion is noted with the
 // count of touches before it).
-void dropDeleted(std::vector<TouchedObject>& p_touched, Deletions p_deletions)
+void dropDeleted(std::vector<TouchedObject>& p_touched, const std::string& p_text,
+                 Deletions p_deletions)
 {
     std::sort(p_deletions.begin(), p_deletions.end());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < p_touched.size(); ++i) {
-        const std::string& path = p_touched[i].path;
+        const std::string_view path = p_touched[i].pathIn(p_text);
         // The last deletion of the path is the last entry of its range.
         auto after = std::upper_bound(
             p_deletions.begin(), p_deletions.end(), path,
-            [](const std::string& p_path, const auto& p_entry) { return p_path < p_entry.first; });
+            [](std::string_view p_path, const auto& p_entry) { return p_path < p_entry.first; });
         const bool deletedAfter = after != p_deletions.begin() && std::prev(after)->first == path &&
                                   std::prev(after)->second > i;
         if (!deletedAfter) {
             if (kept != i)
-                p_touched[kept] = std::move(p_touched[i]);
+                p_touched[kept] = p_touched[i];
             ++kept;
         }
     }
@@ -54,10 +61,10 @@ void dropDeleted(std::vector<TouchedObject>& p_touched, Deletions p_deletions)
 // Sorts by merging the ascending runs the paths come in: objects are touched in the order of
 // their text, which is path order or a few runs of it ("Item 9" sorts after "Item 10"). Many
 // runs are sorted as a whole.
-void sortByRuns(std::vector<TouchedObject>& p_touched)
+void sortByRuns(std::vector<TouchedObject>& p_touched, const std::string& p_text)
 {
     constexpr std::size_t fewRuns = 32;
-    const auto less = &byPath;
+    const ByPath less{&p_text};
     // Where each run begins, and the end: runs [bounds[k], bounds[k + 1]).
     std::array<std::size_t, fewRuns + 1> bounds{};
     std::size_t runs = 1;
@@ -94,13 +101,13 @@ void sortByRuns(std::vector<TouchedObject>& p_touched)
 
 // The touches that count, in path order, each path once.
 std::vector<TouchedObject> inPathOrder(std::vector<TouchedObject> p_touched,
-                                       const Deletions& p_deletions)
+                                       const std::string& p_text, const Deletions& p_deletions)
 {
     if (!p_deletions.empty())
-        dropDeleted(p_touched, p_deletions);
-    sortByRuns(p_touched);
-    const auto samePath = [](const TouchedObject& p_left, const TouchedObject& p_right) {
-        return p_left.path == p_right.path;
+        dropDeleted(p_touched, p_text, p_deletions);
+    sortByRuns(p_touched, p_text);
+    const auto samePath = [&p_text](const TouchedObject& p_left, const TouchedObject& p_right) {
+        return p_left.pathIn(p_text) == p_right.pathIn(p_text);
     };
     p_touched.erase(std::unique(p_touched.begin(), p_touched.end(), samePath), p_touched.end());
     return p_touched;
@@ -247,29 +254,22 @@ void UpdateProcessor::finish()
 std::set<std::string> UpdateProcessor::getTouchedPaths() const
 {
     std::set<std::string> paths;
-    for (const TouchedObject& touched : inPathOrder(m_touched, m_untouched))
-        paths.insert(touched.path);
+    for (const TouchedObject& touched : inPathOrder(m_touched, m_touchedText, m_untouched))
+        paths.emplace(touched.pathIn(m_touchedText));
     return paths;
 }
 
 void UpdateProcessor::sortTouched()
 {
-    m_touched = inPathOrder(std::move(m_touched), m_untouched);
+    m_touched = inPathOrder(std::move(m_touched), m_touchedText, m_untouched);
 }
 
 void UpdateProcessor::clearTouched()
 {
     m_touched.clear();
+    m_touchedText.clear();
     m_untouched.clear();
     m_touchRun = false;
-}
-
-std::vector<TouchedObject> UpdateProcessor::takeTouchedObjects()
-{
-    sortTouched();
-    std::vector<TouchedObject> touched = std::move(m_touched);
-    clearTouched();
-    return touched;
 }
 
 std::size_t UpdateProcessor::storageEntries() const
@@ -286,6 +286,7 @@ void UpdateProcessor::restart(DBUpdater* p_updater, VDNChangeList* p_out)
     m_lastObjectPath.clear();
     clearTouched();
     m_announcedCount = 0;
+    m_announcedText.clear();
     m_announcedIndex.clear();
     m_indexed = 0;
     m_anyPlace = false;
@@ -293,9 +294,12 @@ void UpdateProcessor::restart(DBUpdater* p_updater, VDNChangeList* p_out)
 
 std::vector<std::string> UpdateProcessor::takeTouchedPaths()
 {
+    sortTouched();
     std::vector<std::string> paths;
-    for (TouchedObject& touched : takeTouchedObjects())
-        paths.push_back(std::move(touched.path));
+    paths.reserve(m_touched.size());
+    for (const TouchedObject& touched : m_touched)
+        paths.emplace_back(touched.pathIn(m_touchedText));
+    clearTouched();
     return paths;
 }
 
@@ -328,9 +332,16 @@ template <typename Apply> void UpdateProcessor::applyRecorded(std::size_t p_reco
 // The parameters of one object come in a row: the path is noted once for them.
 void UpdateProcessor::touch(const std::string& p_path)
 {
-    if (m_touchRun && m_touched.back().path == p_path)
+    if (m_touchRun && m_touched.back().pathIn(m_touchedText) == p_path)
         return;
-    m_touched.push_back(TouchedObject{p_path, m_updater->handleOf(p_path)});
+    const std::size_t at = m_touchedText.size();
+    m_touchedText += p_path;
+    try {
+        m_touched.push_back(TouchedObject{at, p_path.size(), m_updater->handleOf(p_path)});
+    } catch (...) {
+        m_touchedText.resize(at);
+        throw;
+    }
     m_touchRun = true;
 }
 
@@ -384,8 +395,11 @@ void UpdateProcessor::announce(const std::string& p_path, std::uint64_t p_place)
 {
     if (m_announcedCount == m_announced.size())
         m_announced.emplace_back();
+    const std::size_t at = m_announcedText.size();
+    m_announcedText += p_path;
     Announced& announced = m_announced[m_announcedCount];
-    announced.path = p_path;
+    announced.pathAt = at;
+    announced.pathSize = p_path.size();
     announced.place = p_place;
     ++m_announcedCount;
     m_anyPlace = m_anyPlace || p_place != 0;
@@ -396,14 +410,17 @@ void UpdateProcessor::announce(const std::string& p_path, std::uint64_t p_place)
 // the last announcement of the path that carried one.
 bool UpdateProcessor::isAnnounced(const std::string& p_path, std::uint64_t& p_place)
 {
+    const auto pathOf = [this](const Announced& p_announced) {
+        return std::string_view(m_announcedText.data() + p_announced.pathAt, p_announced.pathSize);
+    };
     const Announced* last = m_announcedCount != 0 ? &m_announced[m_announcedCount - 1] : nullptr;
-    if (last != nullptr && last->path == p_path && (last->place != 0 || !m_anyPlace)) {
+    if (last != nullptr && pathOf(*last) == p_path && (last->place != 0 || !m_anyPlace)) {
         p_place = last->place;
         return true;
     }
     for (; m_indexed < m_announcedCount; ++m_indexed) {
         const Announced& announced = m_announced[m_indexed];
-        std::uint64_t& place = m_announcedIndex[announced.path];
+        std::uint64_t& place = m_announcedIndex[std::string(pathOf(announced))];
         if (announced.place != 0)
             place = announced.place;
     }

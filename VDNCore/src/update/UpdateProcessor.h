@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,11 +17,19 @@ namespace qor
 
 class VDNChangeList;
 
-// An object the replay touched: its path, and the updater's handle of it when it had one.
+// An object the replay touched: where its path stands in the text of the touched paths (one
+// string for all, instead of a string of its own per object), and the updater's handle of it
+// when it had one.
 struct TouchedObject
 {
-    std::string path;
+    std::size_t pathAt = 0;
+    std::size_t pathSize = 0;
     DBUpdater::Handle handle;
+
+    std::string_view pathIn(const std::string& p_text) const
+    {
+        return std::string_view(p_text.data() + pathAt, pathSize);
+    }
 };
 
 // The change processor of Executive::update and updateNoAction: applies each replayed change to
@@ -66,15 +75,14 @@ public:
 
     // The paths of the objects touched and not deleted after, in path order, each once.
     std::set<std::string> getTouchedPaths() const;
-    // The same, with their handles, moved out (the processor is done with them).
-    std::vector<TouchedObject> takeTouchedObjects();
     std::vector<std::string> takeTouchedPaths();
-    // Sorts the touched objects in place, each once, and hands them to p_take, which moves out
-    // what it keeps; the processor is done with them (their storage stays for restart).
+    // Sorts the touched objects in place, each once, and hands them to p_take with the text
+    // their paths stand in; p_take may take both or swap them for storage of its own, which the
+    // processor empties and keeps for restart.
     template <typename Take> void handOverTouchedObjects(Take p_take)
     {
         sortTouched();
-        p_take(m_touched);
+        p_take(m_touched, m_touchedText);
         clearTouched();
     }
 
@@ -114,6 +122,7 @@ private:
     // node, a copy and a search per object). A deletion of a touched object is noted with the
     // count of touches before it: those touches of its path no longer count.
     std::vector<TouchedObject> m_touched;
+    std::string m_touchedText; // the paths of m_touched, one after the other
     std::vector<std::pair<std::string, std::size_t>> m_untouched;
     bool m_touchRun = false; // whether the last element of m_touched is the current run's
     // The newObject records replayed so far, in their order, only asked whether they hold a
@@ -122,11 +131,13 @@ private:
     // other than the last is asked for.
     struct Announced
     {
-        std::string path;
+        std::size_t pathAt = 0; // in m_announcedText
+        std::size_t pathSize = 0;
         std::uint64_t place = 0;
     };
     std::vector<Announced> m_announced; // reused: only the first m_announcedCount count
     std::size_t m_announcedCount = 0;
+    std::string m_announcedText; // their paths, one after the other
     std::unordered_map<std::string, std::uint64_t> m_announcedIndex;
     std::size_t m_indexed = 0;
     bool m_anyPlace = false;       // whether any of them carried a place
