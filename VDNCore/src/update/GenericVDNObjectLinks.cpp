@@ -77,9 +77,9 @@ std::string GenericVDNObject::setValueInternal(ParamDefinition* p_param, const s
         return DataVDNObject::setValueInternal(p_param, p_value);
     std::string previous = p_param->getExpression();
     SchedulerObject* local = getSchedulerObject(p_param->getLocalType());
-    if (!p_param->getRemoteType().empty() && m_delayedParams.count(p_param->getName()) == 0) {
+    if (!p_param->getRemoteType().empty() && getDelayedParams().count(p_param->getName()) == 0) {
         removeParentLinks(p_param, previous, local);
-        m_delayedParams.insert(p_param->getName());
+        tables().delayedParams.insert(p_param->getName());
     }
     if (local != nullptr)
         local->setPending();
@@ -115,9 +115,10 @@ void GenericVDNObject::removeParentLinks(ParamDefinition* p_param, const std::st
 
 void GenericVDNObject::createDelayedParamLinks()
 {
-    if (m_delayedParams.empty())
+    const std::set<std::string>& delayed = getDelayedParams();
+    if (delayed.empty())
         return;
-    const std::vector<std::string> names(m_delayedParams.begin(), m_delayedParams.end());
+    const std::vector<std::string> names(delayed.begin(), delayed.end());
     LinkJournal journal;
     m_journal = &journal;
     struct JournalOff
@@ -145,7 +146,8 @@ void GenericVDNObject::createDelayedParamLinks()
             ErrorReporter::instance()->report(e);
         }
     }
-    m_delayedParams.clear();
+    if (m_tables)
+        m_tables->delayedParams.clear();
 }
 
 void GenericVDNObject::makeParentLinks(ParamDefinition* p_param)
