@@ -12,6 +12,7 @@
 #include "QORVDNCore/ParamDefRules.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -265,6 +266,8 @@ private:
         {
             refcnt_ptr<const ParamDefRules> rules;
             const ParamDefinition* source;
+            // Length, first and last character of the name (see lookupParam).
+            std::uint64_t mark;
         };
         std::size_t holders = 1;
         std::vector<Entry> entries;

@@ -11,6 +11,7 @@
 #include "QORUtilities/StringUtilities.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -20,6 +21,17 @@ namespace qor
 namespace
 {
 const char* const s_className = "VDNObject";
+
+// Length, first and last character of a name in one word: names that differ in any of them are
+// told apart without reading their texts.
+std::uint64_t nameMark(const std::string& p_name)
+{
+    if (p_name.empty())
+        return 0;
+    return (static_cast<std::uint64_t>(p_name.size()) << 16) |
+           (static_cast<std::uint64_t>(static_cast<unsigned char>(p_name.front())) << 8) |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(p_name.back()));
+}
 
 [[noreturn]] void throwNullPointer(const char* p_method, const char* p_argument)
 {
@@ -275,7 +287,8 @@ VDNObject::ParamKeys* VDNObject::buildKeys() const
     forEachParam([&](const std::string& p_name, const ParamDefinition* p_param) {
         byName = byName && p_param->getName() == p_name;
         if (byName)
-            keys->entries.push_back(ParamKeys::Entry{p_param->getRules(), p_param});
+            keys->entries.push_back(
+                ParamKeys::Entry{p_param->getRules(), p_param, nameMark(p_name)});
     });
     return byName ? keys.release() : nullptr;
 }
@@ -307,21 +320,19 @@ ParamDefinition* VDNObject::lookupParam(const std::string& p_name) const
     }
     const ParamKeys::Entry* const begin = m_keys->entries.data();
     const ParamKeys::Entry* const end = begin + m_paramBlockSize;
-    // Few parameters (nearly every type): a scan that compares the lengths and the first and last
-    // characters first beats a search that compares the texts (names of one type often share a
-    // length, and a start or an end, as "Value 1" and "Value 2" do).
+    // Few parameters (nearly every type): a scan that compares the marks first beats a search
+    // that compares the texts (names of one type often share a length, and a start or an end, as
+    // "Value 1" and "Value 2" do).
     if (m_paramBlockSize <= 16) {
-        const ParamKeys::Entry* found =
-            std::find_if(begin, end, [&p_name](const ParamKeys::Entry& p_entry) {
-                const std::string& name = p_entry.rules->m_name;
-                if (name.size() != p_name.size())
-                    return false;
-                if (name.empty())
-                    return true;
-                return name.front() == p_name.front() && name.back() == p_name.back() &&
-                       std::memcmp(name.data(), p_name.data(), name.size()) == 0;
-            });
-        return found != end ? m_paramBlock + (found - begin) : nullptr;
+        const std::uint64_t mark = nameMark(p_name);
+        for (const ParamKeys::Entry* entry = begin; entry != end; ++entry) {
+            if (entry->mark != mark)
+                continue;
+            // Equal marks: equal lengths.
+            if (std::memcmp(entry->rules->m_name.data(), p_name.data(), p_name.size()) == 0)
+                return m_paramBlock + (entry - begin);
+        }
+        return nullptr;
     }
     const ParamKeys::Entry* found = std::lower_bound(
         begin, end, p_name, [](const ParamKeys::Entry& p_entry, const std::string& p_wanted) {
