@@ -475,8 +475,9 @@ TEST_F(VDNObjectTest, ACloneMadeAfterItsSourceChangedFollowsTheChange)
             EXPECT_EQ(later->getParamNames(VDNObject::ALL_PARAMS), change.names);
             for (const std::string& name : change.names)
                 EXPECT_TRUE(later->hasParam(name)) << name;
-            if (later->hasParam("B"))
+            if (later->hasParam("B")) {
                 EXPECT_EQ(later->getParam("B")->getType(), change.typeOfB);
+            }
             EXPECT_EQ(later->getValue("C"), "C0");
             std::unique_ptr<VDNObject> third(later->clone()); // shares the later clone's keys
             EXPECT_EQ(third->getParamNames(VDNObject::ALL_PARAMS), change.names);
