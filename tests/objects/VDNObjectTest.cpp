@@ -485,6 +485,21 @@ TEST_F(VDNObjectTest, ACloneMadeAfterItsSourceChangedFollowsTheChange)
     }
 }
 
+// A clone counts the parameters of its block in 16 bits: a source with more must still give
+// every parameter to its clone.
+TEST_F(VDNObjectTest, ACloneOfMoreParametersThanABlockCountsHasThemAll)
+{
+    TestObject prototype("T");
+    const int count = 65536 + 2;
+    for (int index = 0; index < count; ++index)
+        addParam(prototype, {"P" + std::to_string(index), std::to_string(index)});
+    std::unique_ptr<VDNObject> clone(prototype.clone());
+    EXPECT_EQ(clone->getParamNames(VDNObject::ALL_PARAMS).size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(clone->getValue("P0"), "0");
+    EXPECT_EQ(clone->getValue("P65537"), "65537");
+    EXPECT_NE(clone->getParam("P65537"), prototype.getParam("P65537"));
+}
+
 TEST_F(VDNObjectTest, CopyInternalsIntoAnObjectWithTheSameParameterFails)
 {
     TestObject source("T");

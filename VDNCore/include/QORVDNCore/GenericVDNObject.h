@@ -185,6 +185,9 @@ private:
         SchedLinkMap schedLinkMap;
         FuncMap funcMap;
         std::set<std::string> delayedParams;
+        // Set while delayed links are being made (only an object with delayed parameters
+        // makes them).
+        LinkJournal* journal = nullptr;
     };
     // The tables, made on the first entry.
     Tables& tables();
@@ -194,7 +197,6 @@ private:
     // Null until an entry is made: most objects have no scheduler and no reference parameter,
     // and would otherwise carry four empty ordered containers each.
     std::unique_ptr<Tables> m_tables;
-    LinkJournal* m_journal = nullptr;
 
     static RelatedObjectFinderIF* s_objectFinder;
     static ExpressionLinkFinder* s_linkFinder;

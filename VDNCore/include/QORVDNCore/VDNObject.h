@@ -304,8 +304,15 @@ private:
     bool withoutReferencesToThis(const VDNObject* p_referrer, const std::string& p_value,
                                  std::vector<std::string>& p_kept) const;
 
-    // Made with the first dependent (few objects have any); null means none.
-    std::unique_ptr<std::set<Dependent>> m_dependents;
+    // What few objects have: dependents, per-context rules of parameters. Made with the first
+    // of either; null means none of both.
+    struct Rare
+    {
+        std::set<Dependent> dependents;
+        ContextRulesList contextRules;
+    };
+    Rare& rare();
+    std::unique_ptr<Rare> m_rare;
     std::string m_name;
     std::string m_type;
     std::string m_path;
@@ -320,8 +327,7 @@ private:
     // The block's keys until the map is built; after that the table kept for the next clone
     // (null while there is none).
     mutable ParamKeys* m_keys = nullptr;
-    std::size_t m_paramBlockSize = 0;
-    std::unique_ptr<ContextRulesList> m_contextRules;
+
     const ParentChildInfo* m_parentChildInfo;
     ObjectChangeNotify* m_notify = nullptr;
     refcnt_ptr<const ObjectRules> m_objectRules;
@@ -331,6 +337,8 @@ private:
     mutable bool m_paramMapBuilt = true;
     bool m_pendingDelete = false;
     bool m_searchUp = false;
+    // The number of parameters in m_paramBlock (a source with more clones them one by one).
+    std::uint16_t m_paramBlockSize = 0;
 
     static PathNormaliseFun m_pathNormaliseFun;
 };

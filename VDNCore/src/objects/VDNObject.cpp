@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace qor
@@ -126,27 +127,32 @@ std::vector<VDNObject*> VDNObject::getSchedulerParentObjects() const
 
 void VDNObject::addDependent(VDNObject* p_object, ParamDefinition* p_param)
 {
-    if (!m_dependents)
-        m_dependents = std::make_unique<std::set<Dependent>>();
-    m_dependents->insert(Dependent(p_object, p_param));
+    rare().dependents.insert(Dependent(p_object, p_param));
 }
 
 void VDNObject::delDependent(VDNObject* p_object, ParamDefinition* p_param)
 {
-    if (m_dependents)
-        m_dependents->erase(Dependent(p_object, p_param));
+    if (m_rare)
+        m_rare->dependents.erase(Dependent(p_object, p_param));
 }
 
 void VDNObject::deleteAllDependent()
 {
-    if (m_dependents)
-        m_dependents->clear();
+    if (m_rare)
+        m_rare->dependents.clear();
 }
 
 const std::set<Dependent>& VDNObject::getDependents() const
 {
     static const std::set<Dependent> s_none;
-    return m_dependents ? *m_dependents : s_none;
+    return m_rare ? m_rare->dependents : s_none;
+}
+
+VDNObject::Rare& VDNObject::rare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
 }
 
 bool VDNObject::hasValidData() const
@@ -219,6 +225,8 @@ bool VDNObject::cloneParamsInto(VDNObject& p_target) const
         m_paramMapBuilt ? (m_paramMap ? m_paramMap->size() : 0) : m_paramBlockSize;
     if (count == 0)
         return true;
+    if (count > std::numeric_limits<std::uint16_t>::max())
+        return false; // more than the block counts: cloned one by one
     ParamKeys* const keys = keysForClone();
     if (keys == nullptr)
         return false;
@@ -244,7 +252,7 @@ bool VDNObject::cloneParamsInto(VDNObject& p_target) const
     p_target.dropKeys();
     p_target.m_paramBlock = params;
     p_target.m_keys = keys;
-    p_target.m_paramBlockSize = count;
+    p_target.m_paramBlockSize = static_cast<std::uint16_t>(count);
     p_target.m_paramMapBuilt = false;
     return true;
 }
@@ -513,15 +521,13 @@ void VDNObject::addParameter(ParamDefinition* p_param, const ContextRules& p_rul
     // Checked before the rules are recorded: rules kept for a refused duplicate would later
     // switch the rules of the parameter that was already there.
     if (!hasParam(p_param->getName())) {
-        if (!m_contextRules)
-            m_contextRules = std::make_unique<ContextRulesList>();
-        m_contextRules->emplace_back(p_param->getName(), p_rulesByContext);
+        rare().contextRules.emplace_back(p_param->getName(), p_rulesByContext);
     }
     try {
         addParameter(p_param);
     } catch (...) {
-        if (m_contextRules && !hasParam(p_param->getName()))
-            m_contextRules->pop_back();
+        if (m_rare && !hasParam(p_param->getName()))
+            m_rare->contextRules.pop_back();
         throw;
     }
 }
@@ -592,13 +598,13 @@ void VDNObject::notifyParamChanged(const ParamDefinition* p_param) const
 
 void VDNObject::switchContextRules(const ParamDefinition* p_param)
 {
-    if (!m_contextRules || !m_objectRules)
+    if (!m_rare || m_rare->contextRules.empty() || !m_objectRules)
         return;
     const std::string& contextName = m_objectRules->getContextRuleName();
     if (contextName.empty() || findParam(contextName) != p_param)
         return;
     const std::string context = p_param->getExpression();
-    for (const auto& entry : *m_contextRules) {
+    for (const auto& entry : m_rare->contextRules) {
         ParamDefinition* param = findParam(entry.first);
         auto rules = entry.second.find(context);
         if (param && rules != entry.second.end())

@@ -59,16 +59,16 @@ void GenericVDNObject::linkScheduler(SchedulerObject* p_parent, SchedulerObject*
                                      bool p_checkCycle)
 {
     p_parent->addChild(p_child, p_checkCycle);
-    if (m_journal != nullptr)
-        m_journal->links.emplace_back(p_parent, p_child);
+    if (m_tables && m_tables->journal != nullptr)
+        m_tables->journal->links.emplace_back(p_parent, p_child);
 }
 
 void GenericVDNObject::linkDependent(VDNObject* p_object, ParamDefinition* p_param)
 {
     const bool isNew = p_object->getDependents().count(Dependent(this, p_param)) == 0;
     p_object->addDependent(this, p_param);
-    if (m_journal != nullptr && isNew)
-        m_journal->dependents.emplace_back(p_object, p_param);
+    if (m_tables && m_tables->journal != nullptr && isNew)
+        m_tables->journal->dependents.emplace_back(p_object, p_param);
 }
 
 std::string GenericVDNObject::setValueInternal(ParamDefinition* p_param, const std::string& p_value)
@@ -120,12 +120,13 @@ void GenericVDNObject::createDelayedParamLinks()
         return;
     const std::vector<std::string> names(delayed.begin(), delayed.end());
     LinkJournal journal;
-    m_journal = &journal;
+    LinkJournal*& current = tables().journal;
+    current = &journal;
     struct JournalOff
     {
         LinkJournal*& journal;
         ~JournalOff() { journal = nullptr; }
-    } journalOff{m_journal};
+    } journalOff{current};
     for (const std::string& name : names) {
         ParamDefinition* param = findParam(name);
         if (param == nullptr) {
