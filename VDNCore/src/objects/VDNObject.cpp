@@ -260,7 +260,8 @@ bool VDNObject::cloneParamsInto(VDNObject& p_target) const
 // The table is shared as long as every parameter still has the rules its entry holds: a clone's
 // own keys, or the table kept from the last clone of a map (whose entries' parameters are the
 // map's as long as no parameter joined or left it). Otherwise a new one is built; a map keeps
-// it, a clone hands it to the target alone.
+// it, a clone hands it to the target alone. The count is a plain one, as refcnt_ptr's is: the
+// library runs on one thread, so two clones of one source are never made at once.
 VDNObject::ParamKeys* VDNObject::keysForClone() const
 {
     if (m_keys != nullptr) {
