@@ -90,6 +90,22 @@ TEST(ParamSetValue, SameTextStillCountsAsAChange)
     EXPECT_EQ(observer.m_seen, (std::vector<std::string>{"x set", "x set"}));
 }
 
+// The previous text is taken out before the new one is stored: a parameter given its own text
+// (short or in heap storage) must keep it and still return it.
+TEST(ParamSetValue, ItsOwnTextSetAgainIsKeptAndReturned)
+{
+    for (const std::string& text : {std::string("x"), std::string(100, 'y')}) {
+        ParamDefinition param(makeRules({"P", "d"}));
+        param.setValue(text);
+        param.clearChanged();
+        EXPECT_EQ(param.setValue(param.getExpression()), text);
+        EXPECT_EQ(param.getExpression(), text);
+        EXPECT_TRUE(param.isChanged());
+        EXPECT_EQ(param.setValue("z"), text);
+        EXPECT_EQ(param.getExpression(), "z");
+    }
+}
+
 TEST(ParamSetValue, UnsetKeepsTheTextAndTellsTheObserver)
 {
     ParamDefinition param(makeRules({"P", "d"}));
@@ -144,6 +160,26 @@ TEST(ParamClone, StartsFromTheDefaultAndKeepsSetAndInternal)
     clone.reset();
     EXPECT_EQ(param.getRules().use_count(), 1);
     EXPECT_EQ(param.getExpression(), "5");
+}
+
+// The clone made in place is the same clone, and ends like any parameter.
+TEST(ParamClone, InPlaceStartsFromTheDefaultAndKeepsSetAndInternal)
+{
+    ParamDefinition param(makeRules({"P", std::string(40, 'd')}));
+    CountingObserver observer;
+    param.registerChangeObserver(&observer);
+    param.setValue("5");
+    param.setInternal(true);
+    alignas(ParamDefinition) unsigned char storage[sizeof(ParamDefinition)];
+    ParamDefinition* clone = param.cloneAt(storage);
+    EXPECT_EQ(clone->getExpression(), std::string(40, 'd'));
+    EXPECT_TRUE(clone->hasBeenSet());
+    EXPECT_TRUE(clone->isInternal());
+    EXPECT_FALSE(clone->isChanged());
+    EXPECT_EQ(clone->getChangeObserver(), nullptr);
+    EXPECT_EQ(param.getRules().use_count(), 2);
+    clone->~ParamDefinition();
+    EXPECT_EQ(param.getRules().use_count(), 1);
 }
 
 TEST(ParamRules, ReadsAndExtraRules)

@@ -413,6 +413,93 @@ TEST_F(VDNObjectTest, CloneFindsItsParametersByTheNamesAddParameterWouldUse)
     }
 }
 
+// Clones made from one object share what keys their parameters while the object's parameters
+// keep their set and their rules. A change between two clones must show on the later clone only,
+// whether the source is a prototype with its map or a clone itself, and the clones must outlive
+// their source (the sanitizer build sees a key that went with it).
+TEST_F(VDNObjectTest, ACloneMadeAfterItsSourceChangedFollowsTheChange)
+{
+    struct Change
+    {
+        const char* what;
+        void (*apply)(TestObject&);
+        std::vector<std::string> names; // of the later clone
+        const char* typeOfB;            // of the later clone, when it has B
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [](TestObject&) {}, {"A", "B", "C"}, ""},
+        {"value", [](TestObject& o) { o.findParam("B")->setValue("7"); }, {"A", "B", "C"}, ""},
+        {"rules of the same name",
+         [](TestObject& o) {
+             o.findParam("B")->setRules(makeRules({"B", "x", "float"}));
+         },
+         {"A", "B", "C"},
+         "float"},
+        {"rules of another name",
+         [](TestObject& o) {
+             o.findParam("B")->setRules(makeRules({"Q", "q"}));
+         },
+         {"A", "C", "Q"},
+         ""},
+        {"added",
+         [](TestObject& o) {
+             addParam(o, {"D", "d"});
+         },
+         {"A", "B", "C", "D"},
+         ""},
+        {"removed", [](TestObject& o) { o.removeParameter("A"); }, {"B", "C"}, ""},
+        {"replaced",
+         [](TestObject& o) {
+             o.removeParameter("B");
+             addParam(o, {"B", "b", "int"});
+         },
+         {"A", "B", "C"},
+         "int"},
+    };
+    for (const bool sourceIsClone : {false, true}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + (sourceIsClone ? ", of a clone" : ""));
+            auto prototype = std::make_unique<TestObject>("T");
+            for (const char* name : {"A", "B", "C"})
+                addParam(*prototype, {name, std::string(name) + "0"});
+            std::unique_ptr<VDNObject> cloned(sourceIsClone ? prototype->clone() : nullptr);
+            TestObject& source = sourceIsClone ? static_cast<TestObject&>(*cloned) : *prototype;
+            std::unique_ptr<VDNObject> earlier(source.clone());
+            change.apply(source);
+            std::unique_ptr<VDNObject> later(source.clone());
+            prototype.reset();
+            cloned.reset();
+            EXPECT_EQ(earlier->getParamNames(VDNObject::ALL_PARAMS),
+                      (std::vector<std::string>{"A", "B", "C"}));
+            EXPECT_EQ(earlier->getParam("B")->getType(), "");
+            EXPECT_EQ(later->getParamNames(VDNObject::ALL_PARAMS), change.names);
+            for (const std::string& name : change.names)
+                EXPECT_TRUE(later->hasParam(name)) << name;
+            if (later->hasParam("B")) {
+                EXPECT_EQ(later->getParam("B")->getType(), change.typeOfB);
+            }
+            EXPECT_EQ(later->getValue("C"), "C0");
+            std::unique_ptr<VDNObject> third(later->clone()); // shares the later clone's keys
+            EXPECT_EQ(third->getParamNames(VDNObject::ALL_PARAMS), change.names);
+        }
+    }
+}
+
+// A clone counts the parameters of its block in 16 bits: a source with more must still give
+// every parameter to its clone.
+TEST_F(VDNObjectTest, ACloneOfMoreParametersThanABlockCountsHasThemAll)
+{
+    TestObject prototype("T");
+    const int count = 65536 + 2;
+    for (int index = 0; index < count; ++index)
+        addParam(prototype, {"P" + std::to_string(index), std::to_string(index)});
+    std::unique_ptr<VDNObject> clone(prototype.clone());
+    EXPECT_EQ(clone->getParamNames(VDNObject::ALL_PARAMS).size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(clone->getValue("P0"), "0");
+    EXPECT_EQ(clone->getValue("P65537"), "65537");
+    EXPECT_NE(clone->getParam("P65537"), prototype.getParam("P65537"));
+}
+
 TEST_F(VDNObjectTest, CopyInternalsIntoAnObjectWithTheSameParameterFails)
 {
     TestObject source("T");

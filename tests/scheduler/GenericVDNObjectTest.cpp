@@ -187,6 +187,38 @@ TEST_F(GenericVDNObjectTest, AnObjectWithoutSchedulersOnlyMakesItsLinksAndListsI
     EXPECT_TRUE(calcLog().size() == 1u);
 }
 
+// An object keeps its scheduler tables only once it has an entry: before that it must answer
+// as an empty one does, take its first entries, and copy into another object as an empty one.
+TEST_F(GenericVDNObjectTest, AnObjectWithoutEntriesAnswersAsEmptyAndTakesItsFirstOnes)
+{
+    TestObject plain("PLAIN");
+    EXPECT_FALSE(plain.hasScheduler("a"));
+    EXPECT_THROW(plain.removeScheduler("a"), data::notFound);
+    EXPECT_THROW(plain.findScheduler("a"), data::notFound);
+    EXPECT_THROW(plain.getSchedulerObject("a"), data::notFound);
+    EXPECT_THROW(plain.addFunction("a", "libCalc.so", "calc"), data::notFound);
+    EXPECT_TRUE(plain.getDelayedParams().empty());
+    EXPECT_EQ(0, plain.getAllUpdateModes());
+
+    // Copied into an object with links, the empty tables leave it none.
+    auto linked = makePrototype();
+    plain.copyInternals(linked.get());
+    std::ostringstream dump;
+    linked->write(dump);
+    EXPECT_NE(std::string::npos, dump.str().find("m_schedLinkMap=\"{}\n")) << dump.str();
+    EXPECT_TRUE(linked->hasScheduler("a")); // the types it had stay
+
+    plain.addScheduler("a");
+    plain.addScheduler("b");
+    plain.addSchedulerLink("a", "b");
+    plain.addFunction("a", "libCalc.so", "calc");
+    auto object = createFrom(plain, "p");
+    ASSERT_NE(nullptr, object->getSchedulerObject("b"));
+    EXPECT_EQ(1u,
+              object->getSchedulerObject("b")->getParents().count(object->getSchedulerObject("a")));
+    EXPECT_TRUE(object->hasPending());
+}
+
 TEST_F(GenericVDNObjectTest, TheSchedulerListingIsOrderedByPathWhateverTheAddresses)
 {
     auto target = makeObject("target", {"top", "extra"});

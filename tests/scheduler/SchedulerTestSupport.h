@@ -36,6 +36,7 @@ public:
     using GenericVDNObject::addFunction;
     using GenericVDNObject::addScheduler;
     using GenericVDNObject::addSchedulerLink;
+    using GenericVDNObject::copyInternals;
     using GenericVDNObject::findScheduler;
     using GenericVDNObject::getAllUpdateModes;
     using GenericVDNObject::hasScheduler;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -114,7 +115,7 @@ public:
     static void setExpressionLinkFinder(ExpressionLinkFinder* p_finder);
     static ExpressionLinkFinder* getExpressionLinkFinder() { return s_linkFinder; }
 
-    const std::set<std::string>& getDelayedParams() const { return m_delayedParams; }
+    const std::set<std::string>& getDelayedParams() const { return readTables().delayedParams; }
 
     void dbprint() {}
     void debugReportCalculateFunction(const std::string&) {}
@@ -146,9 +147,9 @@ protected:
     using SchedLinkMap = std::multimap<std::string, std::string>;
     using FuncMap = std::map<std::string, std::pair<std::string, std::string>>;
 
-    const SchedMap& getSchedMap() const { return m_schedMap; }
-    const SchedLinkMap& getSchedLinkMap() const { return m_schedLinkMap; }
-    const FuncMap& getFuncMap() const { return m_funcMap; }
+    const SchedMap& getSchedMap() const { return readTables().schedMap; }
+    const SchedLinkMap& getSchedLinkMap() const { return readTables().schedLinkMap; }
+    const FuncMap& getFuncMap() const { return readTables().funcMap; }
 
 private:
     void runSchedulers(bool p_force);
@@ -177,11 +178,25 @@ private:
     void linkScheduler(SchedulerObject* p_parent, SchedulerObject* p_child, bool p_checkCycle);
     void linkDependent(VDNObject* p_object, ParamDefinition* p_param);
 
-    SchedMap m_schedMap;
-    SchedLinkMap m_schedLinkMap;
-    FuncMap m_funcMap;
-    std::set<std::string> m_delayedParams;
-    LinkJournal* m_journal = nullptr;
+    // What only some types use: schedulers, their links and functions, delayed parameters.
+    struct Tables
+    {
+        SchedMap schedMap;
+        SchedLinkMap schedLinkMap;
+        FuncMap funcMap;
+        std::set<std::string> delayedParams;
+        // Set while delayed links are being made (only an object with delayed parameters
+        // makes them).
+        LinkJournal* journal = nullptr;
+    };
+    // The tables, made on the first entry.
+    Tables& tables();
+    static const Tables& noTables();
+    const Tables& readTables() const { return m_tables ? *m_tables : noTables(); }
+
+    // Null until an entry is made: most objects have no scheduler and no reference parameter,
+    // and would otherwise carry four empty ordered containers each.
+    std::unique_ptr<Tables> m_tables;
 
     static RelatedObjectFinderIF* s_objectFinder;
     static ExpressionLinkFinder* s_linkFinder;

@@ -130,6 +130,11 @@ public:
     createNameValueMap(const std::vector<std::string>& p_texts);
 
 private:
+    struct CloneTag
+    {
+    };
+    // The clone cloneAt makes: the rules' default, the original's internal and set flags.
+    ParamDefinition(const ParamDefinition& p_original, CloneTag);
     void takeCloneFlags(const ParamDefinition& p_original);
     static bool isInteger(const std::string& p_text, int& p_value);
     static bool isInteger(const std::string& p_text);

@@ -12,6 +12,7 @@
 #include "QORVDNCore/ParamDefRules.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -235,7 +236,7 @@ protected:
             return;
         }
         for (std::size_t index = 0; index < m_paramBlockSize; ++index)
-            p_visit(m_cloned[index].key->m_name, clonedParamAt(index));
+            p_visit(m_keys->entries[index].rules->m_name, clonedParamAt(index));
     }
     // Takes the parameter; a duplicate name is refused with data::duplicate and the parameter
     // stays the caller's.
@@ -252,18 +253,35 @@ private:
     // The rules loader builds prototypes with the protected operations.
     friend class VDNRules;
 
-    // The rules a parameter of a clone was made with, which stay with it and give its name as
-    // the key even when the parameter is given other rules. Entry i belongs to the parameter at
-    // m_paramBlock + i.
-    struct ClonedParam
+    // The rules each parameter of a clone was made with, which stay with it and give its name
+    // as the key even when the parameter is given other rules; entry i belongs to the parameter
+    // at m_paramBlock + i. All clones made from one object while its parameters keep their set
+    // and their rules share one table, counted by the objects holding it. Kept by an object
+    // whose parameters are in its map, the table is the one its next clone shares: its entries
+    // then also name the parameters they were made from (in map order), and it is dropped
+    // whenever a parameter joins or leaves that map.
+    struct ParamKeys
     {
-        refcnt_ptr<const ParamDefRules> key;
+        struct Entry
+        {
+            refcnt_ptr<const ParamDefRules> rules;
+            const ParamDefinition* source;
+            // Length, first and last character of the name (see lookupParam).
+            std::uint64_t mark;
+        };
+        std::size_t holders = 1;
+        std::vector<Entry> entries;
     };
 
     // The parameter of entry p_index of the clone's block (ParamDefinition is incomplete here).
     ParamDefinition* clonedParamAt(std::size_t p_index) const;
     void copyIdentityTo(VDNObject* p_target) const;
     bool cloneParamsInto(VDNObject& p_target) const;
+    // The table the clone of this object's parameters shares, counted for it; null when a
+    // parameter is not filed under the name of its rules.
+    ParamKeys* keysForClone() const;
+    ParamKeys* buildKeys() const;
+    void dropKeys() const;
     void destroyParam(ParamDefinition* p_param) const;
     void freeParamBlock();
     ParamDefinition* lookupParam(const std::string& p_name) const;
@@ -286,22 +304,30 @@ private:
     bool withoutReferencesToThis(const VDNObject* p_referrer, const std::string& p_value,
                                  std::vector<std::string>& p_kept) const;
 
-    // Made with the first dependent (few objects have any); null means none.
-    std::unique_ptr<std::set<Dependent>> m_dependents;
+    // What few objects have: dependents, per-context rules of parameters. Made with the first
+    // of either; null means none of both.
+    struct Rare
+    {
+        std::set<Dependent> dependents;
+        ContextRulesList contextRules;
+    };
+    Rare& rare();
+    std::unique_ptr<Rare> m_rare;
     std::string m_name;
     std::string m_type;
     std::string m_path;
     // Complete when m_paramMapBuilt (null then means no parameter); until then (a clone whose
     // parameters were not asked for by map nor changed in number) null, and the parameters are
-    // those of m_cloned. Kept apart because nearly every object, a clone, never needs it.
+    // those of m_paramBlock. Kept apart because nearly every object, a clone, never needs it.
     mutable std::unique_ptr<ParamMap> m_paramMap;
-    // The parameters cloned from the prototype and their m_cloned entries (in name order), made
-    // in one allocation (null when there was none). A parameter that leaves the set is ended in
-    // place; the block goes with the object.
+    // The parameters cloned from the prototype (in name order), made in one allocation (null
+    // when there was none). A parameter that leaves the set is ended in place; the block goes
+    // with the object.
     ParamDefinition* m_paramBlock = nullptr;
-    ClonedParam* m_cloned = nullptr;
-    std::size_t m_paramBlockSize = 0;
-    std::unique_ptr<ContextRulesList> m_contextRules;
+    // The block's keys until the map is built; after that the table kept for the next clone
+    // (null while there is none).
+    mutable ParamKeys* m_keys = nullptr;
+
     const ParentChildInfo* m_parentChildInfo;
     ObjectChangeNotify* m_notify = nullptr;
     refcnt_ptr<const ObjectRules> m_objectRules;
@@ -311,6 +337,8 @@ private:
     mutable bool m_paramMapBuilt = true;
     bool m_pendingDelete = false;
     bool m_searchUp = false;
+    // The number of parameters in m_paramBlock (a source with more clones them one by one).
+    std::uint16_t m_paramBlockSize = 0;
 
     static PathNormaliseFun m_pathNormaliseFun;
 };

@@ -63,9 +63,15 @@ ParamDefinition* ParamDefinition::clone() const
 
 ParamDefinition* ParamDefinition::cloneAt(void* p_storage) const
 {
-    auto* copy = new (p_storage) ParamDefinition(m_rules);
-    copy->takeCloneFlags(*this);
-    return copy;
+    return new (p_storage) ParamDefinition(*this, CloneTag());
+}
+
+// Every parameter has rules (each constructor and setRules see to it), so the clone reads the
+// default without the check the constructor from rules makes.
+ParamDefinition::ParamDefinition(const ParamDefinition& p_original, CloneTag)
+    : m_value(p_original.m_rules->m_default), m_internal(p_original.m_internal),
+      m_hasBeenSet(p_original.m_hasBeenSet), m_rules(p_original.m_rules)
+{
 }
 
 void ParamDefinition::takeCloneFlags(const ParamDefinition& p_original)
@@ -160,12 +166,22 @@ void ParamDefinition::registerChangeObserver(ParamChangeObserver* p_observer)
 
 std::string ParamDefinition::setValue(const std::string& p_value)
 {
-    if (!isAllowedValue(p_value))
+    if (!m_rules->m_allowedValues.empty() && !isAllowedValue(p_value))
         throwInvalid(
             "setValue",
             UserMsg("Parameter '%1' cannot have value '%2'.").addArg(getName()).addArg(p_value));
-    std::string previous = m_value;
-    m_value = p_value;
+    std::string previous;
+    if (&p_value == &m_value) {
+        previous = m_value; // the value set again: it must not be moved away first
+    } else {
+        previous = std::move(m_value);
+        try {
+            m_value = p_value;
+        } catch (...) {
+            m_value = std::move(previous); // a failed set keeps the value
+            throw;
+        }
+    }
     m_hasBeenSet = true;
     m_changed = true;
     if (m_observer)

@@ -11,8 +11,10 @@
 #include "QORUtilities/StringUtilities.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace qor
@@ -20,6 +22,17 @@ namespace qor
 namespace
 {
 const char* const s_className = "VDNObject";
+
+// Length, first and last character of a name in one word: names that differ in any of them are
+// told apart without reading their texts.
+std::uint64_t nameMark(const std::string& p_name)
+{
+    if (p_name.empty())
+        return 0;
+    return (static_cast<std::uint64_t>(p_name.size()) << 16) |
+           (static_cast<std::uint64_t>(static_cast<unsigned char>(p_name.front())) << 8) |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(p_name.back()));
+}
 
 [[noreturn]] void throwNullPointer(const char* p_method, const char* p_argument)
 {
@@ -34,19 +47,24 @@ VDNObject::~VDNObject()
 {
     forEachParam([this](const std::string&, ParamDefinition* p_param) { destroyParam(p_param); });
     freeParamBlock();
+    dropKeys();
 }
 
-// The block holds the parameters, then their entries (both sizes are multiples of the
-// alignment of either); it came from the plain operator new.
+// The block came from the plain operator new.
 void VDNObject::freeParamBlock()
 {
     if (m_paramBlock == nullptr)
         return;
-    std::destroy_n(m_cloned, m_paramBlockSize);
     ::operator delete(m_paramBlock);
     m_paramBlock = nullptr;
-    m_cloned = nullptr;
     m_paramBlockSize = 0;
+}
+
+void VDNObject::dropKeys() const
+{
+    if (m_keys != nullptr && --m_keys->holders == 0)
+        delete m_keys;
+    m_keys = nullptr;
 }
 
 // A parameter of the block made by copyInternals is ended in place; any other was allocated on
@@ -109,27 +127,32 @@ std::vector<VDNObject*> VDNObject::getSchedulerParentObjects() const
 
 void VDNObject::addDependent(VDNObject* p_object, ParamDefinition* p_param)
 {
-    if (!m_dependents)
-        m_dependents = std::make_unique<std::set<Dependent>>();
-    m_dependents->insert(Dependent(p_object, p_param));
+    rare().dependents.insert(Dependent(p_object, p_param));
 }
 
 void VDNObject::delDependent(VDNObject* p_object, ParamDefinition* p_param)
 {
-    if (m_dependents)
-        m_dependents->erase(Dependent(p_object, p_param));
+    if (m_rare)
+        m_rare->dependents.erase(Dependent(p_object, p_param));
 }
 
 void VDNObject::deleteAllDependent()
 {
-    if (m_dependents)
-        m_dependents->clear();
+    if (m_rare)
+        m_rare->dependents.clear();
 }
 
 const std::set<Dependent>& VDNObject::getDependents() const
 {
     static const std::set<Dependent> s_none;
-    return m_dependents ? *m_dependents : s_none;
+    return m_rare ? m_rare->dependents : s_none;
+}
+
+VDNObject::Rare& VDNObject::rare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
 }
 
 bool VDNObject::hasValidData() const
@@ -202,39 +225,81 @@ bool VDNObject::cloneParamsInto(VDNObject& p_target) const
         m_paramMapBuilt ? (m_paramMap ? m_paramMap->size() : 0) : m_paramBlockSize;
     if (count == 0)
         return true;
-    const std::size_t bytes = count * (sizeof(ParamDefinition) + sizeof(ClonedParam));
-    void* const block = ::operator new(bytes);
-    auto* const params = static_cast<ParamDefinition*>(block);
-    auto* const cloned = reinterpret_cast<ClonedParam*>(params + count);
+    if (count > std::numeric_limits<std::uint16_t>::max())
+        return false; // more than the block counts: cloned one by one
+    ParamKeys* const keys = keysForClone();
+    if (keys == nullptr)
+        return false;
+    void* block = nullptr;
+    auto* params = static_cast<ParamDefinition*>(nullptr);
     std::size_t made = 0;
-    const auto undo = [&] {
-        std::destroy_n(cloned, made);
+    try {
+        block = ::operator new(count * sizeof(ParamDefinition));
+        params = static_cast<ParamDefinition*>(block);
+        for (; made < count; ++made) {
+            const ParamDefinition* source =
+                m_paramMapBuilt ? keys->entries[made].source : m_paramBlock + made;
+            source->cloneAt(params + made);
+        }
+    } catch (...) {
+        // A clone that failed was not made.
         std::destroy_n(params, made);
         ::operator delete(block);
-    };
-    bool byName = true;
-    try {
-        forEachParam([&](const std::string& p_name, const ParamDefinition* p_param) {
-            byName = byName && p_param->getName() == p_name;
-            if (!byName)
-                return;
-            p_param->cloneAt(params + made);
-            new (cloned + made) ClonedParam{p_param->getRules()};
-            ++made;
-        });
-    } catch (...) {
-        undo(); // a clone that failed was not made, and its entry neither
+        if (--keys->holders == 0)
+            delete keys;
         throw;
     }
-    if (!byName) {
-        undo();
-        return false;
-    }
+    p_target.dropKeys();
     p_target.m_paramBlock = params;
-    p_target.m_cloned = cloned;
-    p_target.m_paramBlockSize = count;
+    p_target.m_keys = keys;
+    p_target.m_paramBlockSize = static_cast<std::uint16_t>(count);
     p_target.m_paramMapBuilt = false;
     return true;
+}
+
+// The table is shared as long as every parameter still has the rules its entry holds: a clone's
+// own keys, or the table kept from the last clone of a map (whose entries' parameters are the
+// map's as long as no parameter joined or left it). Otherwise a new one is built; a map keeps
+// it, a clone hands it to the target alone. The count is a plain one, as refcnt_ptr's is: the
+// library runs on one thread, so two clones of one source are never made at once.
+VDNObject::ParamKeys* VDNObject::keysForClone() const
+{
+    if (m_keys != nullptr) {
+        const std::vector<ParamKeys::Entry>& entries = m_keys->entries;
+        bool same = true;
+        for (std::size_t index = 0; same && index < entries.size(); ++index) {
+            const ParamDefinition* param =
+                m_paramMapBuilt ? entries[index].source : m_paramBlock + index;
+            same = param->getRules().get() == entries[index].rules.get();
+        }
+        if (same) {
+            ++m_keys->holders;
+            return m_keys;
+        }
+        if (m_paramMapBuilt)
+            dropKeys();
+    }
+    ParamKeys* keys = buildKeys();
+    if (keys != nullptr && m_paramMapBuilt) {
+        m_keys = keys;
+        ++keys->holders;
+    }
+    return keys;
+}
+
+VDNObject::ParamKeys* VDNObject::buildKeys() const
+{
+    std::unique_ptr<ParamKeys> keys(new ParamKeys());
+    keys->entries.reserve(m_paramMapBuilt ? (m_paramMap ? m_paramMap->size() : 0)
+                                          : m_paramBlockSize);
+    bool byName = true;
+    forEachParam([&](const std::string& p_name, const ParamDefinition* p_param) {
+        byName = byName && p_param->getName() == p_name;
+        if (byName)
+            keys->entries.push_back(
+                ParamKeys::Entry{p_param->getRules(), p_param, nameMark(p_name)});
+    });
+    return byName ? keys.release() : nullptr;
 }
 
 // --- parameters ------------------------------------------------------------------------------
@@ -262,28 +327,28 @@ ParamDefinition* VDNObject::lookupParam(const std::string& p_name) const
         auto found = m_paramMap->find(p_name);
         return found == m_paramMap->end() ? nullptr : found->second;
     }
-    const ClonedParam* const begin = m_cloned;
-    const ClonedParam* const end = begin + m_paramBlockSize;
-    // Few parameters (nearly every type): a scan that compares the lengths and the first and last
-    // characters first beats a search that compares the texts (names of one type often share a
-    // length, and a start or an end, as "Value 1" and "Value 2" do).
+    const ParamKeys::Entry* const begin = m_keys->entries.data();
+    const ParamKeys::Entry* const end = begin + m_paramBlockSize;
+    // Few parameters (nearly every type): a scan that compares the marks first beats a search
+    // that compares the texts (names of one type often share a length, and a start or an end, as
+    // "Value 1" and "Value 2" do).
     if (m_paramBlockSize <= 16) {
-        const ClonedParam* found = std::find_if(begin, end, [&p_name](const ClonedParam& p_entry) {
-            const std::string& name = p_entry.key->m_name;
-            if (name.size() != p_name.size())
-                return false;
-            if (name.empty())
-                return true;
-            return name.front() == p_name.front() && name.back() == p_name.back() &&
-                   std::memcmp(name.data(), p_name.data(), name.size()) == 0;
-        });
-        return found != end ? m_paramBlock + (found - begin) : nullptr;
+        const std::uint64_t mark = nameMark(p_name);
+        for (const ParamKeys::Entry* entry = begin; entry != end; ++entry) {
+            if (entry->mark != mark)
+                continue;
+            // Equal marks: equal lengths.
+            if (std::memcmp(entry->rules->m_name.data(), p_name.data(), p_name.size()) == 0)
+                return m_paramBlock + (entry - begin);
+        }
+        return nullptr;
     }
-    const ClonedParam* found = std::lower_bound(
-        begin, end, p_name, [](const ClonedParam& p_entry, const std::string& p_wanted) {
-            return p_entry.key->m_name < p_wanted;
+    const ParamKeys::Entry* found = std::lower_bound(
+        begin, end, p_name, [](const ParamKeys::Entry& p_entry, const std::string& p_wanted) {
+            return p_entry.rules->m_name < p_wanted;
         });
-    return found != end && found->key->m_name == p_name ? m_paramBlock + (found - begin) : nullptr;
+    return found != end && found->rules->m_name == p_name ? m_paramBlock + (found - begin)
+                                                          : nullptr;
 }
 
 const VDNObject::ParamMap& VDNObject::getParamMap() const
@@ -302,9 +367,11 @@ VDNObject::ParamMap& VDNObject::paramMap()
     }
     auto built = std::make_unique<ParamMap>();
     for (std::size_t index = 0; index < m_paramBlockSize; ++index)
-        built->emplace_hint(built->end(), m_cloned[index].key->m_name, m_paramBlock + index);
+        built->emplace_hint(built->end(), m_keys->entries[index].rules->m_name,
+                            m_paramBlock + index);
     m_paramMap = std::move(built);
     m_paramMapBuilt = true;
+    dropKeys(); // the map holds the names now
     return *m_paramMap;
 }
 
@@ -423,6 +490,7 @@ void VDNObject::addParameter(ParamDefinition* p_param)
         throwNullPointer("addParameter", "p_param");
     const std::string name = p_param->getName();
     ParamMap& params = paramMap();
+    dropKeys(); // the parameters its entries name change
     // One search serves the test and the insertion.
     const auto place = params.lower_bound(name);
     if (place != params.end() && place->first == name)
@@ -454,15 +522,13 @@ void VDNObject::addParameter(ParamDefinition* p_param, const ContextRules& p_rul
     // Checked before the rules are recorded: rules kept for a refused duplicate would later
     // switch the rules of the parameter that was already there.
     if (!hasParam(p_param->getName())) {
-        if (!m_contextRules)
-            m_contextRules = std::make_unique<ContextRulesList>();
-        m_contextRules->emplace_back(p_param->getName(), p_rulesByContext);
+        rare().contextRules.emplace_back(p_param->getName(), p_rulesByContext);
     }
     try {
         addParameter(p_param);
     } catch (...) {
-        if (m_contextRules && !hasParam(p_param->getName()))
-            m_contextRules->pop_back();
+        if (m_rare && !hasParam(p_param->getName()))
+            m_rare->contextRules.pop_back();
         throw;
     }
 }
@@ -472,6 +538,7 @@ void VDNObject::removeParameter(const std::string& p_name)
     // A copy: p_name may be the parameter's own name, which goes with it.
     const std::string name = p_name; // NOLINT(performance-unnecessary-copy-initialization)
     ParamMap& params = paramMap();
+    dropKeys(); // the parameters its entries name change
     auto found = params.find(name);
     if (found == params.end())
         throw data::notFound(s_className, "removeParameter",
@@ -532,13 +599,13 @@ void VDNObject::notifyParamChanged(const ParamDefinition* p_param) const
 
 void VDNObject::switchContextRules(const ParamDefinition* p_param)
 {
-    if (!m_contextRules || !m_objectRules)
+    if (!m_rare || m_rare->contextRules.empty() || !m_objectRules)
         return;
     const std::string& contextName = m_objectRules->getContextRuleName();
     if (contextName.empty() || findParam(contextName) != p_param)
         return;
     const std::string context = p_param->getExpression();
-    for (const auto& entry : *m_contextRules) {
+    for (const auto& entry : m_rare->contextRules) {
         ParamDefinition* param = findParam(entry.first);
         auto rules = entry.second.find(context);
         if (param && rules != entry.second.end())

@@ -102,7 +102,6 @@ GenericVDNObject::~GenericVDNObject()
         const std::vector<VDNObject*> linked = getSchedulerParentObjects();
         deleteSchedulers();
         releaseReferences(linked);
-        m_funcMap.clear();
     } catch (...) {
         reportDestructionFailure();
     }
@@ -112,11 +111,26 @@ GenericVDNObject::~GenericVDNObject()
 // parameters included.
 void GenericVDNObject::deleteSchedulers()
 {
-    for (auto& entry : m_schedMap) {
+    if (!m_tables)
+        return;
+    for (auto& entry : m_tables->schedMap) {
         delete entry.second;
         entry.second = nullptr;
     }
-    m_schedMap.clear();
+    m_tables->schedMap.clear();
+}
+
+GenericVDNObject::Tables& GenericVDNObject::tables()
+{
+    if (!m_tables)
+        m_tables = std::make_unique<Tables>();
+    return *m_tables;
+}
+
+const GenericVDNObject::Tables& GenericVDNObject::noTables()
+{
+    static const Tables s_none;
+    return s_none;
 }
 
 // Every object a reference parameter is linked to forgets this object as a dependent; then the
@@ -158,19 +172,27 @@ VDNObject* GenericVDNObject::clone() const
 void GenericVDNObject::copyInternals(GenericVDNObject* p_target) const
 {
     VDNObject::copyInternals(static_cast<VDNObject*>(p_target));
-    for (const auto& entry : m_schedMap)
-        p_target->m_schedMap.emplace(entry.first, nullptr); // an existing entry stays
-    if (p_target != this)
-        p_target->m_schedLinkMap = m_schedLinkMap;
-    for (const auto& entry : m_funcMap)
-        p_target->m_funcMap.emplace(entry.first, entry.second);
+    if (p_target == this)
+        return; // copying into itself changes nothing: every entry is there already
+    const Tables& from = readTables();
+    if (from.schedMap.empty() && from.schedLinkMap.empty() && from.funcMap.empty()) {
+        if (p_target->m_tables)
+            p_target->m_tables->schedLinkMap.clear(); // the links are the source's, none
+        return;
+    }
+    Tables& to = p_target->tables();
+    for (const auto& entry : from.schedMap)
+        to.schedMap.emplace(entry.first, nullptr); // an existing entry stays
+    to.schedLinkMap = from.schedLinkMap;
+    for (const auto& entry : from.funcMap)
+        to.funcMap.emplace(entry.first, entry.second);
 }
 
 // The scheduler objects are checked before anything changes, so a second call fails with the
 // scheduler message and leaves the object as it was.
 void GenericVDNObject::initialize(const std::string& p_parentPath, const std::string& p_name)
 {
-    for (const auto& entry : m_schedMap) {
+    for (const auto& entry : getSchedMap()) {
         if (entry.second != nullptr)
             throw data::invalid(
                 s_className, "initialize",
@@ -180,8 +202,10 @@ void GenericVDNObject::initialize(const std::string& p_parentPath, const std::st
                 errtype::error);
     }
     DataVDNObject::initialize(p_parentPath, p_name);
-    createSchedulerObjects(p_name);
-    linkOwnSchedulers();
+    if (m_tables) { // a type without schedulers has nothing to make, link or mark
+        createSchedulerObjects(p_name);
+        linkOwnSchedulers();
+    }
     delayReferenceParams();
     setPending();
 }
@@ -193,13 +217,15 @@ void GenericVDNObject::initialize(const std::string& p_name)
 
 void GenericVDNObject::createSchedulerObjects(const std::string& p_name)
 {
-    for (auto& entry : m_schedMap)
+    if (!m_tables)
+        return;
+    for (auto& entry : m_tables->schedMap)
         entry.second = new SchedulerObject(p_name, this, entry.first);
 }
 
 void GenericVDNObject::linkOwnSchedulers()
 {
-    for (const auto& link : m_schedLinkMap)
+    for (const auto& link : getSchedLinkMap())
         findScheduler(link.first)->addChild(findScheduler(link.second), true);
 }
 
@@ -207,7 +233,7 @@ void GenericVDNObject::delayReferenceParams()
 {
     forEachParam([this](const std::string& p_name, const ParamDefinition* p_param) {
         if (!p_param->getRemoteType().empty())
-            m_delayedParams.insert(p_name);
+            tables().delayedParams.insert(p_name);
     });
 }
 
@@ -227,24 +253,28 @@ void GenericVDNObject::updateTree()
 // looked up again in turn, and the run ends with the object.
 void GenericVDNObject::runSchedulers(bool p_force)
 {
+    if (!m_tables || m_tables->schedMap.empty())
+        return;
     std::vector<std::string> types;
-    types.reserve(m_schedMap.size());
-    for (const auto& entry : m_schedMap)
+    types.reserve(m_tables->schedMap.size());
+    for (const auto& entry : m_tables->schedMap)
         types.push_back(entry.first);
     const SchedulerRunScope scope(this);
     for (const std::string& type : types) {
         if (scope.objectDestroyed())
             return;
-        const auto entry = m_schedMap.find(type);
-        if (entry != m_schedMap.end() && entry->second != nullptr)
+        const SchedMap& schedulers = getSchedMap(); // a calculation may have changed it
+        const auto entry = schedulers.find(type);
+        if (entry != schedulers.end() && entry->second != nullptr)
             entry->second->update(p_force);
     }
 }
 
 void GenericVDNObject::calculate(const std::string& p_schedulerType)
 {
-    const auto function = m_funcMap.find(p_schedulerType);
-    if (function == m_funcMap.end())
+    const FuncMap& functions = getFuncMap();
+    const auto function = functions.find(p_schedulerType);
+    if (function == functions.end())
         return;
     const std::string& library = function->second.first;
     const std::string& name = function->second.second;
@@ -262,8 +292,9 @@ void GenericVDNObject::calculate(const std::string& p_schedulerType)
 
 SchedulerObject* GenericVDNObject::getSchedulerObject(const std::string& p_schedulerType)
 {
-    const auto entry = m_schedMap.find(p_schedulerType);
-    if (entry == m_schedMap.end())
+    const SchedMap& schedulers = getSchedMap();
+    const auto entry = schedulers.find(p_schedulerType);
+    if (entry == schedulers.end())
         throw data::notFound(s_className, "getSchedulerObject",
                              SystemMsg("Scheduler type '%1' for object type '%2' not found.")
                                  .addArg(p_schedulerType)
@@ -274,8 +305,9 @@ SchedulerObject* GenericVDNObject::getSchedulerObject(const std::string& p_sched
 
 const SchedulerObject* GenericVDNObject::findScheduler(const std::string& p_schedulerType) const
 {
-    const auto entry = m_schedMap.find(p_schedulerType);
-    if (entry == m_schedMap.end())
+    const SchedMap& schedulers = getSchedMap();
+    const auto entry = schedulers.find(p_schedulerType);
+    if (entry == schedulers.end())
         throw data::notFound(
             s_className, "findScheduler",
             SystemMsg("Scheduler type '%1' is not recognized.").addArg(p_schedulerType),
@@ -291,7 +323,7 @@ SchedulerObject* GenericVDNObject::findScheduler(const std::string& p_schedulerT
 
 bool GenericVDNObject::hasScheduler(const std::string& p_schedulerType) const
 {
-    return m_schedMap.count(p_schedulerType) != 0;
+    return getSchedMap().count(p_schedulerType) != 0;
 }
 
 namespace
@@ -307,7 +339,7 @@ data::duplicate duplicateScheduler(const std::string& p_schedulerType)
 
 void GenericVDNObject::addScheduler(const std::string& p_schedulerType)
 {
-    if (!m_schedMap.emplace(p_schedulerType, nullptr).second)
+    if (!tables().schedMap.emplace(p_schedulerType, nullptr).second)
         throw duplicateScheduler(p_schedulerType);
 }
 
@@ -315,26 +347,27 @@ void GenericVDNObject::addCompleteScheduler(const std::string& p_schedulerType)
 {
     std::unique_ptr<SchedulerObject> scheduler(
         new SchedulerObject(getName(), this, p_schedulerType));
-    if (!m_schedMap.emplace(p_schedulerType, scheduler.get()).second)
+    if (!tables().schedMap.emplace(p_schedulerType, scheduler.get()).second)
         throw duplicateScheduler(p_schedulerType);
     scheduler.release();
 }
 
 void GenericVDNObject::removeScheduler(const std::string& p_schedulerType)
 {
-    const auto entry = m_schedMap.find(p_schedulerType);
-    if (entry == m_schedMap.end())
+    if (!hasScheduler(p_schedulerType))
         throw data::notFound(
             s_className, "removeScheduler",
             SystemMsg("%1 '%2' does not exist.").addArg("Scheduler").addArg(p_schedulerType),
             errtype::error);
+    SchedMap& schedulers = m_tables->schedMap;
+    const auto entry = schedulers.find(p_schedulerType);
     delete entry->second;
-    m_schedMap.erase(entry);
+    schedulers.erase(entry);
 }
 
 void GenericVDNObject::addSchedulerLink(const std::string& p_from, const std::string& p_to)
 {
-    const auto range = m_schedLinkMap.equal_range(p_from);
+    const auto range = getSchedLinkMap().equal_range(p_from);
     for (auto link = range.first; link != range.second; ++link) {
         if (link->second == p_to)
             throw data::duplicate(s_className, "addSchedulerLink",
@@ -344,19 +377,19 @@ void GenericVDNObject::addSchedulerLink(const std::string& p_from, const std::st
                                       .addArg(p_to),
                                   errtype::error);
     }
-    m_schedLinkMap.emplace(p_from, p_to); // after the pairs with the same "from"
+    tables().schedLinkMap.emplace(p_from, p_to); // after the pairs with the same "from"
 }
 
 void GenericVDNObject::addFunction(const std::string& p_schedulerType, const std::string& p_library,
                                    const std::string& p_function)
 {
-    if (m_schedMap.count(p_schedulerType) == 0)
+    if (!hasScheduler(p_schedulerType))
         throw data::notFound(s_className, "addFunction",
                              SystemMsg("Scheduler type '%1' for object type '%2' not found.")
                                  .addArg(p_schedulerType)
                                  .addArg(getType()),
                              errtype::error);
-    if (!m_funcMap.emplace(p_schedulerType, std::make_pair(p_library, p_function)).second)
+    if (!tables().funcMap.emplace(p_schedulerType, std::make_pair(p_library, p_function)).second)
         throw data::duplicate(
             s_className, "addFunction",
             SystemMsg("Duplicate data: Scheduler type '%1' for object type '%2' already exists.")
@@ -367,7 +400,7 @@ void GenericVDNObject::addFunction(const std::string& p_schedulerType, const std
 
 void GenericVDNObject::setPending()
 {
-    for (const auto& entry : m_schedMap) {
+    for (const auto& entry : getSchedMap()) {
         if (entry.second != nullptr)
             entry.second->setPending();
     }
@@ -375,7 +408,8 @@ void GenericVDNObject::setPending()
 
 bool GenericVDNObject::hasPending() const
 {
-    return std::any_of(m_schedMap.begin(), m_schedMap.end(),
+    const SchedMap& schedulers = getSchedMap();
+    return std::any_of(schedulers.begin(), schedulers.end(),
                        [](const SchedMap::value_type& p_entry) {
                            return p_entry.second != nullptr && p_entry.second->isPending();
                        });
@@ -384,7 +418,7 @@ bool GenericVDNObject::hasPending() const
 std::uint8_t GenericVDNObject::getAllUpdateModes() const
 {
     std::uint8_t highest = SchedulerObject::UPDATE_NORMAL;
-    for (const auto& entry : m_schedMap) {
+    for (const auto& entry : getSchedMap()) {
         if (entry.second != nullptr)
             highest = std::max(highest, entry.second->getUpdateMode());
     }
@@ -411,7 +445,7 @@ std::uint8_t GenericVDNObject::getUpdateMode() const
 void GenericVDNObject::setUpdateMode(std::uint8_t p_mode)
 {
     const std::uint8_t previous = getAllUpdateModes();
-    for (const auto& entry : m_schedMap) {
+    for (const auto& entry : getSchedMap()) {
         if (entry.second != nullptr)
             entry.second->setUpdateMode(p_mode, previous);
     }
@@ -423,7 +457,7 @@ void GenericVDNObject::setUpdateMode(std::uint8_t p_mode)
         return;
     else if ((previous & SchedulerObject::UPDATE_SUSPEND_CHILDREN) != 0)
         dependentsPrevious = previous | SchedulerObject::UPDATE_SUSPENDED;
-    for (const auto& entry : m_schedMap) {
+    for (const auto& entry : getSchedMap()) {
         if (entry.second == nullptr)
             continue;
         for (const auto& child : entry.second->getChildren()) {
@@ -450,7 +484,7 @@ GenericVDNObject::describeLinks(const std::map<SchedulerObject*, std::uint32_t>&
 std::string GenericVDNObject::getSchedulerInfo() const
 {
     std::string text = "\nScheduler list for " + getType() + ":" + getName() + "\n";
-    for (const auto& entry : m_schedMap) {
+    for (const auto& entry : getSchedMap()) {
         static const SchedulerObject::LinkMap s_noLinks;
         const SchedulerObject* scheduler = entry.second;
         text += "  " + entry.first + "\n";
@@ -462,8 +496,10 @@ std::string GenericVDNObject::getSchedulerInfo() const
 
 std::vector<VDNObject*> GenericVDNObject::getSchedulerParentObjects() const
 {
+    if (!m_tables)
+        return std::vector<VDNObject*>();
     std::set<VDNObject*> owners;
-    for (const auto& entry : m_schedMap) {
+    for (const auto& entry : getSchedMap()) {
         if (entry.second == nullptr)
             continue;
         for (const auto& parent : entry.second->getParents()) {
@@ -483,21 +519,21 @@ void GenericVDNObject::write(std::ostream& p_os) const
 {
     VDNObject::write(p_os);
     p_os << "m_schedMap=" << '"' << "{";
-    for (const auto& entry : m_schedMap)
+    for (const auto& entry : getSchedMap())
         p_os << '"' << entry.first << " \"," << static_cast<const void*>(entry.second) << ";"
              << std::endl;
     p_os << "}" << std::endl;
     p_os << "m_schedLinkMap=" << '"' << "{";
-    for (const auto& link : m_schedLinkMap)
+    for (const auto& link : getSchedLinkMap())
         p_os << '"' << link.first << " \",\"" << link.second << "\";" << std::endl;
     p_os << "}" << std::endl;
     p_os << "m_funcMap=" << '"' << "{";
-    for (const auto& function : m_funcMap)
+    for (const auto& function : getFuncMap())
         p_os << '"' << function.first << " \",\"" << function.second.first << " \",\""
              << function.second.second << ";" << std::endl;
     p_os << "}" << std::endl;
     p_os << "m_delayedParams=" << '"' << "{";
-    for (const std::string& name : m_delayedParams)
+    for (const std::string& name : getDelayedParams())
         p_os << '"' << name << " \"," << std::endl;
     p_os << "}" << std::endl;
 }

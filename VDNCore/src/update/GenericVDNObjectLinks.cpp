@@ -59,16 +59,16 @@ void GenericVDNObject::linkScheduler(SchedulerObject* p_parent, SchedulerObject*
                                      bool p_checkCycle)
 {
     p_parent->addChild(p_child, p_checkCycle);
-    if (m_journal != nullptr)
-        m_journal->links.emplace_back(p_parent, p_child);
+    if (m_tables && m_tables->journal != nullptr)
+        m_tables->journal->links.emplace_back(p_parent, p_child);
 }
 
 void GenericVDNObject::linkDependent(VDNObject* p_object, ParamDefinition* p_param)
 {
     const bool isNew = p_object->getDependents().count(Dependent(this, p_param)) == 0;
     p_object->addDependent(this, p_param);
-    if (m_journal != nullptr && isNew)
-        m_journal->dependents.emplace_back(p_object, p_param);
+    if (m_tables && m_tables->journal != nullptr && isNew)
+        m_tables->journal->dependents.emplace_back(p_object, p_param);
 }
 
 std::string GenericVDNObject::setValueInternal(ParamDefinition* p_param, const std::string& p_value)
@@ -77,9 +77,9 @@ std::string GenericVDNObject::setValueInternal(ParamDefinition* p_param, const s
         return DataVDNObject::setValueInternal(p_param, p_value);
     std::string previous = p_param->getExpression();
     SchedulerObject* local = getSchedulerObject(p_param->getLocalType());
-    if (!p_param->getRemoteType().empty() && m_delayedParams.count(p_param->getName()) == 0) {
+    if (!p_param->getRemoteType().empty() && getDelayedParams().count(p_param->getName()) == 0) {
         removeParentLinks(p_param, previous, local);
-        m_delayedParams.insert(p_param->getName());
+        tables().delayedParams.insert(p_param->getName());
     }
     if (local != nullptr)
         local->setPending();
@@ -115,16 +115,18 @@ void GenericVDNObject::removeParentLinks(ParamDefinition* p_param, const std::st
 
 void GenericVDNObject::createDelayedParamLinks()
 {
-    if (m_delayedParams.empty())
+    const std::set<std::string>& delayed = getDelayedParams();
+    if (delayed.empty())
         return;
-    const std::vector<std::string> names(m_delayedParams.begin(), m_delayedParams.end());
+    const std::vector<std::string> names(delayed.begin(), delayed.end());
     LinkJournal journal;
-    m_journal = &journal;
+    LinkJournal*& current = tables().journal;
+    current = &journal;
     struct JournalOff
     {
         LinkJournal*& journal;
         ~JournalOff() { journal = nullptr; }
-    } journalOff{m_journal};
+    } journalOff{current};
     for (const std::string& name : names) {
         ParamDefinition* param = findParam(name);
         if (param == nullptr) {
@@ -145,7 +147,8 @@ void GenericVDNObject::createDelayedParamLinks()
             ErrorReporter::instance()->report(e);
         }
     }
-    m_delayedParams.clear();
+    if (m_tables)
+        m_tables->delayedParams.clear();
 }
 
 void GenericVDNObject::makeParentLinks(ParamDefinition* p_param)
