@@ -1,8 +1,8 @@
 #include "QORUtilities/PathUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "QORUtilities/StringUtilities.h"
@@ -73,12 +73,96 @@ std::vector<std::string> PathUtils::normalisePathsBwdComp(const std::vector<std:
 // path (a delete naming N objects was quadratic).
 namespace
 {
+// The hash of a key, built a character at a time so that one pass over a key also gives the
+// hashes of its prefixes (FNV-1a).
+constexpr std::uint64_t s_hashStart = 14695981039346656037ULL;
+constexpr std::uint64_t s_hashFactor = 1099511628211ULL;
+
+inline std::uint64_t hashStep(std::uint64_t p_hash, char p_char)
+{
+    return (p_hash ^ static_cast<unsigned char>(p_char)) * s_hashFactor;
+}
+
+std::uint64_t hashOf(std::string_view p_key)
+{
+    std::uint64_t hash = s_hashStart;
+    for (const char c : p_key)
+        hash = hashStep(hash, c);
+    return hash;
+}
+
+// The keys of the list, each filed once with the place of its first occurrence, in one block
+// of slots probed in turn: no allocation per key, as a node-based set would make.
+class KeyTable
+{
+public:
+    explicit KeyTable(std::size_t p_count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * p_count)
+            size *= 2;
+        m_slots.resize(size);
+        m_mask = size - 1;
+    }
+
+    // Files p_key at p_place unless it is filed already.
+    void file(std::string_view p_key, std::uint64_t p_hash, std::size_t p_place)
+    {
+        Slot& slot = m_slots[slotOf(p_key, p_hash)];
+        if (slot.place != s_none)
+            return;
+        slot.key = p_key;
+        slot.hash = p_hash;
+        slot.place = p_place;
+    }
+    // The place p_key was filed at; s_none when it was not.
+    std::size_t placeOf(std::string_view p_key, std::uint64_t p_hash) const
+    {
+        return m_slots[slotOf(p_key, p_hash)].place;
+    }
+
+    static constexpr std::size_t s_none = static_cast<std::size_t>(-1);
+
+private:
+    struct Slot
+    {
+        std::string_view key;
+        std::uint64_t hash = 0;
+        std::size_t place = s_none;
+    };
+
+    // The slot holding p_key, or the empty one where it would go.
+    std::size_t slotOf(std::string_view p_key, std::uint64_t p_hash) const
+    {
+        std::size_t index = static_cast<std::size_t>(p_hash) & m_mask;
+        while (m_slots[index].place != s_none &&
+               (m_slots[index].hash != p_hash || m_slots[index].key != p_key))
+            index = (index + 1) & m_mask;
+        return index;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+};
+
+// True when a prefix of p_key ending before one of its "/" is filed: an ancestor is listed.
+bool hasListedAncestor(const KeyTable& p_table, std::string_view p_key)
+{
+    std::uint64_t hash = s_hashStart;
+    for (std::size_t index = 0; index < p_key.size(); ++index) {
+        if (p_key[index] == '/' &&
+            p_table.placeOf(p_key.substr(0, index), hash) != KeyTable::s_none)
+            return true;
+        hash = hashStep(hash, p_key[index]);
+    }
+    return false;
+}
+
 // Which of the paths filterChildPaths keeps. A path in full form is its own key, read in place;
 // only the others are converted, into storage sized once so that no key moves.
 std::vector<bool> keptPaths(const std::vector<std::string>& p_paths)
 {
     std::vector<std::string> converted;
-    converted.reserve(p_paths.size());
     std::vector<std::string_view> keys;
     keys.reserve(p_paths.size());
     std::string_view parent, type, name;
@@ -86,23 +170,23 @@ std::vector<bool> keptPaths(const std::vector<std::string>& p_paths)
         if (VDNPath::splitFullPath(path, parent, type, name)) {
             keys.emplace_back(path);
         } else {
+            if (converted.empty())
+                converted.reserve(p_paths.size());
             converted.push_back(VDNPath(path).getFullPath());
             keys.emplace_back(converted.back());
         }
     }
-    const std::unordered_set<std::string_view> listed(keys.begin(), keys.end());
-    const auto hasListedAncestor = [&listed](std::string_view p_key) {
-        for (std::size_t slash = p_key.find('/'); slash != std::string_view::npos;
-             slash = p_key.find('/', slash + 1))
-            if (listed.count(p_key.substr(0, slash)) != 0)
-                return true;
-        return false;
-    };
-    std::unordered_set<std::string_view> kept;
-    kept.reserve(keys.size());
+    KeyTable listed(keys.size());
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        hashes.push_back(hashOf(keys[i]));
+        listed.file(keys[i], hashes.back(), i);
+    }
+    // Kept: no listed ancestor, and the first occurrence of its key.
     std::vector<bool> keep(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        keep[i] = !hasListedAncestor(keys[i]) && kept.insert(keys[i]).second;
+        keep[i] = listed.placeOf(keys[i], hashes[i]) == i && !hasListedAncestor(listed, keys[i]);
     return keep;
 }
 } // namespace
