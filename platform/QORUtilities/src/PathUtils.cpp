@@ -23,10 +23,12 @@ std::string normaliseComponent(const std::string& p_component)
     return typeAndName.first + ":" + typeAndName.second;
 }
 
+} // namespace
+
 // True when normalising would give the text back unchanged: nothing to trim at either end, no
 // empty component, and each component already in its current form. The paths the library hands
 // on (an object's own path above all) nearly always are, so they skip the split and the join.
-bool isNormalisedPath(std::string_view p_text)
+bool PathUtils::isNormalisedPath(std::string_view p_text)
 {
     if (p_text.empty() || p_text == "/")
         return true;
@@ -41,7 +43,6 @@ bool isNormalisedPath(std::string_view p_text)
         start = end + 1;
     }
 }
-} // namespace
 
 std::string PathUtils::normalisePathBwdComp(const std::string& p_path)
 {
@@ -158,21 +159,27 @@ bool hasListedAncestor(const KeyTable& p_table, std::string_view p_key)
     return false;
 }
 
+// True when the text is a path in full form (VDNPath::splitFullPath would take it): absolute,
+// not the root, each component in its current form.
+bool isFullFormPath(std::string_view p_text)
+{
+    return p_text.size() > 1 && p_text[0] == '/' && PathUtils::isNormalisedPath(p_text);
+}
+
 // Which of the paths filterChildPaths keeps. A path in full form is its own key, read in place;
 // only the others are converted, into storage sized once so that no key moves.
-std::vector<bool> keptPaths(const std::vector<std::string>& p_paths)
+template <typename Text> std::vector<bool> keptPaths(const std::vector<Text>& p_paths)
 {
     std::vector<std::string> converted;
     std::vector<std::string_view> keys;
     keys.reserve(p_paths.size());
-    std::string_view parent, type, name;
-    for (const std::string& path : p_paths) {
-        if (VDNPath::splitFullPath(path, parent, type, name)) {
+    for (const Text& path : p_paths) {
+        if (isFullFormPath(path)) {
             keys.emplace_back(path);
         } else {
             if (converted.empty())
                 converted.reserve(p_paths.size());
-            converted.push_back(VDNPath(path).getFullPath());
+            converted.push_back(VDNPath(std::string(path)).getFullPath());
             keys.emplace_back(converted.back());
         }
     }
@@ -213,6 +220,11 @@ std::vector<std::string> PathUtils::filterChildPaths(std::vector<std::string>&& 
         }
     p_paths.resize(out);
     return std::move(p_paths);
+}
+
+std::vector<bool> PathUtils::keptByChildFilter(const std::vector<std::string_view>& p_paths)
+{
+    return keptPaths(p_paths);
 }
 
 } // namespace qor
