@@ -74,22 +74,9 @@ std::vector<std::string> PathUtils::normalisePathsBwdComp(const std::vector<std:
 // path (a delete naming N objects was quadratic).
 namespace
 {
-// The hash of a key, built a character at a time so that one pass over a key also gives the
-// hashes of its prefixes (FNV-1a).
-constexpr std::uint64_t s_hashStart = 14695981039346656037ULL;
-constexpr std::uint64_t s_hashFactor = 1099511628211ULL;
-
-inline std::uint64_t hashStep(std::uint64_t p_hash, char p_char)
-{
-    return (p_hash ^ static_cast<unsigned char>(p_char)) * s_hashFactor;
-}
-
 std::uint64_t hashOf(std::string_view p_key)
 {
-    std::uint64_t hash = s_hashStart;
-    for (const char c : p_key)
-        hash = hashStep(hash, c);
-    return hash;
+    return std::hash<std::string_view>()(p_key);
 }
 
 // The keys of the list, each filed once with the place of its first occurrence, in one block
@@ -149,12 +136,11 @@ private:
 // True when a prefix of p_key ending before one of its "/" is filed: an ancestor is listed.
 bool hasListedAncestor(const KeyTable& p_table, std::string_view p_key)
 {
-    std::uint64_t hash = s_hashStart;
-    for (std::size_t index = 0; index < p_key.size(); ++index) {
-        if (p_key[index] == '/' &&
-            p_table.placeOf(p_key.substr(0, index), hash) != KeyTable::s_none)
+    for (std::size_t slash = p_key.find('/'); slash != std::string_view::npos;
+         slash = p_key.find('/', slash + 1)) {
+        const std::string_view prefix = p_key.substr(0, slash);
+        if (p_table.placeOf(prefix, hashOf(prefix)) != KeyTable::s_none)
             return true;
-        hash = hashStep(hash, p_key[index]);
     }
     return false;
 }
