@@ -159,6 +159,9 @@ void recordSubtreeDeletion(const VDNObject& p_object, const VDNAPI& p_parser, Sc
     p_list.deleteObject(path);
 }
 
+// The most records per object of a deletion that room is made for in advance.
+constexpr std::size_t s_recordsGuessed = 16;
+
 // One change list for all the subtrees, applied through the executive into the current history
 // entry as "> update" applies the parser's records; then the parser's data lose them too,
 // without a record of their own, as the database already has its deletion.
@@ -168,8 +171,14 @@ void deleteObjects(const Targets& p_targets)
     VDNAPI* parser = interpreter->getVDNAPI();
     VDNChangeList deletion("delete");
     Scratch scratch;
-    for (const VDNObject* object : p_targets.objects)
-        recordSubtreeDeletion(*object, *parser, scratch, deletion);
+    const std::size_t count = p_targets.objects.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        recordSubtreeDeletion(*p_targets.objects[i], *parser, scratch, deletion);
+        // The first subtree's records tell about the others (a list names objects of a kind):
+        // room for as many again per object left, unless that one was large.
+        if (i == 0 && deletion.size() <= s_recordsGuessed)
+            deletion.reserveMore(deletion.size() * (count - 1));
+    }
     if (deletion.empty())
         return;
     Executive* executive = interpreter->getExecutive();
