@@ -110,6 +110,32 @@ struct Scratch
 {
     std::vector<std::string> names;
     std::vector<const ParamDefinition*> params;
+
+    // The record text of a parameter name, made once per deletion for each of the first few
+    // names met, so that the records of all objects share it. The parameters of one type share
+    // their rules and with them the name's own string, which is compared by address first.
+    const VDNRecordText& nameText(const std::string& p_name)
+    {
+        for (const NameText& known : nameTexts)
+            if (known.source == &p_name || known.text.str() == p_name)
+                return known.text;
+        if (nameTexts.size() < s_namesShared) {
+            nameTexts.push_back(NameText{&p_name, VDNRecordText(p_name)});
+            return nameTexts.back().text;
+        }
+        spareName.assign(p_name);
+        return spareName;
+    }
+
+private:
+    struct NameText
+    {
+        const std::string* source;
+        VDNRecordText text;
+    };
+    static constexpr std::size_t s_namesShared = 32;
+    std::vector<NameText> nameTexts;
+    VDNRecordText spareName;
 };
 
 // The object's set parameters into p_scratch.params: first those the parser's data hold, in the
@@ -146,15 +172,18 @@ void recordSubtreeDeletion(const VDNObject& p_object, const VDNAPI& p_parser, Sc
     const std::vector<VDNObject*> children = p_object.getChildObjects();
     for (auto child = children.rbegin(); child != children.rend(); ++child)
         recordSubtreeDeletion(**child, p_parser, p_scratch, p_list);
-    const std::string& path = p_object.getPath();
+    // One text of the path for all the object's records.
+    const VDNRecordText path(p_object.getPath());
     collectSetParameters(p_object, p_parser, p_scratch);
     const std::vector<const ParamDefinition*>& params = p_scratch.params;
     for (auto param = params.rbegin(); param != params.rend(); ++param)
-        p_list.deleteParam(path, (*param)->getName(), (*param)->getExpression());
+        p_list.deleteParam(path, p_scratch.nameText((*param)->getName()),
+                           (*param)->getExpression());
     const ParamDefinition* first = params.empty() ? firstParameter(p_object) : nullptr;
     if (first != nullptr) {
-        p_list.createParam(path, first->getName(), first->getExpression());
-        p_list.deleteParam(path, first->getName(), first->getExpression());
+        const VDNRecordText& name = p_scratch.nameText(first->getName());
+        p_list.createParam(path, name, first->getExpression());
+        p_list.deleteParam(path, name, first->getExpression());
     }
     p_list.deleteObject(path);
 }
