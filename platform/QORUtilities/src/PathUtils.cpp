@@ -79,8 +79,8 @@ std::uint64_t hashOf(std::string_view p_key)
     return std::hash<std::string_view>()(p_key);
 }
 
-// The keys of the list, each filed once with the place of its first occurrence, in one block
-// of slots probed in turn: no allocation per key, as a node-based set would make.
+// The keys of the list, each filed once, in one block of slots probed in turn: no allocation per
+// key, as a node-based set would make.
 class KeyTable
 {
 public:
@@ -93,37 +93,35 @@ public:
         m_mask = size - 1;
     }
 
-    // Files p_key at p_place unless it is filed already.
-    void file(std::string_view p_key, std::uint64_t p_hash, std::size_t p_place)
+    // Files p_key unless it is filed already; true when it was not.
+    bool file(std::string_view p_key, std::uint64_t p_hash)
     {
         Slot& slot = m_slots[slotOf(p_key, p_hash)];
-        if (slot.place != s_none)
-            return;
+        if (slot.filled)
+            return false;
         slot.key = p_key;
         slot.hash = p_hash;
-        slot.place = p_place;
+        slot.filled = true;
+        return true;
     }
-    // The place p_key was filed at; s_none when it was not.
-    std::size_t placeOf(std::string_view p_key, std::uint64_t p_hash) const
+    bool contains(std::string_view p_key, std::uint64_t p_hash) const
     {
-        return m_slots[slotOf(p_key, p_hash)].place;
+        return m_slots[slotOf(p_key, p_hash)].filled;
     }
-
-    static constexpr std::size_t s_none = static_cast<std::size_t>(-1);
 
 private:
     struct Slot
     {
         std::string_view key;
         std::uint64_t hash = 0;
-        std::size_t place = s_none;
+        bool filled = false;
     };
 
     // The slot holding p_key, or the empty one where it would go.
     std::size_t slotOf(std::string_view p_key, std::uint64_t p_hash) const
     {
         std::size_t index = static_cast<std::size_t>(p_hash) & m_mask;
-        while (m_slots[index].place != s_none &&
+        while (m_slots[index].filled &&
                (m_slots[index].hash != p_hash || m_slots[index].key != p_key))
             index = (index + 1) & m_mask;
         return index;
@@ -139,7 +137,7 @@ bool hasListedAncestor(const KeyTable& p_table, std::string_view p_key)
     for (std::size_t slash = p_key.find('/'); slash != std::string_view::npos;
          slash = p_key.find('/', slash + 1)) {
         const std::string_view prefix = p_key.substr(0, slash);
-        if (p_table.placeOf(prefix, hashOf(prefix)) != KeyTable::s_none)
+        if (p_table.contains(prefix, hashOf(prefix)))
             return true;
     }
     return false;
@@ -169,17 +167,14 @@ template <typename Text> std::vector<bool> keptPaths(const std::vector<Text>& p_
             keys.emplace_back(converted.back());
         }
     }
+    // Kept: the first occurrence of its key, when no ancestor is listed (known once all are).
     KeyTable listed(keys.size());
-    std::vector<std::uint64_t> hashes;
-    hashes.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        hashes.push_back(hashOf(keys[i]));
-        listed.file(keys[i], hashes.back(), i);
-    }
-    // Kept: no listed ancestor, and the first occurrence of its key.
     std::vector<bool> keep(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        keep[i] = listed.placeOf(keys[i], hashes[i]) == i && !hasListedAncestor(listed, keys[i]);
+        keep[i] = listed.file(keys[i], hashOf(keys[i]));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keep[i] && hasListedAncestor(listed, keys[i]))
+            keep[i] = false;
     return keep;
 }
 } // namespace
