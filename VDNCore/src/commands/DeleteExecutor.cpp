@@ -34,6 +34,13 @@ const char* const CLASS_NAME = "DeleteExecutor";
 // the objects are gone before the parser's data lose the paths.
 struct Targets
 {
+    // Moved, never copied: a copy's paths would point into the copies of the original.
+    Targets() = default;
+    Targets(Targets&&) = default;
+    Targets(const Targets&) = delete;
+    Targets& operator=(const Targets&) = delete;
+    Targets& operator=(Targets&&) = delete;
+
     std::vector<const std::string*> paths;
     std::vector<const VDNObject*> objects;
     std::vector<std::string> copies;
