@@ -157,6 +157,23 @@ TEST_F(DeleteCommand, AChildNamedWithItsParentIsDeletedOnceWithTheParent)
     }
 }
 
+// Words spelled otherwise than the objects' paths (older forms, names) and words naming an
+// object again: each object is deleted once, and leaves the parser's data under its own path.
+TEST_F(DeleteCommand, WordsInOtherSpellingsDeleteEachObjectOnceUnderItsOwnPath)
+{
+    const std::string before = stateText();
+    run("> delete /T: a/T:c, z, /T:a/T:c, /T :z/, c");
+    EXPECT_TRUE(reports().empty()) << firstReport();
+    for (const char* path : {"/T:a/T:c", "/T:z"}) {
+        EXPECT_FALSE(has(path)) << path;
+        EXPECT_FALSE(parser()->doesPathExist(path)) << path;
+        EXPECT_EQ(1u, recreations(path)) << path << ": one deletion recorded";
+    }
+    EXPECT_TRUE(has("/T:a/T:b"));
+    run("> undo");
+    EXPECT_EQ(before, stateText());
+}
+
 TEST_F(DeleteCommand, ObserversAndTheProcessorSeeOneBracketAlsoWhenNothingMatches)
 {
     useRecordingHost();

@@ -187,6 +187,21 @@ TEST(PathUtilsFilter, DropsDescendantsAndRepeatsKeepingOrder)
     EXPECT_EQ(PathUtils::filterChildPaths({"/X:1"}), Strings{"/X:1"});
 }
 
+// Many paths, so that keys share slots of the filter's table: every child and every repeat goes,
+// each parent stays once at its first place, and a path whose first component only begins like
+// a listed one stays.
+TEST(PathUtilsFilter, ManyPathsKeepEachParentOnce)
+{
+    Strings paths;
+    Strings expected;
+    for (int i = 0; i < 600; ++i) {
+        const std::string parent = "/A:" + std::to_string(i);
+        paths.insert(paths.end(), {parent + "/B:1", parent, parent + "x/C", parent, parent + "/B"});
+        expected.insert(expected.end(), {parent, parent + "x/C"});
+    }
+    EXPECT_EQ(PathUtils::filterChildPaths(paths), expected);
+}
+
 // Paths compare as VDNPath reads them, whatever their spelling: blanks around type and name, a
 // missing leading "/", empty components, "TYPE:" for a singleton, the root.
 TEST(PathUtilsFilter, ComparesComponentsNotSpelling)

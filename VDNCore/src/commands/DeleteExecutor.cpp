@@ -19,6 +19,7 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace qor
@@ -28,52 +29,77 @@ namespace
 {
 const char* const CLASS_NAME = "DeleteExecutor";
 
-// The objects to delete: their paths, and the objects themselves, found once.
+// The objects to delete and their paths, found once. A path is the word that named the object
+// when that word is the object's path (the words outlive the deletion), else a copy kept here:
+// the objects are gone before the parser's data lose the paths.
 struct Targets
 {
-    std::vector<std::string> paths;
+    // Moved, never copied: a copy's paths would point into the copies of the original.
+    Targets() = default;
+    Targets(Targets&&) = default;
+    Targets(const Targets&) = delete;
+    Targets& operator=(const Targets&) = delete;
+    Targets& operator=(Targets&&) = delete;
+
+    std::vector<const std::string*> paths;
     std::vector<const VDNObject*> objects;
+    std::vector<std::string> copies;
+
+    void add(const VDNObject* p_object, const std::string* p_word, std::size_t p_words)
+    {
+        if (p_word == nullptr) {
+            // Room for one copy per word at the first: no later copy moves one already pointed to.
+            if (copies.capacity() == 0)
+                copies.reserve(p_words);
+            p_word = &copies.emplace_back(p_object->getPath());
+        }
+        paths.push_back(p_word);
+        objects.push_back(p_object);
+    }
 };
 
 // The objects the words name, in order, without those lying below another of them and without
-// repeats; words that find nothing are dropped. A normalised path that finds its object as
-// given is the object's path and is moved in instead of copied.
+// repeats; words that find nothing are dropped.
 template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
 {
     ObjectDB* db = ObjectDB::instance();
-    std::vector<std::string> paths;
-    std::vector<const VDNObject*> found;
+    const auto words = static_cast<std::size_t>(p_end - p_begin);
+    Targets found;
+    found.paths.reserve(words);
+    found.objects.reserve(words);
     for (Word word = p_begin; word != p_end; ++word) {
         const std::string& name = *word;
         if (name.empty())
             continue;
         if (name[0] != '/') {
-            if (const VDNObject* object = db->getObjectByName(name)) {
-                paths.push_back(object->getPath());
-                found.push_back(object);
-            }
+            if (const VDNObject* object = db->getObjectByName(name))
+                found.add(object, nullptr, words);
             continue;
         }
-        std::string normal = PathUtils::normalisePathBwdComp(name);
-        if (const VDNObject* object = db->getObjectByPath(normal)) {
-            if (normal == object->getPath())
-                paths.push_back(std::move(normal));
-            else
-                paths.push_back(object->getPath());
-            found.push_back(object);
+        // Nearly every word is a path in normal form already: looked up as it is, no copy.
+        if (PathUtils::isNormalisedPath(name)) {
+            if (const VDNObject* object = db->getObjectByPath(name))
+                found.add(object, name == object->getPath() ? &name : nullptr, words);
+        } else if (const VDNObject* object =
+                       db->getObjectByPath(PathUtils::normalisePathBwdComp(name))) {
+            found.add(object, nullptr, words);
         }
     }
-    Targets targets;
-    targets.paths = PathUtils::filterChildPaths(std::move(paths));
-    // The kept paths are a part of the found ones in their order, and one path is one object.
-    targets.objects.reserve(targets.paths.size());
-    std::size_t next = 0;
-    for (const std::string& path : targets.paths) {
-        while (next < found.size() && found[next]->getPath() != path)
-            ++next;
-        targets.objects.push_back(next < found.size() ? found[next] : db->getObjectByPath(path));
-    }
-    return targets;
+    std::vector<std::string_view> texts(found.paths.size());
+    std::transform(found.paths.begin(), found.paths.end(), texts.begin(),
+                   [](const std::string* p_path) { return std::string_view(*p_path); });
+    const std::vector<bool> keep = PathUtils::keptByChildFilter(texts);
+    // The kept ones moved to the front in their order; the copies stay where they are.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < keep.size(); ++i)
+        if (keep[i]) {
+            found.paths[out] = found.paths[i];
+            found.objects[out] = found.objects[i];
+            ++out;
+        }
+    found.paths.resize(out);
+    found.objects.resize(out);
+    return found;
 }
 
 const ParamDefinition* firstParameter(const VDNObject& p_object)
@@ -91,6 +117,32 @@ struct Scratch
 {
     std::vector<std::string> names;
     std::vector<const ParamDefinition*> params;
+
+    // The record text of a parameter name, made once per deletion for each of the first few
+    // names met, so that the records of all objects share it. The parameters of one type share
+    // their rules and with them the name's own string, which is compared by address first.
+    const VDNRecordText& nameText(const std::string& p_name)
+    {
+        for (const NameText& known : nameTexts)
+            if (known.source == &p_name || known.text.str() == p_name)
+                return known.text;
+        if (nameTexts.size() < s_namesShared) {
+            nameTexts.push_back(NameText{&p_name, VDNRecordText(p_name)});
+            return nameTexts.back().text;
+        }
+        spareName.assign(p_name);
+        return spareName;
+    }
+
+private:
+    struct NameText
+    {
+        const std::string* source;
+        VDNRecordText text;
+    };
+    static constexpr std::size_t s_namesShared = 32;
+    std::vector<NameText> nameTexts;
+    VDNRecordText spareName;
 };
 
 // The object's set parameters into p_scratch.params: first those the parser's data hold, in the
@@ -127,18 +179,24 @@ void recordSubtreeDeletion(const VDNObject& p_object, const VDNAPI& p_parser, Sc
     const std::vector<VDNObject*> children = p_object.getChildObjects();
     for (auto child = children.rbegin(); child != children.rend(); ++child)
         recordSubtreeDeletion(**child, p_parser, p_scratch, p_list);
-    const std::string& path = p_object.getPath();
+    // One text of the path for all the object's records.
+    const VDNRecordText path(p_object.getPath());
     collectSetParameters(p_object, p_parser, p_scratch);
     const std::vector<const ParamDefinition*>& params = p_scratch.params;
     for (auto param = params.rbegin(); param != params.rend(); ++param)
-        p_list.deleteParam(path, (*param)->getName(), (*param)->getExpression());
+        p_list.deleteParam(path, p_scratch.nameText((*param)->getName()),
+                           (*param)->getExpression());
     const ParamDefinition* first = params.empty() ? firstParameter(p_object) : nullptr;
     if (first != nullptr) {
-        p_list.createParam(path, first->getName(), first->getExpression());
-        p_list.deleteParam(path, first->getName(), first->getExpression());
+        const VDNRecordText& name = p_scratch.nameText(first->getName());
+        p_list.createParam(path, name, first->getExpression());
+        p_list.deleteParam(path, name, first->getExpression());
     }
     p_list.deleteObject(path);
 }
+
+// The most records per object of a deletion that room is made for in advance.
+constexpr std::size_t s_recordsGuessed = 16;
 
 // One change list for all the subtrees, applied through the executive into the current history
 // entry as "> update" applies the parser's records; then the parser's data lose them too,
@@ -149,9 +207,14 @@ void deleteObjects(const Targets& p_targets)
     VDNAPI* parser = interpreter->getVDNAPI();
     VDNChangeList deletion("delete");
     Scratch scratch;
-    for (const VDNObject* object : p_targets.objects)
-        if (object != nullptr)
-            recordSubtreeDeletion(*object, *parser, scratch, deletion);
+    const std::size_t count = p_targets.objects.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        recordSubtreeDeletion(*p_targets.objects[i], *parser, scratch, deletion);
+        // The first subtree's records tell about the others (a list names objects of a kind):
+        // room for as many again per object left, unless that one was large.
+        if (i == 0 && deletion.size() <= s_recordsGuessed)
+            deletion.reserveMore(deletion.size() * (count - 1));
+    }
     if (deletion.empty())
         return;
     Executive* executive = interpreter->getExecutive();
@@ -159,8 +222,8 @@ void deleteObjects(const Targets& p_targets)
         throw internal::error(CLASS_NAME, "invoke", SystemMsg("Pointer to Executive not set."),
                               errtype::error);
     executive->update(&deletion, interpreter->getHistoryStack()->writeableTop(), parser);
-    for (const std::string& path : p_targets.paths)
-        parser->applyDeleteObject(path, false);
+    for (const std::string* path : p_targets.paths)
+        parser->applyDeleteObject(*path, false);
 }
 
 void processFollowUp(const char* p_text)

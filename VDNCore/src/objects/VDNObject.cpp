@@ -459,6 +459,7 @@ void VDNObject::clearChangedParameters(const std::string& p_localType)
 std::vector<std::string> VDNObject::getParamNames(ParamFilter p_filter) const
 {
     std::vector<std::string> names;
+    names.reserve(m_paramMapBuilt ? (m_paramMap ? m_paramMap->size() : 0) : m_paramBlockSize);
     forEachParam([&](const std::string& p_name, const ParamDefinition* p_param) {
         int selector = p_param->isInternal() ? INTERNAL_PARAMS : EXTERNAL_PARAMS;
         if (p_filter & selector)

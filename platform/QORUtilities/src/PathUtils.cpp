@@ -1,8 +1,8 @@
 #include "QORUtilities/PathUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "QORUtilities/StringUtilities.h"
@@ -23,10 +23,12 @@ std::string normaliseComponent(const std::string& p_component)
     return typeAndName.first + ":" + typeAndName.second;
 }
 
+} // namespace
+
 // True when normalising would give the text back unchanged: nothing to trim at either end, no
 // empty component, and each component already in its current form. The paths the library hands
 // on (an object's own path above all) nearly always are, so they skip the split and the join.
-bool isNormalisedPath(std::string_view p_text)
+bool PathUtils::isNormalisedPath(std::string_view p_text)
 {
     if (p_text.empty() || p_text == "/")
         return true;
@@ -41,7 +43,6 @@ bool isNormalisedPath(std::string_view p_text)
         start = end + 1;
     }
 }
-} // namespace
 
 std::string PathUtils::normalisePathBwdComp(const std::string& p_path)
 {
@@ -73,36 +74,107 @@ std::vector<std::string> PathUtils::normalisePathsBwdComp(const std::vector<std:
 // path (a delete naming N objects was quadratic).
 namespace
 {
+std::uint64_t hashOf(std::string_view p_key)
+{
+    return std::hash<std::string_view>()(p_key);
+}
+
+// The keys of the list, each filed once, in one block of slots probed in turn: no allocation per
+// key, as a node-based set would make.
+class KeyTable
+{
+public:
+    explicit KeyTable(std::size_t p_count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * p_count)
+            size *= 2;
+        m_slots.resize(size);
+        m_mask = size - 1;
+    }
+
+    // Files p_key unless it is filed already; true when it was not.
+    bool file(std::string_view p_key, std::uint64_t p_hash)
+    {
+        Slot& slot = m_slots[slotOf(p_key, p_hash)];
+        if (slot.filled)
+            return false;
+        slot.key = p_key;
+        slot.hash = p_hash;
+        slot.filled = true;
+        return true;
+    }
+    bool contains(std::string_view p_key, std::uint64_t p_hash) const
+    {
+        return m_slots[slotOf(p_key, p_hash)].filled;
+    }
+
+private:
+    struct Slot
+    {
+        std::string_view key;
+        std::uint64_t hash = 0;
+        bool filled = false;
+    };
+
+    // The slot holding p_key, or the empty one where it would go.
+    std::size_t slotOf(std::string_view p_key, std::uint64_t p_hash) const
+    {
+        std::size_t index = static_cast<std::size_t>(p_hash) & m_mask;
+        while (m_slots[index].filled &&
+               (m_slots[index].hash != p_hash || m_slots[index].key != p_key))
+            index = (index + 1) & m_mask;
+        return index;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+};
+
+// True when a prefix of p_key ending before one of its "/" is filed: an ancestor is listed.
+bool hasListedAncestor(const KeyTable& p_table, std::string_view p_key)
+{
+    for (std::size_t slash = p_key.find('/'); slash != std::string_view::npos;
+         slash = p_key.find('/', slash + 1)) {
+        const std::string_view prefix = p_key.substr(0, slash);
+        if (p_table.contains(prefix, hashOf(prefix)))
+            return true;
+    }
+    return false;
+}
+
+// True when the text is a path in full form (VDNPath::splitFullPath would take it): absolute,
+// not the root, each component in its current form.
+bool isFullFormPath(std::string_view p_text)
+{
+    return p_text.size() > 1 && p_text[0] == '/' && PathUtils::isNormalisedPath(p_text);
+}
+
 // Which of the paths filterChildPaths keeps. A path in full form is its own key, read in place;
 // only the others are converted, into storage sized once so that no key moves.
-std::vector<bool> keptPaths(const std::vector<std::string>& p_paths)
+template <typename Text> std::vector<bool> keptPaths(const std::vector<Text>& p_paths)
 {
     std::vector<std::string> converted;
-    converted.reserve(p_paths.size());
     std::vector<std::string_view> keys;
     keys.reserve(p_paths.size());
-    std::string_view parent, type, name;
-    for (const std::string& path : p_paths) {
-        if (VDNPath::splitFullPath(path, parent, type, name)) {
+    for (const Text& path : p_paths) {
+        if (isFullFormPath(path)) {
             keys.emplace_back(path);
         } else {
-            converted.push_back(VDNPath(path).getFullPath());
+            if (converted.empty())
+                converted.reserve(p_paths.size());
+            converted.push_back(VDNPath(std::string(path)).getFullPath());
             keys.emplace_back(converted.back());
         }
     }
-    const std::unordered_set<std::string_view> listed(keys.begin(), keys.end());
-    const auto hasListedAncestor = [&listed](std::string_view p_key) {
-        for (std::size_t slash = p_key.find('/'); slash != std::string_view::npos;
-             slash = p_key.find('/', slash + 1))
-            if (listed.count(p_key.substr(0, slash)) != 0)
-                return true;
-        return false;
-    };
-    std::unordered_set<std::string_view> kept;
-    kept.reserve(keys.size());
+    // Kept: the first occurrence of its key, when no ancestor is listed (known once all are).
+    KeyTable listed(keys.size());
     std::vector<bool> keep(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        keep[i] = !hasListedAncestor(keys[i]) && kept.insert(keys[i]).second;
+        keep[i] = listed.file(keys[i], hashOf(keys[i]));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keep[i] && hasListedAncestor(listed, keys[i]))
+            keep[i] = false;
     return keep;
 }
 } // namespace
@@ -129,6 +201,11 @@ std::vector<std::string> PathUtils::filterChildPaths(std::vector<std::string>&& 
         }
     p_paths.resize(out);
     return std::move(p_paths);
+}
+
+std::vector<bool> PathUtils::keptByChildFilter(const std::vector<std::string_view>& p_paths)
+{
+    return keptPaths(p_paths);
 }
 
 } // namespace qor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor
@@ -17,6 +18,8 @@ class PathUtils
 {
 public:
     static std::string normalisePathBwdComp(const std::string& p_path);
+    // True when normalisePathBwdComp would give p_path back unchanged.
+    static bool isNormalisedPath(std::string_view p_path);
     // One normalised text per input text, in the same order.
     static std::vector<std::string> normalisePathsBwdComp(const std::vector<std::string>& p_paths);
 
@@ -26,6 +29,8 @@ public:
     static std::vector<std::string> filterChildPaths(const std::vector<std::string>& p_paths);
     // The same, moving the kept paths out of the list.
     static std::vector<std::string> filterChildPaths(std::vector<std::string>&& p_paths);
+    // Which paths of the list filterChildPaths keeps: entry i tells about p_paths[i].
+    static std::vector<bool> keptByChildFilter(const std::vector<std::string_view>& p_paths);
 };
 
 } // namespace qor
