@@ -96,7 +96,10 @@ public:
     // Clears hasBeenSet (the value stays) and tells the observer.
     void unset();
     bool isAllowedValue(const std::string& p_value) const;
-    const std::string& getExpression() const { return m_value; }
+    const std::string& getExpression() const
+    {
+        return m_valueIsDefault ? m_rules->m_default : m_value;
+    }
     std::string getUnits() const { return std::string(); }
     // The value text, with quantity literals converted when asked for. A literal whose units the
     // converter refuses is kept as it was written (number and units), never as a bare number.
@@ -147,7 +150,10 @@ private:
     float convertedNumber(const std::string& p_text, const std::string& p_units) const;
     int toInt(double p_number, const std::string& p_text) const;
 
+    // The value text, unless m_valueIsDefault: a clone starts at the rules' default and reads it
+    // there until its first set, instead of holding a copy of its own.
     std::string m_value;
+    bool m_valueIsDefault = false;
     bool m_internal = false;
     bool m_hasBeenSet = false;
     bool m_changed = false;
