@@ -103,7 +103,7 @@ ParamDefinition* DataVDNObject::requireParam(const std::string& p_name, bool p_n
 // parameter, and undoing its first set, restore it.
 bool DataVDNObject::keepsLogicalMeaning(const ParamDefinition& p_param, const std::string& p_value)
 {
-    if (!p_param.typeIs(logicalType())) {
+    if (!p_param.typeIs(logicalType())) { // nearly every parameter: told by the type's length
         return false;
     }
     bool newMeaning = false;

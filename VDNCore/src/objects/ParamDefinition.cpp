@@ -95,47 +95,6 @@ void ParamDefinition::setRules(const RulesPtr& p_rules)
 
 // --- reads of the rules ---------------------------------------------------------------------
 
-const std::string& ParamDefinition::getName() const
-{
-    return m_rules->m_name;
-}
-const std::string& ParamDefinition::getType() const
-{
-    return m_rules->m_type;
-}
-bool ParamDefinition::typeIs(const std::string& p_type) const
-{
-    return m_rules->m_type == p_type;
-}
-const std::string& ParamDefinition::getDefaultValue() const
-{
-    return m_rules->m_default;
-}
-const std::set<std::string>& ParamDefinition::getAllowedValues() const
-{
-    return m_rules->m_allowedValues;
-}
-const std::string& ParamDefinition::getCategory() const
-{
-    return m_rules->m_category;
-}
-bool ParamDefinition::categoryIs(const std::string& p_category) const
-{
-    return m_rules->m_category == p_category;
-}
-const std::string& ParamDefinition::getLocalType() const
-{
-    return m_rules->m_localType;
-}
-const std::string& ParamDefinition::getRemoteType() const
-{
-    return m_rules->m_remoteType;
-}
-const std::string& ParamDefinition::getRemotePath() const
-{
-    return m_rules->m_remotePath;
-}
-
 bool ParamDefinition::hasExtraRule(const std::string& p_key, int p_type) const
 {
     if (p_type == EXTRA_SINGLE_VALUE_RULE)
