@@ -10,6 +10,7 @@
 #include "QORVDNCore/ObjectRules.h"
 #include "QORVDNCore/ParamChangeObserver.h"
 #include "QORVDNCore/ParamDefRules.h"
+#include "QORVDNCore/ParamDefinition.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -273,8 +274,9 @@ private:
         std::vector<Entry> entries;
     };
 
-    // The parameter of entry p_index of the clone's block (ParamDefinition is incomplete here).
-    ParamDefinition* clonedParamAt(std::size_t p_index) const;
+    // The parameter of entry p_index of the clone's block; inline, as every walk over a clone's
+    // parameters reads it.
+    ParamDefinition* clonedParamAt(std::size_t p_index) const { return m_paramBlock + p_index; }
     void copyIdentityTo(VDNObject* p_target) const;
     bool cloneParamsInto(VDNObject& p_target) const;
     // The table the clone of this object's parameters shares, counted for it; null when a

@@ -201,11 +201,6 @@ void VDNObject::copyInternals(VDNObject* p_target) const
     copyIdentityTo(p_target);
 }
 
-ParamDefinition* VDNObject::clonedParamAt(std::size_t p_index) const
-{
-    return m_paramBlock + p_index;
-}
-
 void VDNObject::copyIdentityTo(VDNObject* p_target) const
 {
     p_target->m_isSingleton = m_isSingleton;
