@@ -65,7 +65,10 @@ SchedulerObject* DataVDNObject::getSchedulerObject(const std::string& p_schedule
 
 VDNObject* DataVDNObject::clone() const
 {
-    std::unique_ptr<DataVDNObject> copy(new DataVDNObject());
+    // One allocation for the object and the block of its parameters.
+    const ParamRoom room = paramRoomForClone();
+    std::unique_ptr<DataVDNObject> copy(new (room) DataVDNObject());
+    copy->offerParamRoom(sizeof(DataVDNObject), room);
     copy->setType(getType(), isSingleton());
     copyInternals(copy.get());
     return copy.release();

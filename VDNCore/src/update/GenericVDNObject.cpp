@@ -162,7 +162,10 @@ void GenericVDNObject::registerBaseType()
 
 VDNObject* GenericVDNObject::clone() const
 {
-    std::unique_ptr<GenericVDNObject> copy(new GenericVDNObject());
+    // One allocation for the object and the block of its parameters.
+    const ParamRoom room = paramRoomForClone();
+    std::unique_ptr<GenericVDNObject> copy(new (room) GenericVDNObject());
+    copy->offerParamRoom(sizeof(GenericVDNObject), room);
     // Not virtual: VDNObject::copyInternals always runs and gives the type and singleton flag
     // with the rest of the identity.
     copyInternals(copy.get());
