@@ -85,9 +85,10 @@ Category::~Category()
         delete vector();
 }
 
+// Called only with the tag bit clear, when the word is the address a new vector gave.
 std::vector<bool>* Category::vector() const
 {
-    return reinterpret_cast<std::vector<bool>*>(m_word);
+    return reinterpret_cast<std::vector<bool>*>(m_word); // NOLINT(performance-no-int-to-ptr)
 }
 
 // The bits of the word move into a vector that has room for p_number.
