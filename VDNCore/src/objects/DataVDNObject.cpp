@@ -137,9 +137,14 @@ std::string DataVDNObject::setValue(const std::string& p_name, const std::string
     return undoLine(getPath(), p_name, applyValue(p_name, p_value));
 }
 
+// applyValue's steps without handing the previous text back through it: the updater drops it.
 void DataVDNObject::assignValue(const std::string& p_name, const std::string& p_value)
 {
-    applyValue(p_name, p_value);
+    ParamDefinition* param = requireParam(p_name, true);
+    if (keepsLogicalMeaning(*param, p_value))
+        param->setValue(p_value);
+    else
+        setValueInternal(param, p_value);
 }
 
 std::string DataVDNObject::setValueWithoutPending(const std::string& p_name,
