@@ -22,6 +22,7 @@ public:
     using DataVDNObject::addFunction;
     using DataVDNObject::addScheduler;
     using DataVDNObject::addSchedulerLink;
+    using DataVDNObject::findParam;
     using DataVDNObject::setValueInternal;
     using TestObject::TestObject;
 
@@ -157,6 +158,41 @@ TEST_F(DataVDNObjectTest, ACloneHasTypeCategoriesAndDefaultsButNoNameOrPath)
     EXPECT_EQ("", copy->getPath());
     EXPECT_EQ("red", copy->getValue("Colour"));
     EXPECT_EQ("true", copy->getValue("Visibility"));
+}
+
+// A clone keeps its parameters in its own allocation, behind the object. Each clone's must stay
+// its own through sets, unsets and the end of its source, and a clone that cannot take its
+// parameters in one block (one filed under a name its rules no longer give) or has none must
+// end as cleanly (the sanitizer build sees a block freed apart from its object, or not ended).
+TEST_F(DataVDNObjectTest, AClonesParametersLiveAndEndWithIt)
+{
+    auto source = std::make_unique<CountingObject>("VIEW");
+    source->addParam("Colour", "red");
+    source->addParam("Size", std::string(40, 's'));
+    std::unique_ptr<VDNObject> first(source->clone());
+    std::unique_ptr<VDNObject> second(first->clone());
+    first->setValue("Colour", "blue");
+    second->setValue("Size", "2");
+    source.reset();
+    EXPECT_EQ("blue", first->getValue("Colour"));
+    EXPECT_EQ(std::string(40, 's'), first->getValue("Size"));
+    EXPECT_EQ("red", second->getValue("Colour"));
+    EXPECT_EQ("2", second->getValue("Size"));
+    second->unsetParam("Size");
+    EXPECT_EQ(std::string(40, 's'), second->getValue("Size"));
+    EXPECT_EQ((std::vector<std::string>{"Colour", "Size"}),
+              second->getParamNames(VDNObject::ALL_PARAMS));
+
+    m_object.findParam("Colour")->setRules(
+        refcnt_ptr<const ParamDefRules>(new ParamDefRules("Hue", "", "", "", "green", "Other")));
+    std::unique_ptr<VDNObject> renamed(m_object.clone()); // one by one, its room unused
+    EXPECT_EQ("green", renamed->getValue("Hue"));
+    EXPECT_FALSE(renamed->hasParam("Colour"));
+    EXPECT_EQ("true", renamed->getValue("Visibility"));
+
+    CountingObject empty("EMPTY");
+    std::unique_ptr<VDNObject> none(empty.clone());
+    EXPECT_TRUE(none->getParamNames(VDNObject::ALL_PARAMS).empty());
 }
 
 TEST_F(DataVDNObjectTest, ASingletonIsInitialisedAtTopLevelByItsType)

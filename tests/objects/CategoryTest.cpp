@@ -79,4 +79,52 @@ TEST_F(CategoryTest, CopiesShareNoBits)
     EXPECT_TRUE(prototype.isA("A"));
     EXPECT_FALSE(prototype.isA("C"));
 }
+
+// A set keeps low numbers in one word and moves to storage of its own at the first number past
+// it: every bit set before must survive the move, and copies and assignments of such a set
+// must still share nothing.
+TEST_F(CategoryTest, HighNumbersKeepEveryBitAndCopiesStayApart)
+{
+    std::vector<std::string> names;
+    for (int index = 0; index < 150; ++index)
+        names.push_back("N" + std::to_string(index));
+    Category::addCategories(names); // "N0" has number 4, "N149" number 153
+    Category bits;
+    const std::vector<int> low{0, 1, 27, 28, 58};
+    for (int index : low)
+        bits.setCategory(names[static_cast<std::size_t>(index)]);
+    bits.setCategory("A");
+    bits.setCategory("N149");
+    for (int index : low)
+        EXPECT_TRUE(bits.isA(names[static_cast<std::size_t>(index)])) << index;
+    EXPECT_TRUE(bits.isA("A"));
+    EXPECT_TRUE(bits.isA("N149"));
+    EXPECT_FALSE(bits.isA("N2"));
+    EXPECT_FALSE(bits.isA("N100"));
+    EXPECT_FALSE(bits.isA("B"));
+
+    Category copy(bits);
+    copy.unsetCategory("N149");
+    copy.unsetCategory("N0");
+    copy.unsetCategory("N148"); // beyond nothing set: nothing changes
+    EXPECT_TRUE(bits.isA("N149"));
+    EXPECT_TRUE(bits.isA("N0"));
+    EXPECT_FALSE(copy.isA("N149"));
+    EXPECT_TRUE(copy.isA("N58"));
+
+    Category assigned;
+    assigned.setCategory("B");
+    assigned = bits; // a word set takes a stored one
+    bits.unsetCategory("A");
+    EXPECT_TRUE(assigned.isA("A"));
+    EXPECT_FALSE(assigned.isA("B"));
+    Category small;
+    small.setCategory("C");
+    assigned = small; // and a stored set takes a word one
+    EXPECT_TRUE(assigned.isA("C"));
+    EXPECT_FALSE(assigned.isA("N149"));
+    Category moved(std::move(bits));
+    EXPECT_TRUE(moved.isA("N149"));
+    EXPECT_FALSE(moved.isA("A"));
+}
 } // namespace

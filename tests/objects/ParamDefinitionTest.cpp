@@ -182,6 +182,35 @@ TEST(ParamClone, InPlaceStartsFromTheDefaultAndKeepsSetAndInternal)
     EXPECT_EQ(param.getRules().use_count(), 1);
 }
 
+// A clone made in place reads its default from its rules until it is set: each typed read, a
+// copy and the previous value returned by the first set must give that default, and new rules
+// (a context switch) must not change a value that was never set.
+TEST(ParamClone, InPlaceDefaultIsReadFromItsRulesUntilSet)
+{
+    ParamDefinition param(makeRules({"P", "2.5,4,8"}));
+    alignas(ParamDefinition) unsigned char storage[sizeof(ParamDefinition)];
+    ParamDefinition* clone = param.cloneAt(storage);
+    EXPECT_EQ(clone->getValue(false, "", false), "2.5,4,8");
+    EXPECT_EQ(clone->splitValue(), (std::vector<std::string>{"2.5", "4", "8"}));
+    EXPECT_EQ(clone->getFloatArray(), (std::vector<float>{2.5f, 4.0f, 8.0f}));
+    ParamDefinition copy(*clone);
+    EXPECT_EQ(copy.getExpression(), "2.5,4,8");
+
+    clone->setRules(makeRules({"P", "7"}));
+    EXPECT_EQ(clone->getExpression(), "2.5,4,8") << "the value stays that of its first rules";
+    EXPECT_EQ(clone->getDefaultValue(), "7");
+    EXPECT_EQ(clone->setValue("3"), "2.5,4,8");
+    EXPECT_EQ(clone->getIntValue(), 3);
+    EXPECT_EQ(copy.getExpression(), "2.5,4,8") << "the copy keeps its own value";
+    clone->~ParamDefinition();
+
+    ParamDefinition* second = param.cloneAt(storage);
+    EXPECT_EQ(second->setValue(second->getExpression()), "2.5,4,8") << "its default set again";
+    EXPECT_EQ(second->getExpression(), "2.5,4,8");
+    EXPECT_TRUE(second->isChanged());
+    second->~ParamDefinition();
+}
+
 TEST(ParamRules, ReadsAndExtraRules)
 {
     auto* rules = new ParamDefRules("Size", "local", "remote", "Float", "1 [m]", "Geometry");

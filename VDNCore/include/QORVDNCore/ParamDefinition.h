@@ -63,17 +63,20 @@ public:
     void setRules(const RulesPtr& p_rules);
     const RulesPtr& getRules() const { return m_rules; }
 
-    // Reads of the rules.
-    const std::string& getName() const;
-    const std::string& getType() const;
-    bool typeIs(const std::string& p_type) const;
-    const std::string& getDefaultValue() const;
-    const std::set<std::string>& getAllowedValues() const;
-    const std::string& getCategory() const;
-    bool categoryIs(const std::string& p_category) const;
-    const std::string& getLocalType() const;
-    const std::string& getRemoteType() const;
-    const std::string& getRemotePath() const;
+    // Reads of the rules, inline: every value set and every object made reads some of them.
+    const std::string& getName() const { return m_rules->m_name; }
+    const std::string& getType() const { return m_rules->m_type; }
+    bool typeIs(const std::string& p_type) const { return m_rules->m_type == p_type; }
+    const std::string& getDefaultValue() const { return m_rules->m_default; }
+    const std::set<std::string>& getAllowedValues() const { return m_rules->m_allowedValues; }
+    const std::string& getCategory() const { return m_rules->m_category; }
+    bool categoryIs(const std::string& p_category) const
+    {
+        return m_rules->m_category == p_category;
+    }
+    const std::string& getLocalType() const { return m_rules->m_localType; }
+    const std::string& getRemoteType() const { return m_rules->m_remoteType; }
+    const std::string& getRemotePath() const { return m_rules->m_remotePath; }
     bool hasExtraRule(const std::string& p_key, int p_type) const;
     std::string getExtraRulesString(const std::string& p_key) const;
     std::vector<std::string> getExtraRulesStrList(const std::string& p_key) const;
@@ -96,7 +99,10 @@ public:
     // Clears hasBeenSet (the value stays) and tells the observer.
     void unset();
     bool isAllowedValue(const std::string& p_value) const;
-    const std::string& getExpression() const { return m_value; }
+    const std::string& getExpression() const
+    {
+        return m_valueIsDefault ? m_rules->m_default : m_value;
+    }
     std::string getUnits() const { return std::string(); }
     // The value text, with quantity literals converted when asked for. A literal whose units the
     // converter refuses is kept as it was written (number and units), never as a bare number.
@@ -147,7 +153,10 @@ private:
     float convertedNumber(const std::string& p_text, const std::string& p_units) const;
     int toInt(double p_number, const std::string& p_text) const;
 
+    // The value text, unless m_valueIsDefault: a clone starts at the rules' default and reads it
+    // there until its first set, instead of holding a copy of its own.
     std::string m_value;
+    bool m_valueIsDefault = false;
     bool m_internal = false;
     bool m_hasBeenSet = false;
     bool m_changed = false;

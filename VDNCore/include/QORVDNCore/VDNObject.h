@@ -10,6 +10,7 @@
 #include "QORVDNCore/ObjectRules.h"
 #include "QORVDNCore/ParamChangeObserver.h"
 #include "QORVDNCore/ParamDefRules.h"
+#include "QORVDNCore/ParamDefinition.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -106,6 +107,17 @@ public:
     // A new object of the same class and type with clones of the parameters (at their defaults),
     // owned by the caller.
     virtual VDNObject* clone() const = 0;
+
+    // Objects are allocated through these, so that a clone can carry the block of its
+    // parameters in its own allocation (see offerParamRoom); the plain forms are the global ones.
+    struct ParamRoom
+    {
+        std::size_t bytes;
+    };
+    static void* operator new(std::size_t p_size);
+    static void* operator new(std::size_t p_size, ParamRoom p_room);
+    static void operator delete(void* p_memory) noexcept;
+    static void operator delete(void* p_memory, ParamRoom p_room) noexcept;
     virtual void initialize(const std::string& p_parentPath, const std::string& p_name) = 0;
     virtual void initialize(const std::string& p_name) = 0;
     // Sets a parameter and returns a VDN line that sets the previous value again.
@@ -247,6 +259,12 @@ protected:
     void addParameter(ParamDefinition* p_param, const ContextRules& p_rulesByContext);
     void removeParameter(const std::string& p_name);
 
+    // The room a clone of this object needs behind itself for the block of its parameters.
+    ParamRoom paramRoomForClone() const;
+    // Gives a fresh object, made by operator new with p_room, the room that follows its
+    // p_objectSize bytes: its next copy of parameters builds the block there.
+    void offerParamRoom(std::size_t p_objectSize, ParamRoom p_room);
+
     Category m_cat;
 
 private:
@@ -273,8 +291,9 @@ private:
         std::vector<Entry> entries;
     };
 
-    // The parameter of entry p_index of the clone's block (ParamDefinition is incomplete here).
-    ParamDefinition* clonedParamAt(std::size_t p_index) const;
+    // The parameter of entry p_index of the clone's block; inline, as every walk over a clone's
+    // parameters reads it.
+    ParamDefinition* clonedParamAt(std::size_t p_index) const { return m_paramBlock + p_index; }
     void copyIdentityTo(VDNObject* p_target) const;
     bool cloneParamsInto(VDNObject& p_target) const;
     // The table the clone of this object's parameters shares, counted for it; null when a
@@ -337,6 +356,15 @@ private:
     mutable bool m_paramMapBuilt = true;
     bool m_pendingDelete = false;
     bool m_searchUp = false;
+    // Whether m_paramBlock lies in the object's own allocation: none (a block of its own, or no
+    // block), room offered (nothing built there yet; m_paramBlockSize counts the room) or used.
+    enum class BlockRoom : std::uint8_t
+    {
+        none,
+        offered,
+        used
+    };
+    BlockRoom m_blockRoom = BlockRoom::none;
     // The number of parameters in m_paramBlock (a source with more clones them one by one).
     std::uint16_t m_paramBlockSize = 0;
 

@@ -47,24 +47,96 @@ std::uint32_t Category::numberOf(const std::string& p_name, const char* p_method
     return found->second;
 }
 
+Category::Category(const Category& p_other) : m_word(p_other.m_word)
+{
+    if (!p_other.inWord())
+        m_word = reinterpret_cast<Word>(new std::vector<bool>(*p_other.vector()));
+}
+
+// Copied first, so that a failed copy leaves this set as it was.
+Category& Category::operator=(const Category& p_other)
+{
+    if (this != &p_other) {
+        Category copy(p_other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Category::Category(Category&& p_other) noexcept : m_word(p_other.m_word)
+{
+    p_other.m_word = 1;
+}
+
+Category& Category::operator=(Category&& p_other) noexcept
+{
+    if (this != &p_other) {
+        if (!inWord())
+            delete vector();
+        m_word = p_other.m_word;
+        p_other.m_word = 1;
+    }
+    return *this;
+}
+
+Category::~Category()
+{
+    if (!inWord())
+        delete vector();
+}
+
+// Called only with the tag bit clear, when the word is the address a new vector gave.
+std::vector<bool>* Category::vector() const
+{
+    return reinterpret_cast<std::vector<bool>*>(m_word); // NOLINT(performance-no-int-to-ptr)
+}
+
+// The bits of the word move into a vector that has room for p_number.
+void Category::spillTo(std::uint32_t p_number)
+{
+    auto* bits = new std::vector<bool>(static_cast<std::size_t>(p_number) + 1, false);
+    for (std::uint32_t number = 0; number < s_wordBits; ++number)
+        (*bits)[number] = ((m_word >> (number + 1)) & 1U) != 0;
+    m_word = reinterpret_cast<Word>(bits);
+}
+
 bool Category::isA(const std::string& p_name) const
 {
     auto found = m_catMap.find(p_name);
-    return found != m_catMap.end() && found->second < m_bits.size() && m_bits[found->second];
+    if (found == m_catMap.end())
+        return false;
+    const std::uint32_t number = found->second;
+    if (inWord())
+        return number < s_wordBits && ((m_word >> (number + 1)) & 1U) != 0;
+    const std::vector<bool>& bits = *vector();
+    return number < bits.size() && bits[number];
 }
 
 void Category::setCategory(const std::string& p_name)
 {
-    std::uint32_t number = numberOf(p_name, "setCategory");
-    if (number >= m_bits.size())
-        m_bits.resize(static_cast<std::size_t>(number) + 1, false);
-    m_bits[number] = true;
+    const std::uint32_t number = numberOf(p_name, "setCategory");
+    if (inWord() && number < s_wordBits) {
+        m_word |= Word(1) << (number + 1);
+        return;
+    }
+    if (inWord())
+        spillTo(number);
+    std::vector<bool>& bits = *vector();
+    if (number >= bits.size())
+        bits.resize(static_cast<std::size_t>(number) + 1, false);
+    bits[number] = true;
 }
 
 void Category::unsetCategory(const std::string& p_name)
 {
-    std::uint32_t number = numberOf(p_name, "unsetCategory");
-    if (number < m_bits.size())
-        m_bits[number] = false;
+    const std::uint32_t number = numberOf(p_name, "unsetCategory");
+    if (inWord()) {
+        if (number < s_wordBits)
+            m_word &= ~(Word(1) << (number + 1));
+        return;
+    }
+    std::vector<bool>& bits = *vector();
+    if (number < bits.size())
+        bits[number] = false;
 }
 } // namespace qor

@@ -65,7 +65,10 @@ SchedulerObject* DataVDNObject::getSchedulerObject(const std::string& p_schedule
 
 VDNObject* DataVDNObject::clone() const
 {
-    std::unique_ptr<DataVDNObject> copy(new DataVDNObject());
+    // One allocation for the object and the block of its parameters.
+    const ParamRoom room = paramRoomForClone();
+    std::unique_ptr<DataVDNObject> copy(new (room) DataVDNObject());
+    copy->offerParamRoom(sizeof(DataVDNObject), room);
     copy->setType(getType(), isSingleton());
     copyInternals(copy.get());
     return copy.release();
@@ -103,7 +106,7 @@ ParamDefinition* DataVDNObject::requireParam(const std::string& p_name, bool p_n
 // parameter, and undoing its first set, restore it.
 bool DataVDNObject::keepsLogicalMeaning(const ParamDefinition& p_param, const std::string& p_value)
 {
-    if (!p_param.typeIs(logicalType())) {
+    if (!p_param.typeIs(logicalType())) { // nearly every parameter: told by the type's length
         return false;
     }
     bool newMeaning = false;
@@ -134,9 +137,14 @@ std::string DataVDNObject::setValue(const std::string& p_name, const std::string
     return undoLine(getPath(), p_name, applyValue(p_name, p_value));
 }
 
+// applyValue's steps without handing the previous text back through it: the updater drops it.
 void DataVDNObject::assignValue(const std::string& p_name, const std::string& p_value)
 {
-    applyValue(p_name, p_value);
+    ParamDefinition* param = requireParam(p_name, true);
+    if (keepsLogicalMeaning(*param, p_value))
+        param->setValue(p_value);
+    else
+        setValueInternal(param, p_value);
 }
 
 std::string DataVDNObject::setValueWithoutPending(const std::string& p_name,

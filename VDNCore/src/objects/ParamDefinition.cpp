@@ -67,9 +67,10 @@ ParamDefinition* ParamDefinition::cloneAt(void* p_storage) const
 }
 
 // Every parameter has rules (each constructor and setRules see to it), so the clone reads the
-// default without the check the constructor from rules makes.
+// default without the check the constructor from rules makes. Nearly every clone is set soon
+// after it is made: it reads the default in its rules until then instead of copying it.
 ParamDefinition::ParamDefinition(const ParamDefinition& p_original, CloneTag)
-    : m_value(p_original.m_rules->m_default), m_internal(p_original.m_internal),
+    : m_valueIsDefault(true), m_internal(p_original.m_internal),
       m_hasBeenSet(p_original.m_hasBeenSet), m_rules(p_original.m_rules)
 {
 }
@@ -85,51 +86,14 @@ void ParamDefinition::setRules(const RulesPtr& p_rules)
     if (!p_rules)
         throw internal::nullPointer(s_className, "setRules", nullInputMessage("p_rules"),
                                     errtype::error);
+    if (m_valueIsDefault) { // the value stays that of the rules it was made with
+        m_value = m_rules->m_default;
+        m_valueIsDefault = false;
+    }
     m_rules = p_rules;
 }
 
 // --- reads of the rules ---------------------------------------------------------------------
-
-const std::string& ParamDefinition::getName() const
-{
-    return m_rules->m_name;
-}
-const std::string& ParamDefinition::getType() const
-{
-    return m_rules->m_type;
-}
-bool ParamDefinition::typeIs(const std::string& p_type) const
-{
-    return m_rules->m_type == p_type;
-}
-const std::string& ParamDefinition::getDefaultValue() const
-{
-    return m_rules->m_default;
-}
-const std::set<std::string>& ParamDefinition::getAllowedValues() const
-{
-    return m_rules->m_allowedValues;
-}
-const std::string& ParamDefinition::getCategory() const
-{
-    return m_rules->m_category;
-}
-bool ParamDefinition::categoryIs(const std::string& p_category) const
-{
-    return m_rules->m_category == p_category;
-}
-const std::string& ParamDefinition::getLocalType() const
-{
-    return m_rules->m_localType;
-}
-const std::string& ParamDefinition::getRemoteType() const
-{
-    return m_rules->m_remoteType;
-}
-const std::string& ParamDefinition::getRemotePath() const
-{
-    return m_rules->m_remotePath;
-}
 
 bool ParamDefinition::hasExtraRule(const std::string& p_key, int p_type) const
 {
@@ -171,7 +135,11 @@ std::string ParamDefinition::setValue(const std::string& p_value)
             "setValue",
             UserMsg("Parameter '%1' cannot have value '%2'.").addArg(getName()).addArg(p_value));
     std::string previous;
-    if (&p_value == &m_value) {
+    if (m_valueIsDefault) {
+        previous = m_rules->m_default;
+        m_value = p_value; // a failed copy leaves the value the default
+        m_valueIsDefault = false;
+    } else if (&p_value == &m_value) {
         previous = m_value; // the value set again: it must not be moved away first
     } else {
         previous = std::move(m_value);
@@ -212,11 +180,12 @@ bool ParamDefinition::isAllowedValue(const std::string& p_value) const
 
 std::string ParamDefinition::getValue(bool p_convert, const std::string& p_units, bool p_flag) const
 {
+    const std::string& value = getExpression();
     if (!p_convert && p_units.empty())
-        return m_value;
-    std::vector<std::string> items = splitValue(m_value);
+        return value;
+    std::vector<std::string> items = splitValue(value);
     if (items.size() == 1)
-        return isQuantity(m_value) ? convertValues(m_value, p_units, p_flag) : m_value;
+        return isQuantity(value) ? convertValues(value, p_units, p_flag) : value;
     std::vector<std::string> converted;
     converted.reserve(items.size());
     for (const std::string& item : items)
@@ -331,7 +300,7 @@ float ParamDefinition::convertedNumber(const std::string& p_text, const std::str
 
 int ParamDefinition::getIntValue() const
 {
-    return getIntValueInternal(m_value);
+    return getIntValueInternal(getExpression());
 }
 
 float ParamDefinition::getFloatValue() const
@@ -341,12 +310,12 @@ float ParamDefinition::getFloatValue() const
 
 float ParamDefinition::getFloatValue(const std::string& p_units) const
 {
-    return convertedNumber(m_value, p_units);
+    return convertedNumber(getExpression(), p_units);
 }
 
 Quantity ParamDefinition::getQuantityValue() const
 {
-    return getQuantityValueInternal(m_value);
+    return getQuantityValueInternal(getExpression());
 }
 
 bool ParamDefinition::readBoolean(const std::string& p_text, bool& p_value)
@@ -371,7 +340,7 @@ bool ParamDefinition::getBoolValue(const std::string& p_text) const
 
 bool ParamDefinition::getBoolValue() const
 {
-    return getBoolValue(m_value);
+    return getBoolValue(getExpression());
 }
 
 std::vector<int> ParamDefinition::getIntArray() const
@@ -411,12 +380,12 @@ TripletBase<float> ParamDefinition::getTripletValue(const std::string& p_units) 
 
 std::vector<std::string> ParamDefinition::splitValue() const
 {
-    return splitValue(m_value);
+    return splitValue(getExpression());
 }
 
 std::vector<std::string> ParamDefinition::getExpressionArray() const
 {
-    return splitValue(m_value);
+    return splitValue(getExpression());
 }
 
 bool ParamDefinition::isPureNumeric() const

@@ -50,14 +50,60 @@ VDNObject::~VDNObject()
     dropKeys();
 }
 
-// The block came from the plain operator new.
+// The block came from the plain operator new, unless it is in the object's own allocation.
 void VDNObject::freeParamBlock()
 {
     if (m_paramBlock == nullptr)
         return;
-    ::operator delete(m_paramBlock);
+    if (m_blockRoom == BlockRoom::none)
+        ::operator delete(m_paramBlock);
     m_paramBlock = nullptr;
     m_paramBlockSize = 0;
+}
+
+void* VDNObject::operator new(std::size_t p_size)
+{
+    return ::operator new(p_size);
+}
+
+void* VDNObject::operator new(std::size_t p_size, ParamRoom p_room)
+{
+    return ::operator new(p_size + p_room.bytes);
+}
+
+void VDNObject::operator delete(void* p_memory) noexcept
+{
+    ::operator delete(p_memory);
+}
+
+void VDNObject::operator delete(void* p_memory, ParamRoom) noexcept
+{
+    ::operator delete(p_memory);
+}
+
+// As much as cloneParamsInto would put in one block; nothing when it would clone one by one.
+VDNObject::ParamRoom VDNObject::paramRoomForClone() const
+{
+    const std::size_t count =
+        m_paramMapBuilt ? (m_paramMap ? m_paramMap->size() : 0) : m_paramBlockSize;
+    if (count > std::numeric_limits<std::uint16_t>::max())
+        return ParamRoom{0};
+    return ParamRoom{count * sizeof(ParamDefinition)};
+}
+
+// The clone's class puts its parameters right behind it: its size is a multiple of its
+// alignment, which is at least that of a parameter (both hold pointers).
+void VDNObject::offerParamRoom(std::size_t p_objectSize, ParamRoom p_room)
+{
+    static_assert(alignof(VDNObject) >= alignof(ParamDefinition), "room behind an object");
+    const std::size_t count = p_room.bytes / sizeof(ParamDefinition);
+    if (count == 0 || m_paramBlock != nullptr || !m_paramMapBuilt ||
+        (p_objectSize % alignof(ParamDefinition)) != 0)
+        return;
+    // The object is the start of its allocation (clone made it with new), whose room follows.
+    m_paramBlock = reinterpret_cast<ParamDefinition*>(reinterpret_cast<char*>(this) + p_objectSize);
+    m_paramBlockSize = static_cast<std::uint16_t>(count);
+    m_blockRoom = BlockRoom::offered;
 }
 
 void VDNObject::dropKeys() const
@@ -187,7 +233,9 @@ void VDNObject::copyInternals(VDNObject* p_target) const
     // A fresh clone (nearly every target) gets what addParameter would give it, in one block.
     const bool fresh = p_target->m_paramMapBuilt &&
                        (!p_target->m_paramMap || p_target->m_paramMap->empty()) &&
-                       !p_target->m_notify && !p_target->m_paramBlock && p_target != this;
+                       !p_target->m_notify &&
+                       (!p_target->m_paramBlock || p_target->m_blockRoom == BlockRoom::offered) &&
+                       p_target != this;
     if (fresh && cloneParamsInto(*p_target)) {
         copyIdentityTo(p_target);
         return;
@@ -199,11 +247,6 @@ void VDNObject::copyInternals(VDNObject* p_target) const
         clone.release();
     });
     copyIdentityTo(p_target);
-}
-
-ParamDefinition* VDNObject::clonedParamAt(std::size_t p_index) const
-{
-    return m_paramBlock + p_index;
 }
 
 void VDNObject::copyIdentityTo(VDNObject* p_target) const
@@ -230,11 +273,15 @@ bool VDNObject::cloneParamsInto(VDNObject& p_target) const
     ParamKeys* const keys = keysForClone();
     if (keys == nullptr)
         return false;
+    // The room the target was made with, when it has room for them all.
+    const bool inRoom =
+        p_target.m_blockRoom == BlockRoom::offered && p_target.m_paramBlockSize >= count;
     void* block = nullptr;
     auto* params = static_cast<ParamDefinition*>(nullptr);
     std::size_t made = 0;
     try {
-        block = ::operator new(count * sizeof(ParamDefinition));
+        block = inRoom ? static_cast<void*>(p_target.m_paramBlock)
+                       : ::operator new(count * sizeof(ParamDefinition));
         params = static_cast<ParamDefinition*>(block);
         for (; made < count; ++made) {
             const ParamDefinition* source =
@@ -244,12 +291,17 @@ bool VDNObject::cloneParamsInto(VDNObject& p_target) const
     } catch (...) {
         // A clone that failed was not made.
         std::destroy_n(params, made);
-        ::operator delete(block);
+        if (!inRoom)
+            ::operator delete(block);
         if (--keys->holders == 0)
             delete keys;
         throw;
     }
     p_target.dropKeys();
+    if (!inRoom && p_target.m_blockRoom == BlockRoom::offered)
+        p_target.m_blockRoom = BlockRoom::none; // the room stays unused: the block is its own
+    else if (inRoom)
+        p_target.m_blockRoom = BlockRoom::used;
     p_target.m_paramBlock = params;
     p_target.m_keys = keys;
     p_target.m_paramBlockSize = static_cast<std::uint16_t>(count);

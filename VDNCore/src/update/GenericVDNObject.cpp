@@ -162,7 +162,10 @@ void GenericVDNObject::registerBaseType()
 
 VDNObject* GenericVDNObject::clone() const
 {
-    std::unique_ptr<GenericVDNObject> copy(new GenericVDNObject());
+    // One allocation for the object and the block of its parameters.
+    const ParamRoom room = paramRoomForClone();
+    std::unique_ptr<GenericVDNObject> copy(new (room) GenericVDNObject());
+    copy->offerParamRoom(sizeof(GenericVDNObject), room);
     // Not virtual: VDNObject::copyInternals always runs and gives the type and singleton flag
     // with the rest of the identity.
     copyInternals(copy.get());
@@ -192,14 +195,16 @@ void GenericVDNObject::copyInternals(GenericVDNObject* p_target) const
 // scheduler message and leaves the object as it was.
 void GenericVDNObject::initialize(const std::string& p_parentPath, const std::string& p_name)
 {
-    for (const auto& entry : getSchedMap()) {
-        if (entry.second != nullptr)
-            throw data::invalid(
-                s_className, "initialize",
-                SystemMsg("Scheduler object of type '%1' in object '%2' is not null.")
-                    .addArg(entry.first)
-                    .addArg(p_name),
-                errtype::error);
+    if (m_tables) { // a type without schedulers has none made
+        for (const auto& entry : m_tables->schedMap) {
+            if (entry.second != nullptr)
+                throw data::invalid(
+                    s_className, "initialize",
+                    SystemMsg("Scheduler object of type '%1' in object '%2' is not null.")
+                        .addArg(entry.first)
+                        .addArg(p_name),
+                    errtype::error);
+        }
     }
     DataVDNObject::initialize(p_parentPath, p_name);
     if (m_tables) { // a type without schedulers has nothing to make, link or mark
@@ -400,7 +405,9 @@ void GenericVDNObject::addFunction(const std::string& p_schedulerType, const std
 
 void GenericVDNObject::setPending()
 {
-    for (const auto& entry : getSchedMap()) {
+    if (!m_tables)
+        return; // no scheduler to mark
+    for (const auto& entry : m_tables->schedMap) {
         if (entry.second != nullptr)
             entry.second->setPending();
     }

@@ -73,8 +73,10 @@ void GenericVDNObject::linkDependent(VDNObject* p_object, ParamDefinition* p_par
 
 std::string GenericVDNObject::setValueInternal(ParamDefinition* p_param, const std::string& p_value)
 {
-    if (p_param == nullptr || p_param->getLocalType().empty())
-        return DataVDNObject::setValueInternal(p_param, p_value);
+    if (p_param == nullptr)
+        return DataVDNObject::setValueInternal(p_param, p_value); // which refuses it
+    if (p_param->getLocalType().empty())
+        return p_param->setValue(p_value); // no scheduler to mark, no link to keep
     std::string previous = p_param->getExpression();
     SchedulerObject* local = getSchedulerObject(p_param->getLocalType());
     if (!p_param->getRemoteType().empty() && getDelayedParams().count(p_param->getName()) == 0) {
