@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qor
 {
 namespace
@@ -224,6 +226,47 @@ TEST(LineBlockKind, AgreesWithTheSlowRoadWhereverOneCharacterFalls)
                                                  [&indent](const std::string& p_line, std::size_t) {
                                                      expectBlockKindOfTheSlowRoad(indent + p_line);
                                                  });
+}
+
+// The depth of a text is read from the lines that hold a ":" or "END" alone, most of them only
+// in part: it must be the sum of the block kinds of all its lines, whatever the other lines hold
+// and wherever a line feed falls.
+void expectBlockDepthOfEveryLine(const std::string& p_text)
+{
+    int expected = 0;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = std::min(p_text.find('\n', begin), p_text.size());
+        const int kind =
+            MiniVDNParser::blockKind(std::string_view(p_text).substr(begin, end - begin));
+        expected += kind == MiniVDNParser::OBJECT_LINE ? 1
+                    : kind == MiniVDNParser::END_LINE  ? -1
+                                                       : 0;
+        if (end == p_text.size())
+            break;
+        begin = end + 1;
+    }
+    ASSERT_EQ(MiniVDNParser::blockDepth(p_text), expected) << '"' << p_text << '"';
+}
+
+TEST(LineBlockDepth, IsTheSumOfTheBlockKindsForEveryShortText)
+{
+    testsupport::forEveryWord(std::string(" \nEND:#=/>&"), 5, [](const std::string& p_text) {
+        expectBlockDepthOfEveryLine(p_text);
+    });
+}
+
+TEST(LineBlockDepth, IsTheSumOfTheBlockKindsWhereverOneCharacterFalls)
+{
+    const std::vector<std::string> specials = {"\n", " ", "\t", "\r",  "#",   ":",  "=",
+                                               "/",  ">", "&",  "END", "\\#", "\"", "&replace "};
+    const std::vector<std::string> shapes = {"A:a\n  x = b:c\nEND", "T:n\nEND\nEND",
+                                             "x = END\n> c a:b", "&replace T:n # c\nEND # e"};
+    testsupport::forEverySpecialInEveryShape(shapes, specials, 24,
+                                             [](const std::string& p_text, std::size_t) {
+                                                 expectBlockDepthOfEveryLine(p_text);
+                                                 expectBlockDepthOfEveryLine("  " + p_text + "\n");
+                                             });
 }
 
 } // namespace

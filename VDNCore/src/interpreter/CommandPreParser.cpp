@@ -175,11 +175,10 @@ void CommandPreParser::checkBalance()
     checkBlockBalance(m_depth + depthOfRest());
 }
 
-// Without continued lines every raw line is a line of its own, a header holds a ":" and an "END"
-// line "END" (MiniVDNParser::blockKind): only the lines that hold them are read, found by a search
-// of the whole rest. A rest with continued lines is read line by line, each continued line joined
-// and read as next() would read it; what that keeps of it is dropped again, as next() reads it
-// anew.
+// Without continued lines every raw line is a line of its own, and only the lines that hold a
+// ":" or "END" can open or close a block (MiniVDNParser::blockDepth). A rest with continued lines
+// is read line by line, each continued line joined and read as next() would read it; what that
+// keeps of it is dropped again, as next() reads it anew.
 int CommandPreParser::depthOfRest()
 {
     const std::string& vdn = *m_vdn;
@@ -187,8 +186,7 @@ int CommandPreParser::depthOfRest()
         return 0;
     const std::string_view rest = std::string_view(vdn).substr(m_next);
     if (!hasContinuation(rest))
-        return countLinesOfKind(rest, ":", 0, MiniVDNParser::OBJECT_LINE) -
-               countLinesOfKind(rest, "END", 1, MiniVDNParser::END_LINE);
+        return MiniVDNParser::blockDepth(rest);
     const std::size_t owned = m_owned.size();
     int depth = 0;
     for (std::size_t next = m_next; next <= vdn.size();) {
@@ -200,30 +198,6 @@ int CommandPreParser::depthOfRest()
     }
     m_owned.resize(owned);
     return depth;
-}
-
-// The raw lines of block kind p_kind among those that hold p_word, searched by its character at
-// p_key (the rarest in usual texts).
-int CommandPreParser::countLinesOfKind(std::string_view p_text, std::string_view p_word,
-                                       std::size_t p_key, MiniVDNParser::LineType p_kind)
-{
-    const std::string_view text = p_text;
-    const char key = p_word[p_key];
-    int count = 0;
-    for (std::size_t at = text.find(key, p_key); at != std::string_view::npos;) {
-        if (text.compare(at - p_key, p_word.size(), p_word) != 0) {
-            at = text.find(key, at + 1);
-            continue;
-        }
-        std::size_t begin = at - p_key;
-        while (begin > 0 && text[begin - 1] != '\n')
-            --begin;
-        const std::size_t end = rawLineEnd(text, at);
-        if (MiniVDNParser::blockKind(text.substr(begin, end - begin)) == p_kind)
-            ++count;
-        at = text.find(key, end + p_key);
-    }
-    return count;
 }
 
 // The block kind (MiniVDNParser::blockKind) of the logical line at p_next, which is moved past it.

@@ -346,6 +346,130 @@ MiniVDNParser::LineType MiniVDNParser::blockKind(std::string_view p_raw)
     return OBJECT_LINE;
 }
 
+namespace
+{
+std::size_t rawLineBegin(View p_text, std::size_t p_at)
+{
+    while (p_at > 0 && p_text[p_at - 1] != '\n')
+        --p_at;
+    return p_at;
+}
+
+// What a character before a line's first ":" says about the line as a header, one bit a class:
+constexpr unsigned char HEADER_NAMED = 1;   // no white space: the type is not empty
+constexpr unsigned char HEADER_ASK = 2;     // "#", "&", ">": blockKind reads the line
+constexpr unsigned char HEADER_NOT = 4;     // "=", "/": no header (a comment would ask first)
+constexpr unsigned char HEADER_NEWLINE = 8; // the line's start
+
+struct HeaderClasses
+{
+    unsigned char of[256] = {};
+    constexpr HeaderClasses()
+    {
+        for (int i = 0; i < 256; ++i)
+            of[i] = HEADER_NAMED;
+        for (const char blank : {' ', '\t', '\r', '\v', '\f'})
+            of[static_cast<unsigned char>(blank)] = 0;
+        for (const char ask : {'#', '&', '>'})
+            of[static_cast<unsigned char>(ask)] = HEADER_ASK;
+        of[static_cast<unsigned char>('=')] = HEADER_NOT;
+        of[static_cast<unsigned char>('/')] = HEADER_NOT;
+        of[static_cast<unsigned char>('\n')] = HEADER_NEWLINE;
+    }
+};
+constexpr HeaderClasses s_headerClasses;
+
+// The end of the raw line of p_text that goes on at p_from, and the classes of its characters
+// from there that matter after a header's colon: "#" asks, "/" makes none. Eight bytes at a time,
+// as a name runs to the end of the line.
+std::size_t headerRestEnd(View p_text, std::size_t p_from, unsigned& p_classes)
+{
+    using wordscan::Word;
+    std::size_t end = p_text.size();
+    Word hashes = 0;
+    Word slashes = 0;
+    wordscan::forEachWord(p_text.data() + p_from, p_text.size() - p_from,
+                          [&](Word p_word, std::size_t p_offset, Word p_valid) {
+                              Word before = p_valid;
+                              const Word feeds = wordscan::bytesEqualTo(p_word, '\n') & p_valid;
+                              if (feeds != 0)
+                                  before &= (feeds & (~feeds + 1)) - 1;
+                              hashes |= wordscan::bytesEqualTo(p_word, '#') & before;
+                              slashes |= wordscan::bytesEqualTo(p_word, '/') & before;
+                              if (feeds == 0)
+                                  return true;
+                              end = p_from + p_offset + wordscan::firstFlagged(feeds);
+                              return false;
+                          });
+    p_classes = (hashes != 0 ? HEADER_ASK : 0U) | (slashes != 0 ? HEADER_NOT : 0U);
+    return end;
+}
+
+// Whether the raw line of p_text whose first ":" is at p_colon is a header, as blockKind says;
+// p_end receives the line's end. A "#" (a comment, an escape), "&" or ">" before the colon or a
+// "#" after it takes blockKind's full reading; without them the line is a header when something
+// but white space stands before the colon and neither "=" stands before it nor "/" anywhere.
+bool isHeaderAt(View p_text, std::size_t p_colon, std::size_t& p_end)
+{
+    unsigned before = 0;
+    std::size_t begin = p_colon;
+    for (; begin > 0; --begin) {
+        const unsigned classes = s_headerClasses.of[static_cast<unsigned char>(p_text[begin - 1])];
+        if (classes == HEADER_NEWLINE)
+            break;
+        before |= classes;
+    }
+    unsigned after = 0;
+    p_end = headerRestEnd(p_text, p_colon + 1, after);
+    if (((before | after) & HEADER_ASK) != 0)
+        return MiniVDNParser::blockKind(p_text.substr(begin, p_end - begin)) ==
+               MiniVDNParser::OBJECT_LINE;
+    return ((before | after) & HEADER_NOT) == 0 && (before & HEADER_NAMED) != 0;
+}
+
+// Whether the raw line of p_text that holds "END" at p_end is an "END" line, as blockKind says;
+// p_lineEnd receives the line's end. White space alone around it makes one; otherwise only a
+// comment could, so a line without "#" is none.
+bool isEndAt(View p_text, std::size_t p_end, std::size_t& p_lineEnd)
+{
+    const std::size_t begin = rawLineBegin(p_text, p_end);
+    bool blank = true;
+    for (std::size_t at = begin; at < p_end && blank; ++at)
+        blank = isBlank(p_text[at]);
+    std::size_t end = p_end + 3;
+    for (; end < p_text.size() && p_text[end] != '\n'; ++end)
+        blank = blank && isBlank(p_text[end]);
+    p_lineEnd = end;
+    if (blank)
+        return true;
+    const View line = p_text.substr(begin, end - begin);
+    return line.find('#') != View::npos &&
+           MiniVDNParser::blockKind(line) == MiniVDNParser::END_LINE;
+}
+} // namespace
+
+// Two searches of the text: for the first ":" of each line, and for "END" by its "N" (the rarer
+// letter in usual texts). A line is read past its hit only to its end, where the search goes on.
+int MiniVDNParser::blockDepth(std::string_view p_text)
+{
+    int depth = 0;
+    for (std::size_t at = p_text.find(':'); at != View::npos;) {
+        std::size_t end = 0;
+        if (isHeaderAt(p_text, at, end))
+            ++depth;
+        at = p_text.find(':', end);
+    }
+    for (std::size_t at = p_text.find('N', 1); at != View::npos;) {
+        std::size_t end = at + 1;
+        if (p_text[at - 1] == 'E' && at + 1 < p_text.size() && p_text[at + 1] == 'D') {
+            if (isEndAt(p_text, at - 1, end))
+                --depth;
+        }
+        at = p_text.find('N', end);
+    }
+    return depth;
+}
+
 MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)
 {
     std::string scratch;

@@ -104,6 +104,11 @@ public:
     // EMPTY_LINE. What the line reads as once its white space is simplified, found without
     // simplifying it or building its parts.
     static LineType blockKind(std::string_view p_raw);
+    // The headers less the "END" lines among the raw lines of p_text, none of them continued:
+    // the sum of blockKind over its lines. Only the lines that hold a ":" or "END" are read, and
+    // most of those only as far as it takes to tell (a header's first ":" before any "=", an
+    // "END" with nothing but white space around it).
+    static int blockDepth(std::string_view p_text);
 
     // Lines handed over one at a time, for a reader that need not hold them all at once:
     // next() gives the following line (null after the last), valid with its views until next()
