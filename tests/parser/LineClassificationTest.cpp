@@ -196,6 +196,59 @@ TEST(LineScan, AgreesWithTheSlowRoadWhereverOneCharacterFalls)
             });
 }
 
+// The usual lines are read byte by byte without the scan: where that reading takes a line, it must
+// give what the scan's road gives, and it must take the shapes a state file writes.
+void expectPlainReadingAgreesWithTheScan(const std::string& p_raw)
+{
+    MiniVDNParser::ReadLine plain;
+    plain.text = "untouched";
+    if (!MiniVDNParser::readPlainLine(p_raw, plain)) {
+        ASSERT_EQ(plain.text, "untouched") << '"' << p_raw << '"';
+        return;
+    }
+    const MiniVDNParser::LineScan scan = MiniVDNParser::scanLine(p_raw);
+    ASSERT_TRUE(scan.simplified) << '"' << p_raw << '"';
+    std::string scratch;
+    MiniVDNParser::ReadLine scanned;
+    MiniVDNParser::readScannedLine(p_raw, scan, scratch, scanned);
+    ASSERT_EQ(plain.text, scanned.text) << '"' << p_raw << '"';
+    ASSERT_EQ(plain.parsed.type, scanned.parsed.type) << '"' << p_raw << '"';
+    ASSERT_EQ(plain.parsed.first, scanned.parsed.first) << '"' << p_raw << '"';
+    ASSERT_EQ(plain.parsed.second, scanned.parsed.second) << '"' << p_raw << '"';
+    ASSERT_EQ(plain.parsed.replace, scanned.parsed.replace) << '"' << p_raw << '"';
+    ASSERT_FALSE(plain.parsed.inScratch) << '"' << p_raw << '"';
+}
+
+TEST(LinePlainReading, AgreesWithTheScanForEveryShortLine)
+{
+    testsupport::forEveryWord(std::string(" \tEN:#=/>&"), 6, [](const std::string& p_line) {
+        expectPlainReadingAgreesWithTheScan(p_line);
+    });
+}
+
+TEST(LinePlainReading, AgreesWithTheScanWhereverOneCharacterFalls)
+{
+    const std::vector<std::string> specials = {" ", "  ", "\t", "\r", "#",    ":",    "=",   "/",
+                                               ">", "&",  "\"", "!",  "\x01", "\xe9", " = ", "\\#"};
+    const std::vector<std::string> shapes = {"Name = value", "TYPE:Some name", "TYPE: name",
+                                             "END",          "&replace T:n",   "> copy a, b"};
+    for (const std::string& indent : {std::string(), std::string("    "), std::string(" \t")})
+        testsupport::forEverySpecialInEveryShape(
+            shapes, specials, 16, [&indent](const std::string& p_line, std::size_t) {
+                expectPlainReadingAgreesWithTheScan(indent + p_line);
+                expectPlainReadingAgreesWithTheScan(indent + p_line + " ");
+            });
+}
+
+TEST(LinePlainReading, TakesTheLinesAStateFileWrites)
+{
+    for (const char* line : {"    Alpha = 12.5", "  ITEM:Item 12", "GROUP:Bench", "  END",
+                             "x = a b:c=d", "T:", "T: a b"}) {
+        MiniVDNParser::ReadLine plain;
+        EXPECT_TRUE(MiniVDNParser::readPlainLine(line, plain)) << line;
+    }
+}
+
 // The balance of blocks is read ahead from the block kind of each raw line alone, without
 // simplifying it: that kind must be the one the parser gives the simplified line, whatever white
 // space, comment, separator, "/", ">" or "&replace" the line holds and wherever.

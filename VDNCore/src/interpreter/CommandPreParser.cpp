@@ -293,13 +293,15 @@ bool CommandPreParser::joinContinuation(const std::string& p_vdn, std::size_t p_
     return true;
 }
 
-// The line of [p_begin, p_end) with its white space simplified, classified: read in place, from
-// what one scan of it found, when trimming is all it takes, which is what a written line usually
-// needs.
+// The line of [p_begin, p_end) with its white space simplified, classified: read in place when
+// trimming is all it takes, which is what a written line usually needs; the usual shapes of a
+// state file's lines without a scan, the others from what one scan of it found.
 bool CommandPreParser::readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
                                    ReadLine& p_out)
 {
     const std::string_view raw(p_vdn.data() + p_begin, p_end - p_begin);
+    if (MiniVDNParser::readPlainLine(raw, p_out))
+        return true;
     const MiniVDNParser::LineScan scan = MiniVDNParser::scanLine(raw);
     if (scan.begin == scan.end)
         return false;

@@ -322,6 +322,109 @@ void MiniVDNParser::readScannedLine(std::string_view p_raw, const LineScan& p_sc
         classifyHeaderOrParameter(text, separator, p_scratch, parsed, false);
 }
 
+namespace
+{
+// The classes of a plain line's characters, one bit a class, looked up in one table.
+constexpr unsigned char PLAIN_WORD = 1;  // in a first word: no white space, "#", "=" or ":"
+constexpr unsigned char PLAIN_REST = 2;  // in a value or name: no white space or "#"
+constexpr unsigned char PLAIN_BLANK = 4; // the blank
+
+struct PlainClasses
+{
+    unsigned char of[256] = {};
+    constexpr PlainClasses()
+    {
+        for (int i = '!'; i < 256; ++i)
+            of[i] = PLAIN_WORD | PLAIN_REST;
+        of[static_cast<unsigned char>('#')] = 0;
+        of[static_cast<unsigned char>('=')] = PLAIN_REST;
+        of[static_cast<unsigned char>(':')] = PLAIN_REST;
+        of[static_cast<unsigned char>(' ')] = PLAIN_BLANK;
+    }
+};
+constexpr PlainClasses s_plainClasses;
+
+unsigned plainClass(char p_char)
+{
+    return s_plainClasses.of[static_cast<unsigned char>(p_char)];
+}
+
+// Whether [p_at, size) holds words of characters above the blank other than "#" and p_refused,
+// single blanks between them and nothing after the last: a text in simplified form that is the
+// end of a trimmed line and holds no comment. Empty passes.
+bool isPlainRest(const char* p_text, std::size_t p_at, std::size_t p_size, char p_refused)
+{
+    while (p_at < p_size) {
+        const char character = p_text[p_at];
+        const unsigned classes = plainClass(character);
+        if ((classes & PLAIN_REST) != 0) {
+            if (character == p_refused)
+                return false;
+            ++p_at;
+        } else if (classes == PLAIN_BLANK && p_at + 1 < p_size &&
+                   (plainClass(p_text[p_at + 1]) & PLAIN_REST) != 0)
+            ++p_at;
+        else
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// The line is trimmed and simplified as it stands when its indentation is made of blanks and
+// every other white space is a single blank between two words; without a "#" there is no comment
+// and nothing to unescape. The first word then ends at the first separator or blank: a name
+// followed by " = " and a value (the separator is the first, as the name holds none), a type
+// followed by ":" and a name, or the whole line, "END".
+bool MiniVDNParser::readPlainLine(std::string_view p_raw, ReadLine& p_out)
+{
+    const char* const raw = p_raw.data();
+    const std::size_t size = p_raw.size();
+    std::size_t begin = 0;
+    while (begin < size && raw[begin] == ' ')
+        ++begin;
+    std::size_t wordEnd = begin;
+    while (wordEnd < size && (plainClass(raw[wordEnd]) & PLAIN_WORD) != 0)
+        ++wordEnd;
+    if (wordEnd == begin || raw[begin] == '>')
+        return false;
+    const View word(raw + begin, wordEnd - begin);
+    LineView& parsed = p_out.parsed;
+    if (wordEnd == size) {
+        if (word != "END")
+            return false;
+        parsed = LineView();
+        parsed.type = END_LINE;
+    } else if (raw[wordEnd] == ':') {
+        // "TYPE:NAME" or "TYPE: NAME", neither part holding "/".
+        std::size_t nameBegin = wordEnd + 1;
+        if (nameBegin < size && raw[nameBegin] == ' ') {
+            ++nameBegin;
+            if (nameBegin == size || (plainClass(raw[nameBegin]) & PLAIN_REST) == 0)
+                return false;
+        }
+        if (word.find('/') != View::npos || !isPlainRest(raw, nameBegin, size, '/'))
+            return false;
+        parsed = LineView();
+        parsed.type = OBJECT_LINE;
+        parsed.first = word;
+        parsed.second = View(raw + nameBegin, size - nameBegin);
+    } else {
+        const std::size_t valueBegin = wordEnd + 3;
+        if (valueBegin >= size || raw[wordEnd] != ' ' || raw[wordEnd + 1] != '=' ||
+            raw[wordEnd + 2] != ' ' || (plainClass(raw[valueBegin]) & PLAIN_REST) == 0 ||
+            !isPlainRest(raw, valueBegin + 1, size, '#'))
+            return false;
+        parsed.type = PARAMETER_LINE;
+        parsed.first = word;
+        parsed.second = View(raw + valueBegin, size - valueBegin);
+        parsed.replace = false;
+        parsed.inScratch = false;
+    }
+    p_out.text = View(raw + begin, size - begin);
+    return true;
+}
+
 // Simplifying white space changes no character but white space and moves none past another, so
 // the comment, the first separator, "&replace", a "/" and "END" are found in the raw line as in
 // its simplified form, and every test of them treats all white space alike: the raw line is
