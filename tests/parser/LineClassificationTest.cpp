@@ -202,10 +202,22 @@ void expectPlainReadingAgreesWithTheScan(const std::string& p_raw)
 {
     MiniVDNParser::ReadLine plain;
     plain.text = "untouched";
-    if (!MiniVDNParser::readPlainLine(p_raw, plain)) {
+    const std::size_t end = MiniVDNParser::readPlainLine(p_raw, 0, plain);
+    // The line read where a text goes on after it gives the same reading and its end.
+    MiniVDNParser::ReadLine inText;
+    const std::string text = "x\n" + p_raw + "\nA:a";
+    const std::size_t endInText = MiniVDNParser::readPlainLine(text, 2, inText);
+    if (end == std::string::npos) {
         ASSERT_EQ(plain.text, "untouched") << '"' << p_raw << '"';
+        ASSERT_EQ(endInText, std::string::npos) << '"' << p_raw << '"';
         return;
     }
+    ASSERT_EQ(end, p_raw.size()) << '"' << p_raw << '"';
+    ASSERT_NE(p_raw.back(), '\\') << "a continued line: \"" << p_raw << '"';
+    ASSERT_EQ(endInText, p_raw.size() + 2) << '"' << p_raw << '"';
+    ASSERT_EQ(inText.text, plain.text) << '"' << p_raw << '"';
+    ASSERT_EQ(inText.parsed.first, plain.parsed.first) << '"' << p_raw << '"';
+    ASSERT_EQ(inText.parsed.second, plain.parsed.second) << '"' << p_raw << '"';
     const MiniVDNParser::LineScan scan = MiniVDNParser::scanLine(p_raw);
     ASSERT_TRUE(scan.simplified) << '"' << p_raw << '"';
     std::string scratch;
@@ -221,7 +233,7 @@ void expectPlainReadingAgreesWithTheScan(const std::string& p_raw)
 
 TEST(LinePlainReading, AgreesWithTheScanForEveryShortLine)
 {
-    testsupport::forEveryWord(std::string(" \tEN:#=/>&"), 6, [](const std::string& p_line) {
+    testsupport::forEveryWord(std::string(" \tEN:#=/>&\\"), 6, [](const std::string& p_line) {
         expectPlainReadingAgreesWithTheScan(p_line);
     });
 }
@@ -245,7 +257,7 @@ TEST(LinePlainReading, TakesTheLinesAStateFileWrites)
     for (const char* line : {"    Alpha = 12.5", "  ITEM:Item 12", "GROUP:Bench", "  END",
                              "x = a b:c=d", "T:", "T: a b"}) {
         MiniVDNParser::ReadLine plain;
-        EXPECT_TRUE(MiniVDNParser::readPlainLine(line, plain)) << line;
+        EXPECT_NE(MiniVDNParser::readPlainLine(line, 0, plain), std::string::npos) << line;
     }
 }
 

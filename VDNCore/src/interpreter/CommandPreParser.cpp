@@ -260,12 +260,18 @@ std::size_t CommandPreParser::rawLineEnd(std::string_view p_vdn, std::size_t p_b
 // Joins a line ending in a backslash with the lines that follow it. Only the first line is tested
 // before its whitespace is simplified, so a blank after its backslash ends the continuation.
 // p_next is where the next raw line begins (past the end of the text after the last one). False
-// for an empty line, p_out left as it was.
+// for an empty line, p_out left as it was. A line of the usual shapes is read as its line feed is
+// looked for (MiniVDNParser::readPlainLine); the others once their end is found.
 bool CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_next,
                                        ReadLine& p_out)
 {
-    const std::size_t end = rawLineEnd(p_vdn, p_next);
     const std::size_t begin = p_next;
+    const std::size_t plainEnd = MiniVDNParser::readPlainLine(p_vdn, begin, p_out);
+    if (plainEnd != std::string_view::npos) {
+        p_next = plainEnd + 1;
+        return true;
+    }
+    const std::size_t end = rawLineEnd(p_vdn, p_next);
     p_next = end + 1;
     if (end == begin || p_vdn[end - 1] != '\\')
         return readRawLine(p_vdn, begin, end, p_out);
@@ -293,15 +299,12 @@ bool CommandPreParser::joinContinuation(const std::string& p_vdn, std::size_t p_
     return true;
 }
 
-// The line of [p_begin, p_end) with its white space simplified, classified: read in place when
-// trimming is all it takes, which is what a written line usually needs; the usual shapes of a
-// state file's lines without a scan, the others from what one scan of it found.
+// The line of [p_begin, p_end) with its white space simplified, classified: read in place, from
+// what one scan of it found, when trimming is all it takes.
 bool CommandPreParser::readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
                                    ReadLine& p_out)
 {
     const std::string_view raw(p_vdn.data() + p_begin, p_end - p_begin);
-    if (MiniVDNParser::readPlainLine(raw, p_out))
-        return true;
     const MiniVDNParser::LineScan scan = MiniVDNParser::scanLine(raw);
     if (scan.begin == scan.end)
         return false;

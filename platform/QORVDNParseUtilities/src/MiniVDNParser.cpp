@@ -326,8 +326,9 @@ namespace
 {
 // The classes of a plain line's characters, one bit a class, looked up in one table.
 constexpr unsigned char PLAIN_WORD = 1;  // in a first word: no white space, "#", "=" or ":"
-constexpr unsigned char PLAIN_REST = 2;  // in a value or name: no white space or "#"
-constexpr unsigned char PLAIN_BLANK = 4; // the blank
+constexpr unsigned char PLAIN_VALUE = 2; // in a value: no white space or "#"
+constexpr unsigned char PLAIN_NAME = 4;  // in a header's name: no white space, "#" or "/"
+constexpr unsigned char PLAIN_BLANK = 8; // the blank
 
 struct PlainClasses
 {
@@ -335,10 +336,11 @@ struct PlainClasses
     constexpr PlainClasses()
     {
         for (int i = '!'; i < 256; ++i)
-            of[i] = PLAIN_WORD | PLAIN_REST;
+            of[i] = PLAIN_WORD | PLAIN_VALUE | PLAIN_NAME;
         of[static_cast<unsigned char>('#')] = 0;
-        of[static_cast<unsigned char>('=')] = PLAIN_REST;
-        of[static_cast<unsigned char>(':')] = PLAIN_REST;
+        of[static_cast<unsigned char>('=')] = PLAIN_VALUE | PLAIN_NAME;
+        of[static_cast<unsigned char>(':')] = PLAIN_VALUE | PLAIN_NAME;
+        of[static_cast<unsigned char>('/')] = PLAIN_WORD | PLAIN_VALUE;
         of[static_cast<unsigned char>(' ')] = PLAIN_BLANK;
     }
 };
@@ -349,25 +351,30 @@ unsigned plainClass(char p_char)
     return s_plainClasses.of[static_cast<unsigned char>(p_char)];
 }
 
-// Whether [p_at, size) holds words of characters above the blank other than "#" and p_refused,
-// single blanks between them and nothing after the last: a text in simplified form that is the
-// end of a trimmed line and holds no comment. Empty passes.
-bool isPlainRest(const char* p_text, std::size_t p_at, std::size_t p_size, char p_refused)
+// Where the raw line that goes on at p_at ends (its line feed or the end of the text) when what is
+// left of it holds words of characters of class p_class, single blanks between them and nothing
+// after the last: a text in simplified form that ends a trimmed line and holds no comment; npos
+// when it holds anything else. Nothing left passes.
+std::size_t plainRestEnd(const char* p_text, std::size_t p_at, std::size_t p_size, unsigned p_class)
 {
-    while (p_at < p_size) {
-        const char character = p_text[p_at];
-        const unsigned classes = plainClass(character);
-        if ((classes & PLAIN_REST) != 0) {
-            if (character == p_refused)
-                return false;
+    for (;;) {
+        while (p_at < p_size && (plainClass(p_text[p_at]) & p_class) != 0)
             ++p_at;
-        } else if (classes == PLAIN_BLANK && p_at + 1 < p_size &&
-                   (plainClass(p_text[p_at + 1]) & PLAIN_REST) != 0)
-            ++p_at;
-        else
-            return false;
+        if (p_at == p_size || p_text[p_at] == '\n')
+            return p_at;
+        if (p_text[p_at] != ' ' || p_at + 1 == p_size ||
+            (plainClass(p_text[p_at + 1]) & p_class) == 0)
+            return View::npos;
+        p_at += 2;
     }
-    return true;
+}
+
+bool holdsSlash(std::string_view p_word)
+{
+    for (const char character : p_word)
+        if (character == '/')
+            return true;
+    return false;
 }
 } // namespace
 
@@ -376,53 +383,58 @@ bool isPlainRest(const char* p_text, std::size_t p_at, std::size_t p_size, char 
 // and nothing to unescape. The first word then ends at the first separator or blank: a name
 // followed by " = " and a value (the separator is the first, as the name holds none), a type
 // followed by ":" and a name, or the whole line, "END".
-bool MiniVDNParser::readPlainLine(std::string_view p_raw, ReadLine& p_out)
+std::size_t MiniVDNParser::readPlainLine(std::string_view p_text, std::size_t p_begin,
+                                         ReadLine& p_out)
 {
-    const char* const raw = p_raw.data();
-    const std::size_t size = p_raw.size();
-    std::size_t begin = 0;
+    const char* const raw = p_text.data();
+    const std::size_t size = p_text.size();
+    std::size_t begin = p_begin;
     while (begin < size && raw[begin] == ' ')
         ++begin;
     std::size_t wordEnd = begin;
     while (wordEnd < size && (plainClass(raw[wordEnd]) & PLAIN_WORD) != 0)
         ++wordEnd;
     if (wordEnd == begin || raw[begin] == '>')
-        return false;
+        return View::npos;
     const View word(raw + begin, wordEnd - begin);
-    LineView& parsed = p_out.parsed;
-    if (wordEnd == size) {
+    LineView parsed;
+    std::size_t end = wordEnd;
+    if (wordEnd == size || raw[wordEnd] == '\n') {
         if (word != "END")
-            return false;
-        parsed = LineView();
+            return View::npos;
         parsed.type = END_LINE;
     } else if (raw[wordEnd] == ':') {
         // "TYPE:NAME" or "TYPE: NAME", neither part holding "/".
         std::size_t nameBegin = wordEnd + 1;
         if (nameBegin < size && raw[nameBegin] == ' ') {
             ++nameBegin;
-            if (nameBegin == size || (plainClass(raw[nameBegin]) & PLAIN_REST) == 0)
-                return false;
+            if (nameBegin == size || (plainClass(raw[nameBegin]) & PLAIN_NAME) == 0)
+                return View::npos;
         }
-        if (word.find('/') != View::npos || !isPlainRest(raw, nameBegin, size, '/'))
-            return false;
-        parsed = LineView();
+        end = plainRestEnd(raw, nameBegin, size, PLAIN_NAME);
+        if (end == View::npos || holdsSlash(word))
+            return View::npos;
         parsed.type = OBJECT_LINE;
         parsed.first = word;
-        parsed.second = View(raw + nameBegin, size - nameBegin);
+        parsed.second = View(raw + nameBegin, end - nameBegin);
     } else {
         const std::size_t valueBegin = wordEnd + 3;
         if (valueBegin >= size || raw[wordEnd] != ' ' || raw[wordEnd + 1] != '=' ||
-            raw[wordEnd + 2] != ' ' || (plainClass(raw[valueBegin]) & PLAIN_REST) == 0 ||
-            !isPlainRest(raw, valueBegin + 1, size, '#'))
-            return false;
+            raw[wordEnd + 2] != ' ' || (plainClass(raw[valueBegin]) & PLAIN_VALUE) == 0)
+            return View::npos;
+        end = plainRestEnd(raw, valueBegin + 1, size, PLAIN_VALUE);
+        if (end == View::npos)
+            return View::npos;
         parsed.type = PARAMETER_LINE;
         parsed.first = word;
-        parsed.second = View(raw + valueBegin, size - valueBegin);
-        parsed.replace = false;
-        parsed.inScratch = false;
+        parsed.second = View(raw + valueBegin, end - valueBegin);
     }
-    p_out.text = View(raw + begin, size - begin);
-    return true;
+    // A line that ends in a backslash goes on on the next.
+    if (raw[end - 1] == '\\')
+        return View::npos;
+    p_out.text = View(raw + begin, end - begin);
+    p_out.parsed = parsed;
+    return end;
 }
 
 // Simplifying white space changes no character but white space and moves none past another, so
