@@ -80,8 +80,6 @@ bool CommandPreParser::readNextLine()
     const std::string* vdn = m_vdn;
     while (!vdn->empty() && m_next <= vdn->size()) {
         ReadLine& line = m_queue[0];
-        // Classified in place: the kinds without parts leave them as they are.
-        line = ReadLine();
         if (!takeLogicalLine(*vdn, m_next, line))
             continue;
         m_readAny = true;
@@ -97,8 +95,9 @@ bool CommandPreParser::readNextLine()
             checkBalance();
             detachFromCaller();
         }
-        const std::string_view last = m_queue[m_queued - 1].text;
-        m_lastIsUpdate = !last.empty() && last[0] == '>' && isUpdateLine(last);
+        // An action is queued with an update after it or is one ("> updatemode" too); another
+        // line is queued alone or with the update after a top-level block.
+        m_lastIsUpdate = action || m_queued > 1;
         return true;
     }
     if (m_closed || !m_readAny)
@@ -271,6 +270,8 @@ bool CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_
         p_next = plainEnd + 1;
         return true;
     }
+    // Classified in place: the kinds without parts leave them as they are.
+    p_out = ReadLine();
     const std::size_t end = rawLineEnd(p_vdn, p_next);
     p_next = end + 1;
     if (end == begin || p_vdn[end - 1] != '\\')
