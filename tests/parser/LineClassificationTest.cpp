@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qor
 {
 namespace
@@ -194,6 +196,71 @@ TEST(LineScan, AgreesWithTheSlowRoadWhereverOneCharacterFalls)
             });
 }
 
+// The usual lines are read byte by byte without the scan: where that reading takes a line, it must
+// give what the scan's road gives, and it must take the shapes a state file writes.
+void expectPlainReadingAgreesWithTheScan(const std::string& p_raw)
+{
+    MiniVDNParser::ReadLine plain;
+    plain.text = "untouched";
+    const std::size_t end = MiniVDNParser::readPlainLine(p_raw, 0, plain);
+    // The line read where a text goes on after it gives the same reading and its end.
+    MiniVDNParser::ReadLine inText;
+    const std::string text = "x\n" + p_raw + "\nA:a";
+    const std::size_t endInText = MiniVDNParser::readPlainLine(text, 2, inText);
+    if (end == std::string::npos) {
+        ASSERT_EQ(plain.text, "untouched") << '"' << p_raw << '"';
+        ASSERT_EQ(endInText, std::string::npos) << '"' << p_raw << '"';
+        return;
+    }
+    ASSERT_EQ(end, p_raw.size()) << '"' << p_raw << '"';
+    ASSERT_NE(p_raw.back(), '\\') << "a continued line: \"" << p_raw << '"';
+    ASSERT_EQ(endInText, p_raw.size() + 2) << '"' << p_raw << '"';
+    ASSERT_EQ(inText.text, plain.text) << '"' << p_raw << '"';
+    ASSERT_EQ(inText.parsed.first, plain.parsed.first) << '"' << p_raw << '"';
+    ASSERT_EQ(inText.parsed.second, plain.parsed.second) << '"' << p_raw << '"';
+    const MiniVDNParser::LineScan scan = MiniVDNParser::scanLine(p_raw);
+    ASSERT_TRUE(scan.simplified) << '"' << p_raw << '"';
+    std::string scratch;
+    MiniVDNParser::ReadLine scanned;
+    MiniVDNParser::readScannedLine(p_raw, scan, scratch, scanned);
+    ASSERT_EQ(plain.text, scanned.text) << '"' << p_raw << '"';
+    ASSERT_EQ(plain.parsed.type, scanned.parsed.type) << '"' << p_raw << '"';
+    ASSERT_EQ(plain.parsed.first, scanned.parsed.first) << '"' << p_raw << '"';
+    ASSERT_EQ(plain.parsed.second, scanned.parsed.second) << '"' << p_raw << '"';
+    ASSERT_EQ(plain.parsed.replace, scanned.parsed.replace) << '"' << p_raw << '"';
+    ASSERT_FALSE(plain.parsed.inScratch) << '"' << p_raw << '"';
+}
+
+TEST(LinePlainReading, AgreesWithTheScanForEveryShortLine)
+{
+    testsupport::forEveryWord(std::string(" \tEN:#=/>&\\"), 6, [](const std::string& p_line) {
+        expectPlainReadingAgreesWithTheScan(p_line);
+    });
+}
+
+TEST(LinePlainReading, AgreesWithTheScanWhereverOneCharacterFalls)
+{
+    const std::vector<std::string> specials = {" ", "  ", "\t", "\r", "#",    ":",    "=",   "/",
+                                               ">", "&",  "\"", "!",  "\x01", "\xe9", " = ", "\\#"};
+    const std::vector<std::string> shapes = {"Name = value", "TYPE:Some name", "TYPE: name",
+                                             "END",          "&replace T:n",   "> copy a, b"};
+    for (const std::string& indent : {std::string(), std::string("    "), std::string(" \t")})
+        testsupport::forEverySpecialInEveryShape(
+            shapes, specials, 16, [&indent](const std::string& p_line, std::size_t) {
+                expectPlainReadingAgreesWithTheScan(indent + p_line);
+                expectPlainReadingAgreesWithTheScan(indent + p_line + " ");
+            });
+}
+
+TEST(LinePlainReading, TakesTheLinesAStateFileWrites)
+{
+    for (const char* line : {"    Alpha = 12.5", "  ITEM:Item 12", "GROUP:Bench", "  END",
+                             "x = a b:c=d", "T:", "T: a b"}) {
+        MiniVDNParser::ReadLine plain;
+        EXPECT_NE(MiniVDNParser::readPlainLine(line, 0, plain), std::string::npos) << line;
+    }
+}
+
 // The balance of blocks is read ahead from the block kind of each raw line alone, without
 // simplifying it: that kind must be the one the parser gives the simplified line, whatever white
 // space, comment, separator, "/", ">" or "&replace" the line holds and wherever.
@@ -224,6 +291,47 @@ TEST(LineBlockKind, AgreesWithTheSlowRoadWhereverOneCharacterFalls)
                                                  [&indent](const std::string& p_line, std::size_t) {
                                                      expectBlockKindOfTheSlowRoad(indent + p_line);
                                                  });
+}
+
+// The depth of a text is read from the lines that hold a ":" or "END" alone, most of them only
+// in part: it must be the sum of the block kinds of all its lines, whatever the other lines hold
+// and wherever a line feed falls.
+void expectBlockDepthOfEveryLine(const std::string& p_text)
+{
+    int expected = 0;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = std::min(p_text.find('\n', begin), p_text.size());
+        const int kind =
+            MiniVDNParser::blockKind(std::string_view(p_text).substr(begin, end - begin));
+        expected += kind == MiniVDNParser::OBJECT_LINE ? 1
+                    : kind == MiniVDNParser::END_LINE  ? -1
+                                                       : 0;
+        if (end == p_text.size())
+            break;
+        begin = end + 1;
+    }
+    ASSERT_EQ(MiniVDNParser::blockDepth(p_text), expected) << '"' << p_text << '"';
+}
+
+TEST(LineBlockDepth, IsTheSumOfTheBlockKindsForEveryShortText)
+{
+    testsupport::forEveryWord(std::string(" \nEND:#=/>&"), 5, [](const std::string& p_text) {
+        expectBlockDepthOfEveryLine(p_text);
+    });
+}
+
+TEST(LineBlockDepth, IsTheSumOfTheBlockKindsWhereverOneCharacterFalls)
+{
+    const std::vector<std::string> specials = {"\n", " ", "\t", "\r",  "#",   ":",  "=",
+                                               "/",  ">", "&",  "END", "\\#", "\"", "&replace "};
+    const std::vector<std::string> shapes = {"A:a\n  x = b:c\nEND", "T:n\nEND\nEND",
+                                             "x = END\n> c a:b", "&replace T:n # c\nEND # e"};
+    testsupport::forEverySpecialInEveryShape(shapes, specials, 24,
+                                             [](const std::string& p_text, std::size_t) {
+                                                 expectBlockDepthOfEveryLine(p_text);
+                                                 expectBlockDepthOfEveryLine("  " + p_text + "\n");
+                                             });
 }
 
 } // namespace

@@ -80,8 +80,6 @@ bool CommandPreParser::readNextLine()
     const std::string* vdn = m_vdn;
     while (!vdn->empty() && m_next <= vdn->size()) {
         ReadLine& line = m_queue[0];
-        // Classified in place: the kinds without parts leave them as they are.
-        line = ReadLine();
         if (!takeLogicalLine(*vdn, m_next, line))
             continue;
         m_readAny = true;
@@ -97,8 +95,9 @@ bool CommandPreParser::readNextLine()
             checkBalance();
             detachFromCaller();
         }
-        const std::string_view last = m_queue[m_queued - 1].text;
-        m_lastIsUpdate = !last.empty() && last[0] == '>' && isUpdateLine(last);
+        // An action is queued with an update after it or is one ("> updatemode" too); another
+        // line is queued alone or with the update after a top-level block.
+        m_lastIsUpdate = action || m_queued > 1;
         return true;
     }
     if (m_closed || !m_readAny)
@@ -175,11 +174,10 @@ void CommandPreParser::checkBalance()
     checkBlockBalance(m_depth + depthOfRest());
 }
 
-// Without continued lines every raw line is a line of its own, a header holds a ":" and an "END"
-// line "END" (MiniVDNParser::blockKind): only the lines that hold them are read, found by a search
-// of the whole rest. A rest with continued lines is read line by line, each continued line joined
-// and read as next() would read it; what that keeps of it is dropped again, as next() reads it
-// anew.
+// Without continued lines every raw line is a line of its own, and only the lines that hold a
+// ":" or "END" can open or close a block (MiniVDNParser::blockDepth). A rest with continued lines
+// is read line by line, each continued line joined and read as next() would read it; what that
+// keeps of it is dropped again, as next() reads it anew.
 int CommandPreParser::depthOfRest()
 {
     const std::string& vdn = *m_vdn;
@@ -187,8 +185,7 @@ int CommandPreParser::depthOfRest()
         return 0;
     const std::string_view rest = std::string_view(vdn).substr(m_next);
     if (!hasContinuation(rest))
-        return countLinesOfKind(rest, ":", 0, MiniVDNParser::OBJECT_LINE) -
-               countLinesOfKind(rest, "END", 1, MiniVDNParser::END_LINE);
+        return MiniVDNParser::blockDepth(rest);
     const std::size_t owned = m_owned.size();
     int depth = 0;
     for (std::size_t next = m_next; next <= vdn.size();) {
@@ -200,30 +197,6 @@ int CommandPreParser::depthOfRest()
     }
     m_owned.resize(owned);
     return depth;
-}
-
-// The raw lines of block kind p_kind among those that hold p_word, searched by its character at
-// p_key (the rarest in usual texts).
-int CommandPreParser::countLinesOfKind(std::string_view p_text, std::string_view p_word,
-                                       std::size_t p_key, MiniVDNParser::LineType p_kind)
-{
-    const std::string_view text = p_text;
-    const char key = p_word[p_key];
-    int count = 0;
-    for (std::size_t at = text.find(key, p_key); at != std::string_view::npos;) {
-        if (text.compare(at - p_key, p_word.size(), p_word) != 0) {
-            at = text.find(key, at + 1);
-            continue;
-        }
-        std::size_t begin = at - p_key;
-        while (begin > 0 && text[begin - 1] != '\n')
-            --begin;
-        const std::size_t end = rawLineEnd(text, at);
-        if (MiniVDNParser::blockKind(text.substr(begin, end - begin)) == p_kind)
-            ++count;
-        at = text.find(key, end + p_key);
-    }
-    return count;
 }
 
 // The block kind (MiniVDNParser::blockKind) of the logical line at p_next, which is moved past it.
@@ -286,12 +259,20 @@ std::size_t CommandPreParser::rawLineEnd(std::string_view p_vdn, std::size_t p_b
 // Joins a line ending in a backslash with the lines that follow it. Only the first line is tested
 // before its whitespace is simplified, so a blank after its backslash ends the continuation.
 // p_next is where the next raw line begins (past the end of the text after the last one). False
-// for an empty line, p_out left as it was.
+// for an empty line, p_out left as it was. A line of the usual shapes is read as its line feed is
+// looked for (MiniVDNParser::readPlainLine); the others once their end is found.
 bool CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_next,
                                        ReadLine& p_out)
 {
-    const std::size_t end = rawLineEnd(p_vdn, p_next);
     const std::size_t begin = p_next;
+    const std::size_t plainEnd = MiniVDNParser::readPlainLine(p_vdn, begin, p_out);
+    if (plainEnd != std::string_view::npos) {
+        p_next = plainEnd + 1;
+        return true;
+    }
+    // Classified in place: the kinds without parts leave them as they are.
+    p_out = ReadLine();
+    const std::size_t end = rawLineEnd(p_vdn, p_next);
     p_next = end + 1;
     if (end == begin || p_vdn[end - 1] != '\\')
         return readRawLine(p_vdn, begin, end, p_out);
@@ -320,8 +301,7 @@ bool CommandPreParser::joinContinuation(const std::string& p_vdn, std::size_t p_
 }
 
 // The line of [p_begin, p_end) with its white space simplified, classified: read in place, from
-// what one scan of it found, when trimming is all it takes, which is what a written line usually
-// needs.
+// what one scan of it found, when trimming is all it takes.
 bool CommandPreParser::readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
                                    ReadLine& p_out)
 {

@@ -76,8 +76,6 @@ private:
     bool readNextLine();
     static std::size_t sizeHint(const std::string& p_vdn);
     static bool hasContinuation(std::string_view p_text);
-    static int countLinesOfKind(std::string_view p_text, std::string_view p_word, std::size_t p_key,
-                                MiniVDNParser::LineType p_kind);
     int depthOfRest();
     int logicalLineBlockKind(std::size_t& p_next);
     void emitActionLine(MiniVDNParser::ReadLine p_line);

@@ -322,6 +322,121 @@ void MiniVDNParser::readScannedLine(std::string_view p_raw, const LineScan& p_sc
         classifyHeaderOrParameter(text, separator, p_scratch, parsed, false);
 }
 
+namespace
+{
+// The classes of a plain line's characters, one bit a class, looked up in one table.
+constexpr unsigned char PLAIN_WORD = 1;  // in a first word: no white space, "#", "=" or ":"
+constexpr unsigned char PLAIN_VALUE = 2; // in a value: no white space or "#"
+constexpr unsigned char PLAIN_NAME = 4;  // in a header's name: no white space, "#" or "/"
+constexpr unsigned char PLAIN_BLANK = 8; // the blank
+
+struct PlainClasses
+{
+    unsigned char of[256] = {};
+    constexpr PlainClasses()
+    {
+        for (int i = '!'; i < 256; ++i)
+            of[i] = PLAIN_WORD | PLAIN_VALUE | PLAIN_NAME;
+        of[static_cast<unsigned char>('#')] = 0;
+        of[static_cast<unsigned char>('=')] = PLAIN_VALUE | PLAIN_NAME;
+        of[static_cast<unsigned char>(':')] = PLAIN_VALUE | PLAIN_NAME;
+        of[static_cast<unsigned char>('/')] = PLAIN_WORD | PLAIN_VALUE;
+        of[static_cast<unsigned char>(' ')] = PLAIN_BLANK;
+    }
+};
+constexpr PlainClasses s_plainClasses;
+
+unsigned plainClass(char p_char)
+{
+    return s_plainClasses.of[static_cast<unsigned char>(p_char)];
+}
+
+// Where the raw line that goes on at p_at ends (its line feed or the end of the text) when what is
+// left of it holds words of characters of class p_class, single blanks between them and nothing
+// after the last: a text in simplified form that ends a trimmed line and holds no comment; npos
+// when it holds anything else. Nothing left passes.
+std::size_t plainRestEnd(const char* p_text, std::size_t p_at, std::size_t p_size, unsigned p_class)
+{
+    for (;;) {
+        while (p_at < p_size && (plainClass(p_text[p_at]) & p_class) != 0)
+            ++p_at;
+        if (p_at == p_size || p_text[p_at] == '\n')
+            return p_at;
+        if (p_text[p_at] != ' ' || p_at + 1 == p_size ||
+            (plainClass(p_text[p_at + 1]) & p_class) == 0)
+            return View::npos;
+        p_at += 2;
+    }
+}
+
+bool holdsSlash(std::string_view p_word)
+{
+    for (const char character : p_word)
+        if (character == '/')
+            return true;
+    return false;
+}
+} // namespace
+
+// The line is trimmed and simplified as it stands when its indentation is made of blanks and
+// every other white space is a single blank between two words; without a "#" there is no comment
+// and nothing to unescape. The first word then ends at the first separator or blank: a name
+// followed by " = " and a value (the separator is the first, as the name holds none), a type
+// followed by ":" and a name, or the whole line, "END".
+std::size_t MiniVDNParser::readPlainLine(std::string_view p_text, std::size_t p_begin,
+                                         ReadLine& p_out)
+{
+    const char* const raw = p_text.data();
+    const std::size_t size = p_text.size();
+    std::size_t begin = p_begin;
+    while (begin < size && raw[begin] == ' ')
+        ++begin;
+    std::size_t wordEnd = begin;
+    while (wordEnd < size && (plainClass(raw[wordEnd]) & PLAIN_WORD) != 0)
+        ++wordEnd;
+    if (wordEnd == begin || raw[begin] == '>')
+        return View::npos;
+    const View word(raw + begin, wordEnd - begin);
+    LineView parsed;
+    std::size_t end = wordEnd;
+    if (wordEnd == size || raw[wordEnd] == '\n') {
+        if (word != "END")
+            return View::npos;
+        parsed.type = END_LINE;
+    } else if (raw[wordEnd] == ':') {
+        // "TYPE:NAME" or "TYPE: NAME", neither part holding "/".
+        std::size_t nameBegin = wordEnd + 1;
+        if (nameBegin < size && raw[nameBegin] == ' ') {
+            ++nameBegin;
+            if (nameBegin == size || (plainClass(raw[nameBegin]) & PLAIN_NAME) == 0)
+                return View::npos;
+        }
+        end = plainRestEnd(raw, nameBegin, size, PLAIN_NAME);
+        if (end == View::npos || holdsSlash(word))
+            return View::npos;
+        parsed.type = OBJECT_LINE;
+        parsed.first = word;
+        parsed.second = View(raw + nameBegin, end - nameBegin);
+    } else {
+        const std::size_t valueBegin = wordEnd + 3;
+        if (valueBegin >= size || raw[wordEnd] != ' ' || raw[wordEnd + 1] != '=' ||
+            raw[wordEnd + 2] != ' ' || (plainClass(raw[valueBegin]) & PLAIN_VALUE) == 0)
+            return View::npos;
+        end = plainRestEnd(raw, valueBegin + 1, size, PLAIN_VALUE);
+        if (end == View::npos)
+            return View::npos;
+        parsed.type = PARAMETER_LINE;
+        parsed.first = word;
+        parsed.second = View(raw + valueBegin, end - valueBegin);
+    }
+    // A line that ends in a backslash goes on on the next.
+    if (raw[end - 1] == '\\')
+        return View::npos;
+    p_out.text = View(raw + begin, end - begin);
+    p_out.parsed = parsed;
+    return end;
+}
+
 // Simplifying white space changes no character but white space and moves none past another, so
 // the comment, the first separator, "&replace", a "/" and "END" are found in the raw line as in
 // its simplified form, and every test of them treats all white space alike: the raw line is
@@ -344,6 +459,130 @@ MiniVDNParser::LineType MiniVDNParser::blockKind(std::string_view p_raw)
         text.find('/') != View::npos)
         return EMPTY_LINE;
     return OBJECT_LINE;
+}
+
+namespace
+{
+std::size_t rawLineBegin(View p_text, std::size_t p_at)
+{
+    while (p_at > 0 && p_text[p_at - 1] != '\n')
+        --p_at;
+    return p_at;
+}
+
+// What a character before a line's first ":" says about the line as a header, one bit a class:
+constexpr unsigned char HEADER_NAMED = 1;   // no white space: the type is not empty
+constexpr unsigned char HEADER_ASK = 2;     // "#", "&", ">": blockKind reads the line
+constexpr unsigned char HEADER_NOT = 4;     // "=", "/": no header (a comment would ask first)
+constexpr unsigned char HEADER_NEWLINE = 8; // the line's start
+
+struct HeaderClasses
+{
+    unsigned char of[256] = {};
+    constexpr HeaderClasses()
+    {
+        for (int i = 0; i < 256; ++i)
+            of[i] = HEADER_NAMED;
+        for (const char blank : {' ', '\t', '\r', '\v', '\f'})
+            of[static_cast<unsigned char>(blank)] = 0;
+        for (const char ask : {'#', '&', '>'})
+            of[static_cast<unsigned char>(ask)] = HEADER_ASK;
+        of[static_cast<unsigned char>('=')] = HEADER_NOT;
+        of[static_cast<unsigned char>('/')] = HEADER_NOT;
+        of[static_cast<unsigned char>('\n')] = HEADER_NEWLINE;
+    }
+};
+constexpr HeaderClasses s_headerClasses;
+
+// The end of the raw line of p_text that goes on at p_from, and the classes of its characters
+// from there that matter after a header's colon: "#" asks, "/" makes none. Eight bytes at a time,
+// as a name runs to the end of the line.
+std::size_t headerRestEnd(View p_text, std::size_t p_from, unsigned& p_classes)
+{
+    using wordscan::Word;
+    std::size_t end = p_text.size();
+    Word hashes = 0;
+    Word slashes = 0;
+    wordscan::forEachWord(p_text.data() + p_from, p_text.size() - p_from,
+                          [&](Word p_word, std::size_t p_offset, Word p_valid) {
+                              Word before = p_valid;
+                              const Word feeds = wordscan::bytesEqualTo(p_word, '\n') & p_valid;
+                              if (feeds != 0)
+                                  before &= (feeds & (~feeds + 1)) - 1;
+                              hashes |= wordscan::bytesEqualTo(p_word, '#') & before;
+                              slashes |= wordscan::bytesEqualTo(p_word, '/') & before;
+                              if (feeds == 0)
+                                  return true;
+                              end = p_from + p_offset + wordscan::firstFlagged(feeds);
+                              return false;
+                          });
+    p_classes = (hashes != 0 ? HEADER_ASK : 0U) | (slashes != 0 ? HEADER_NOT : 0U);
+    return end;
+}
+
+// Whether the raw line of p_text whose first ":" is at p_colon is a header, as blockKind says;
+// p_end receives the line's end. A "#" (a comment, an escape), "&" or ">" before the colon or a
+// "#" after it takes blockKind's full reading; without them the line is a header when something
+// but white space stands before the colon and neither "=" stands before it nor "/" anywhere.
+bool isHeaderAt(View p_text, std::size_t p_colon, std::size_t& p_end)
+{
+    unsigned before = 0;
+    std::size_t begin = p_colon;
+    for (; begin > 0; --begin) {
+        const unsigned classes = s_headerClasses.of[static_cast<unsigned char>(p_text[begin - 1])];
+        if (classes == HEADER_NEWLINE)
+            break;
+        before |= classes;
+    }
+    unsigned after = 0;
+    p_end = headerRestEnd(p_text, p_colon + 1, after);
+    if (((before | after) & HEADER_ASK) != 0)
+        return MiniVDNParser::blockKind(p_text.substr(begin, p_end - begin)) ==
+               MiniVDNParser::OBJECT_LINE;
+    return ((before | after) & HEADER_NOT) == 0 && (before & HEADER_NAMED) != 0;
+}
+
+// Whether the raw line of p_text that holds "END" at p_end is an "END" line, as blockKind says;
+// p_lineEnd receives the line's end. White space alone around it makes one; otherwise only a
+// comment could, so a line without "#" is none.
+bool isEndAt(View p_text, std::size_t p_end, std::size_t& p_lineEnd)
+{
+    const std::size_t begin = rawLineBegin(p_text, p_end);
+    bool blank = true;
+    for (std::size_t at = begin; at < p_end && blank; ++at)
+        blank = isBlank(p_text[at]);
+    std::size_t end = p_end + 3;
+    for (; end < p_text.size() && p_text[end] != '\n'; ++end)
+        blank = blank && isBlank(p_text[end]);
+    p_lineEnd = end;
+    if (blank)
+        return true;
+    const View line = p_text.substr(begin, end - begin);
+    return line.find('#') != View::npos &&
+           MiniVDNParser::blockKind(line) == MiniVDNParser::END_LINE;
+}
+} // namespace
+
+// Two searches of the text: for the first ":" of each line, and for "END" by its "N" (the rarer
+// letter in usual texts). A line is read past its hit only to its end, where the search goes on.
+int MiniVDNParser::blockDepth(std::string_view p_text)
+{
+    int depth = 0;
+    for (std::size_t at = p_text.find(':'); at != View::npos;) {
+        std::size_t end = 0;
+        if (isHeaderAt(p_text, at, end))
+            ++depth;
+        at = p_text.find(':', end);
+    }
+    for (std::size_t at = p_text.find('N', 1); at != View::npos;) {
+        std::size_t end = at + 1;
+        if (p_text[at - 1] == 'E' && at + 1 < p_text.size() && p_text[at + 1] == 'D') {
+            if (isEndAt(p_text, at - 1, end))
+                --depth;
+        }
+        at = p_text.find('N', end);
+    }
+    return depth;
 }
 
 MiniVDNParser::ParsedLine MiniVDNParser::parseLine(const std::string& p_line)

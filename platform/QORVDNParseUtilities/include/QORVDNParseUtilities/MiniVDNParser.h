@@ -99,11 +99,24 @@ public:
     // instead of searching the line again: the same line, kind and parts, written to p_out.
     static void readScannedLine(std::string_view p_raw, const LineScan& p_scan,
                                 std::string& p_scratch, ReadLine& p_out);
+    // readLine of the raw line that starts at p_begin of p_text (it runs to the next line feed or
+    // the end of the text) when it has one of the usual shapes a state file writes, read byte by
+    // byte, its end found on the way: indented by blanks, "NAME = VALUE", "TYPE:NAME" or "END",
+    // with no white space but single blanks inside, no "#", nothing after the last word and no
+    // backslash at the end (a continued line). The same line, kind and parts as scanLine and
+    // readScannedLine give it, written to p_out, and where the line ends (its line feed or the
+    // end of the text); npos, p_out left as it was, for any other line.
+    static std::size_t readPlainLine(std::string_view p_text, std::size_t p_begin, ReadLine& p_out);
     // The kind of a raw line that is a line of its own (no line feed in it, not continued), as
     // far as the nesting of blocks goes: OBJECT_LINE, END_LINE or, for every other kind,
     // EMPTY_LINE. What the line reads as once its white space is simplified, found without
     // simplifying it or building its parts.
     static LineType blockKind(std::string_view p_raw);
+    // The headers less the "END" lines among the raw lines of p_text, none of them continued:
+    // the sum of blockKind over its lines. Only the lines that hold a ":" or "END" are read, and
+    // most of those only as far as it takes to tell (a header's first ":" before any "=", an
+    // "END" with nothing but white space around it).
+    static int blockDepth(std::string_view p_text);
 
     // Lines handed over one at a time, for a reader that need not hold them all at once:
     // next() gives the following line (null after the last), valid with its views until next()
