@@ -279,6 +279,29 @@ void VDNChangeList::changeParam(const VDNRecordText& p_path, const VDNRecordText
     });
 }
 
+void VDNChangeList::createParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                                const VDNRecordString& p_value)
+{
+    appendParamRecord(Kind::CreateParam, p_path, p_name, p_value);
+}
+
+void VDNChangeList::deleteParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                                const VDNRecordString& p_value)
+{
+    appendParamRecord(Kind::DeleteParam, p_path, p_name, p_value);
+}
+
+void VDNChangeList::changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                                const VDNRecordString& p_newValue, const VDNRecordValue& p_oldValue)
+{
+    appendFilled(Kind::ChangeParam, [&](Record& p_record) {
+        fillPath(p_record, p_path);
+        fillName(p_record, p_name);
+        p_record.value = p_newValue;
+        p_record.oldValue = p_oldValue;
+    });
+}
+
 void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
                                 std::string&& p_value)
 {
@@ -302,6 +325,31 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
     });
 }
 
+namespace
+{
+// A value as processors take it: a held string as it is, a short one in a string built for the
+// call (no allocation: it fits any short-string buffer).
+template <typename Call> inline void withString(const VDNRecordString& p_value, Call p_call)
+{
+    if (const std::string* held = p_value.held()) {
+        p_call(*held);
+        return;
+    }
+    const std::string text(p_value.view());
+    p_call(text);
+}
+
+template <typename Call> inline void withString(const VDNRecordValue& p_value, Call p_call)
+{
+    if (const std::string* held = p_value.held()) {
+        p_call(*held);
+        return;
+    }
+    const std::string text = p_value.str();
+    p_call(text);
+}
+} // namespace
+
 inline void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
 {
     const DispatchScope scope(p_record.path, p_record.name);
@@ -313,18 +361,21 @@ inline void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& 
         p_processor.deletedObject(p_record.path);
         break;
     case Kind::CreateParam:
-        p_processor.newParam(p_record.path, p_record.name, p_record.value);
+        withString(p_record.value, [&](const std::string& p_value) {
+            p_processor.newParam(p_record.path, p_record.name, p_value);
+        });
         break;
     case Kind::DeleteParam:
-        p_processor.deletedParam(p_record.path, p_record.name, p_record.value);
+        withString(p_record.value, [&](const std::string& p_value) {
+            p_processor.deletedParam(p_record.path, p_record.name, p_value);
+        });
         break;
     case Kind::ChangeParam:
-        if (const std::string* held = p_record.oldValue.held()) {
-            p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, *held);
-        } else {
-            const std::string oldValue = p_record.oldValue.str();
-            p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, oldValue);
-        }
+        withString(p_record.value, [&](const std::string& p_value) {
+            withString(p_record.oldValue, [&](const std::string& p_oldValue) {
+                p_processor.modifiedParam(p_record.path, p_record.name, p_value, p_oldValue);
+            });
+        });
         break;
     }
 }
