@@ -12,36 +12,60 @@ namespace
 {
 // The path and name of the record being handed to a processor. A processor that records what
 // it does (the update's inverses, the parser's mirror) passes that record's own texts on, and
-// the record it appends then shares them instead of copying them. The scope holds the texts
-// themselves, so they stay alive even if the processor frees the list it is handed from.
+// the record it appends then shares them instead of copying them. The scope points at the
+// record's texts without holding them (a hold and its release cost four atomic operations per
+// record); whatever would free a record during a replay (a list destroyed, cleared, cut back or
+// assigned to) first makes every scope hold its texts, so they stay alive even if the processor
+// frees the list it is handed from.
 struct DispatchedTexts
 {
-    VDNRecordText path;
-    VDNRecordText name;
+    void hold()
+    {
+        if (path != &heldPath) {
+            heldPath = *path;
+            path = &heldPath;
+        }
+        if (name != &heldName) {
+            heldName = *name;
+            name = &heldName;
+        }
+    }
+
+    const VDNRecordText* path;
+    const VDNRecordText* name;
+    DispatchedTexts* outer;
+    VDNRecordText heldPath;
+    VDNRecordText heldName;
 };
 // Read for every record handed over and every record made: the initial-exec model reaches it
 // without a call per access (the library is linked, not opened at run time).
 #if defined(__GNUC__)
 __attribute__((tls_model("initial-exec")))
 #endif
-thread_local const DispatchedTexts* t_dispatched = nullptr;
+thread_local DispatchedTexts* t_dispatched = nullptr;
 
 class DispatchScope
 {
 public:
     DispatchScope(const VDNRecordText& p_path, const VDNRecordText& p_name)
-        : m_texts{p_path, p_name}, m_outer(t_dispatched)
+        : m_texts{&p_path, &p_name, t_dispatched, {}, {}}
     {
         t_dispatched = &m_texts;
     }
-    ~DispatchScope() { t_dispatched = m_outer; }
+    ~DispatchScope() { t_dispatched = m_texts.outer; }
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
 
 private:
-    const DispatchedTexts m_texts;
-    const DispatchedTexts* m_outer;
+    DispatchedTexts m_texts;
 };
+
+// Called before records are freed: the texts of every record being handed over stay alive.
+void holdDispatchedTexts()
+{
+    for (DispatchedTexts* texts = t_dispatched; texts != nullptr; texts = texts->outer)
+        texts->hold();
+}
 
 bool isTextOf(const VDNRecordText& p_text, std::string_view p_view)
 {
@@ -56,7 +80,39 @@ VDNChangeList::VDNChangeList(const std::string& p_name, ChangeListModifierIF* p_
 {
 }
 
-VDNChangeList::~VDNChangeList() = default;
+VDNChangeList::~VDNChangeList()
+{
+    if (!m_records.empty())
+        holdDispatchedTexts();
+}
+
+VDNChangeList& VDNChangeList::operator=(const VDNChangeList& p_other)
+{
+    if (this != &p_other) {
+        holdDispatchedTexts();
+        m_name = p_other.m_name;
+        m_modifier = p_other.m_modifier;
+        m_alwaysUpdateLinks = p_other.m_alwaysUpdateLinks;
+        m_objectDeletions = p_other.m_objectDeletions;
+        m_nameDistance = p_other.m_nameDistance;
+        m_records = p_other.m_records;
+    }
+    return *this;
+}
+
+VDNChangeList& VDNChangeList::operator=(VDNChangeList&& p_other) noexcept
+{
+    if (this != &p_other) {
+        holdDispatchedTexts();
+        m_name = std::move(p_other.m_name);
+        m_modifier = p_other.m_modifier;
+        m_alwaysUpdateLinks = p_other.m_alwaysUpdateLinks;
+        m_objectDeletions = p_other.m_objectDeletions;
+        m_nameDistance = p_other.m_nameDistance;
+        m_records = std::move(p_other.m_records);
+    }
+    return *this;
+}
 
 // Counts the replays running over one list; the storage retired during them goes with the last.
 class VDNChangeList::ReplayScope
@@ -65,8 +121,10 @@ public:
     explicit ReplayScope(ReplayState& p_state) : m_state(p_state) { ++m_state.depth; }
     ~ReplayScope()
     {
-        if (--m_state.depth == 0)
+        if (--m_state.depth == 0 && !m_state.retired.empty()) {
+            holdDispatchedTexts();
             m_state.retired.clear();
+        }
     }
     ReplayScope(const ReplayScope&) = delete;
     ReplayScope& operator=(const ReplayScope&) = delete;
@@ -110,8 +168,8 @@ template <typename Fill> void VDNChangeList::appendFilled(Kind p_kind, Fill p_fi
 // already stands at the end.
 inline void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
 {
-    if (t_dispatched != nullptr && t_dispatched->path.isText(p_path)) {
-        p_record.path.share(t_dispatched->path);
+    if (t_dispatched != nullptr && t_dispatched->path->isText(p_path)) {
+        p_record.path.share(*t_dispatched->path);
         return;
     }
     const Record* previous = nullptr;
@@ -129,9 +187,9 @@ const VDNRecordText* VDNChangeList::replayedText(std::string_view p_text)
 {
     if (t_dispatched == nullptr)
         return nullptr;
-    if (isTextOf(t_dispatched->path, p_text))
-        return &t_dispatched->path;
-    return isTextOf(t_dispatched->name, p_text) ? &t_dispatched->name : nullptr;
+    if (isTextOf(*t_dispatched->path, p_text))
+        return t_dispatched->path;
+    return isTextOf(*t_dispatched->name, p_text) ? t_dispatched->name : nullptr;
 }
 
 inline void VDNChangeList::countDeletion(Kind p_kind)
@@ -162,8 +220,8 @@ inline void VDNChangeList::fillPath(Record& p_record, const VDNRecordText& p_pat
 // last one was: that record is asked first.
 inline void VDNChangeList::fillName(Record& p_record, const std::string& p_name)
 {
-    if (t_dispatched != nullptr && t_dispatched->name.isText(p_name)) {
-        p_record.name.share(t_dispatched->name);
+    if (t_dispatched != nullptr && t_dispatched->name->isText(p_name)) {
+        p_record.name.share(*t_dispatched->name);
         return;
     }
     fillNameFromEarlier(p_record, p_name);
@@ -421,6 +479,8 @@ void VDNChangeList::reserveMore(std::size_t p_more)
 
 void VDNChangeList::clear()
 {
+    if (!m_records.empty())
+        holdDispatchedTexts();
     m_records.clear();
     m_objectDeletions = 0;
 }
@@ -456,6 +516,8 @@ void VDNChangeList::reverseRecords() noexcept
 
 void VDNChangeList::truncate(std::size_t p_size)
 {
+    if (m_records.size() > p_size)
+        holdDispatchedTexts();
     while (m_records.size() > p_size) {
         if (m_records.back().kind == Kind::DeleteObject)
             --m_objectDeletions;

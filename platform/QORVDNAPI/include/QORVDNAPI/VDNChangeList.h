@@ -449,10 +449,11 @@ public:
             setHeld(made);
             return;
         }
-        char chars[s_inline];
+        // Copied whole from the buffer: a copy of a known size takes no call.
+        char chars[s_inline] = {};
         std::memcpy(chars, p_text.data(), p_text.size());
         release();
-        std::memcpy(m_chars, chars, p_text.size());
+        std::memcpy(m_chars, chars, sizeof chars);
         m_size = static_cast<unsigned char>(p_text.size());
     }
     void assign(std::string&& p_text)
@@ -642,9 +643,9 @@ public:
                            ChangeListModifierIF* p_modifier = nullptr,
                            bool p_alwaysUpdateLinks = false);
     VDNChangeList(const VDNChangeList&) = default;
-    VDNChangeList& operator=(const VDNChangeList&) = default;
+    VDNChangeList& operator=(const VDNChangeList& p_other);
     VDNChangeList(VDNChangeList&&) = default;
-    VDNChangeList& operator=(VDNChangeList&&) = default;
+    VDNChangeList& operator=(VDNChangeList&& p_other) noexcept;
     virtual ~VDNChangeList();
 
     void createObject(const std::string& p_path, std::uint64_t p_place = 0);
