@@ -393,7 +393,7 @@ template <typename Call> inline void withString(const VDNRecordString& p_value, 
         p_call(*held);
         return;
     }
-    const std::string text(p_value.view());
+    const std::string text = p_value.inPlaceString();
     p_call(text);
 }
 

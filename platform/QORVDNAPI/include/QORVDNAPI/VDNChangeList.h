@@ -484,6 +484,14 @@ public:
     // The string a value too long to live in place is held in; null for a short or empty value.
     const std::string* held() const noexcept { return isHeld() ? heldString() : nullptr; }
     bool equals(std::string_view p_text) const noexcept { return view() == p_text; }
+    // A value that is not held, as a string: all the room is copied and cut back to the value,
+    // a copy of a known size that takes no call.
+    std::string inPlaceString() const
+    {
+        std::string text(m_chars, s_inline);
+        text.erase(isHeld() ? 0 : m_size);
+        return text;
+    }
 
 private:
     static constexpr std::size_t s_inline = 15;
