@@ -470,7 +470,10 @@ public:
     // Either form moves by its bytes: the characters, or the address of the held string.
     void swap(VDNRecordString& p_other) noexcept
     {
-        std::swap(m_chars, p_other.m_chars);
+        char chars[s_inline];
+        std::memcpy(chars, m_chars, sizeof chars);
+        std::memcpy(m_chars, p_other.m_chars, sizeof chars);
+        std::memcpy(p_other.m_chars, chars, sizeof chars);
         std::swap(m_size, p_other.m_size);
     }
     bool empty() const noexcept { return size() == 0; }
