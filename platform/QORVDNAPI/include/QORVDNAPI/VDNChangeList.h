@@ -505,12 +505,12 @@ private:
     std::string* heldString() const noexcept
     {
         std::string* held = nullptr;
-        std::memcpy(&held, m_chars, sizeof held);
+        std::memcpy(&held, m_chars, s_addressSize);
         return held;
     }
     void setHeld(std::string* p_held) noexcept
     {
-        std::memcpy(m_chars, &p_held, sizeof p_held);
+        std::memcpy(m_chars, &p_held, s_addressSize);
         m_size = s_held;
     }
     void release() noexcept
@@ -520,7 +520,9 @@ private:
         m_size = 0;
     }
 
-    static_assert(sizeof(std::string*) <= s_inline, "an address fits the characters' room");
+    // The bytes of an address (a word: see VDNRecordValue).
+    static constexpr std::size_t s_addressSize = sizeof(std::uintptr_t);
+    static_assert(s_addressSize <= s_inline, "an address fits the characters' room");
 
     char m_chars[s_inline] = {};
     unsigned char m_size = 0;
