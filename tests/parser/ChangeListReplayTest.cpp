@@ -346,5 +346,74 @@ TEST(VDNChangeListPaths, RecordsShareTheTextsOfParameterNames)
               recordsOf(list));
 }
 
+// A processor may free the records of the list it replays while it handles the last of them (a
+// step dropped, a list cleared, cut back or assigned to): the path and name it was handed, and a
+// record it makes from them, must stay whole.
+struct FreeingCase
+{
+    const char* name;
+    void (*free)(VDNChangeList&);
+};
+
+class FreedWhileReplayed : public ::testing::TestWithParam<FreeingCase>
+{
+};
+
+TEST_P(FreedWhileReplayed, KeepsTheTextsItHandedOver)
+{
+    const std::string path = "/GROUP:g/ITEM:a path longer than any short buffer";
+    const std::string name = "a parameter name longer than a short buffer";
+    VDNChangeList list;
+    list.changeParam(path, name, std::string(40, 'n'), std::string(40, 'o'));
+    VDNChangeList copy;
+    struct Freeing : ChangeListCopyProcessor
+    {
+        Freeing(VDNChangeList& p_list, VDNChangeList& p_copy, void (*p_free)(VDNChangeList&))
+            : ChangeListCopyProcessor(p_copy), list(p_list), free(p_free)
+        {
+        }
+        void modifiedParam(const std::string& p_path, const std::string& p_name,
+                           const std::string& p_newValue, const std::string& p_oldValue) override
+        {
+            const std::string newValue = p_newValue;
+            const std::string oldValue = p_oldValue;
+            free(list);
+            seen = p_path + " " + p_name;
+            ChangeListCopyProcessor::modifiedParam(p_path, p_name, newValue, oldValue);
+        }
+        VDNChangeList& list;
+        void (*free)(VDNChangeList&);
+        std::string seen;
+    } processor(list, copy, GetParam().free);
+
+    list.process(VDNChangeList::RECORDED_ORDER, processor);
+
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(path + " " + name, processor.seen);
+    ASSERT_EQ(1u, copy.size());
+    EXPECT_EQ(path, copy.records()[0].path);
+    EXPECT_EQ(name, copy.records()[0].name);
+    EXPECT_EQ(std::string(40, 'n'), copy.records()[0].value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FreedWhileReplayed,
+    ::testing::Values(FreeingCase{"Cleared", [](VDNChangeList& p_list) { p_list.clear(); }},
+                      FreeingCase{"CutBack", [](VDNChangeList& p_list) { p_list.truncate(0); }},
+                      FreeingCase{"AssignedTo",
+                                  [](VDNChangeList& p_list) { p_list = VDNChangeList(); }},
+                      FreeingCase{"CopiedOver",
+                                  [](VDNChangeList& p_list) {
+                                      const VDNChangeList empty;
+                                      p_list = empty;
+                                  }},
+                      FreeingCase{"TakenAndDropped",
+                                  [](VDNChangeList& p_list) {
+                                      const VDNChangeList taken = p_list.takeRecords();
+                                  }}),
+    [](const ::testing::TestParamInfo<FreeingCase>& p_info) {
+        return std::string(p_info.param.name);
+    });
+
 } // namespace
 } // namespace qor

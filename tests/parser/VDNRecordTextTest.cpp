@@ -123,5 +123,91 @@ TEST(VDNRecordValue, ValuesComeBackExactlyInEveryForm)
     }
 }
 
+// Values at the edges of the in-place form (fifteen characters, sixteen), bytes with the high bit
+// set and a NUL inside must come back exactly: read, copied, moved, swapped between the two
+// forms, assigned from their own text, and handed to a processor by a replay, whether the record
+// was given the value by copy or by move.
+TEST(VDNRecordString, ValuesComeBackExactlyInEveryForm)
+{
+    const std::vector<std::string> values{std::string(),
+                                          "1",
+                                          "4995.5",
+                                          std::string(15, 'f'),
+                                          std::string(16, 's'),
+                                          "\xff\x80\xe9\x7f",
+                                          std::string("a\0b\0", 4),
+                                          std::string(64, 'v')};
+    struct Values : VDNChangeProcessor
+    {
+        std::vector<std::string> seen;
+        void newObject(const std::string&) override {}
+        void deletedObject(const std::string&) override {}
+        void newParam(const std::string&, const std::string&, const std::string& p_value) override
+        {
+            seen.push_back(p_value);
+        }
+        void deletedParam(const std::string&, const std::string&,
+                          const std::string& p_value) override
+        {
+            seen.push_back(p_value);
+        }
+        void modifiedParam(const std::string&, const std::string&, const std::string& p_new,
+                           const std::string& p_old) override
+        {
+            seen.push_back(p_new + "|" + p_old);
+        }
+    } processor;
+    VDNChangeList list;
+    const VDNRecordString longOne(std::string_view(std::string(40, 'L')));
+    for (const std::string& value : values) {
+        SCOPED_TRACE(testing::PrintToString(value));
+        const VDNRecordString given(value);
+        EXPECT_EQ(value, given.str());
+        EXPECT_EQ(value.size(), given.size());
+        EXPECT_EQ(value.empty(), given.empty());
+        EXPECT_TRUE(given == value);
+        EXPECT_FALSE(given != value);
+        EXPECT_FALSE(given == value + "x");
+        EXPECT_EQ("<" + value + ">", "<" + given + ">");
+
+        VDNRecordString copy(given);
+        VDNRecordString moved(std::move(copy));
+        EXPECT_EQ(value, moved.str());
+        EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): a moved-from value is empty
+        copy = moved;
+        moved = std::string("other");
+        EXPECT_EQ(value, copy.str()); // a copy holds its own value
+        const VDNRecordString& self = copy;
+        copy = self;
+        copy.assign(copy.view()); // its own text, in place or held
+        EXPECT_EQ(value, copy.str());
+        if (!value.empty()) {
+            copy.assign(copy.view().substr(1));
+            EXPECT_EQ(value.substr(1), copy.str());
+            copy = value;
+        }
+        VDNRecordString other(longOne);
+        copy.swap(other);
+        EXPECT_EQ(longOne, copy);
+        EXPECT_EQ(value, other.str());
+
+        list.createParam("/A", "p", value);
+        list.deleteParam("/A", "p", std::string(value));
+        list.changeParam("/A", "p", value, "old");
+        list.changeParam("/A", "p", std::string(value), std::string("old"));
+    }
+    const VDNChangeList copied = list;
+    list.process(VDNChangeList::RECORDED_ORDER, processor);
+    ASSERT_EQ(4 * values.size(), processor.seen.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i], processor.seen[4 * i]);
+        EXPECT_EQ(values[i], processor.seen[4 * i + 1]);
+        EXPECT_EQ(values[i] + "|old", processor.seen[4 * i + 2]);
+        EXPECT_EQ(values[i] + "|old", processor.seen[4 * i + 3]);
+        EXPECT_EQ(values[i], list.records()[4 * i].value);
+        EXPECT_EQ(values[i], copied.records()[4 * i + 3].value);
+    }
+}
+
 } // namespace
 } // namespace qor

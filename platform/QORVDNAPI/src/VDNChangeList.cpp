@@ -12,36 +12,60 @@ namespace
 {
 // The path and name of the record being handed to a processor. A processor that records what
 // it does (the update's inverses, the parser's mirror) passes that record's own texts on, and
-// the record it appends then shares them instead of copying them. The scope holds the texts
-// themselves, so they stay alive even if the processor frees the list it is handed from.
+// the record it appends then shares them instead of copying them. The scope points at the
+// record's texts without holding them (a hold and its release cost four atomic operations per
+// record); whatever would free a record during a replay (a list destroyed, cleared, cut back or
+// assigned to) first makes every scope hold its texts, so they stay alive even if the processor
+// frees the list it is handed from.
 struct DispatchedTexts
 {
-    VDNRecordText path;
-    VDNRecordText name;
+    void hold()
+    {
+        if (path != &heldPath) {
+            heldPath = *path;
+            path = &heldPath;
+        }
+        if (name != &heldName) {
+            heldName = *name;
+            name = &heldName;
+        }
+    }
+
+    const VDNRecordText* path;
+    const VDNRecordText* name;
+    DispatchedTexts* outer;
+    VDNRecordText heldPath;
+    VDNRecordText heldName;
 };
 // Read for every record handed over and every record made: the initial-exec model reaches it
 // without a call per access (the library is linked, not opened at run time).
 #if defined(__GNUC__)
 __attribute__((tls_model("initial-exec")))
 #endif
-thread_local const DispatchedTexts* t_dispatched = nullptr;
+thread_local DispatchedTexts* t_dispatched = nullptr;
 
 class DispatchScope
 {
 public:
     DispatchScope(const VDNRecordText& p_path, const VDNRecordText& p_name)
-        : m_texts{p_path, p_name}, m_outer(t_dispatched)
+        : m_texts{&p_path, &p_name, t_dispatched, {}, {}}
     {
         t_dispatched = &m_texts;
     }
-    ~DispatchScope() { t_dispatched = m_outer; }
+    ~DispatchScope() { t_dispatched = m_texts.outer; }
     DispatchScope(const DispatchScope&) = delete;
     DispatchScope& operator=(const DispatchScope&) = delete;
 
 private:
-    const DispatchedTexts m_texts;
-    const DispatchedTexts* m_outer;
+    DispatchedTexts m_texts;
 };
+
+// Called before records are freed: the texts of every record being handed over stay alive.
+void holdDispatchedTexts()
+{
+    for (DispatchedTexts* texts = t_dispatched; texts != nullptr; texts = texts->outer)
+        texts->hold();
+}
 
 bool isTextOf(const VDNRecordText& p_text, std::string_view p_view)
 {
@@ -56,7 +80,39 @@ VDNChangeList::VDNChangeList(const std::string& p_name, ChangeListModifierIF* p_
 {
 }
 
-VDNChangeList::~VDNChangeList() = default;
+VDNChangeList::~VDNChangeList()
+{
+    if (!m_records.empty())
+        holdDispatchedTexts();
+}
+
+VDNChangeList& VDNChangeList::operator=(const VDNChangeList& p_other)
+{
+    if (this != &p_other) {
+        holdDispatchedTexts();
+        m_name = p_other.m_name;
+        m_modifier = p_other.m_modifier;
+        m_alwaysUpdateLinks = p_other.m_alwaysUpdateLinks;
+        m_objectDeletions = p_other.m_objectDeletions;
+        m_nameDistance = p_other.m_nameDistance;
+        m_records = p_other.m_records;
+    }
+    return *this;
+}
+
+VDNChangeList& VDNChangeList::operator=(VDNChangeList&& p_other) noexcept
+{
+    if (this != &p_other) {
+        holdDispatchedTexts();
+        m_name = std::move(p_other.m_name);
+        m_modifier = p_other.m_modifier;
+        m_alwaysUpdateLinks = p_other.m_alwaysUpdateLinks;
+        m_objectDeletions = p_other.m_objectDeletions;
+        m_nameDistance = p_other.m_nameDistance;
+        m_records = std::move(p_other.m_records);
+    }
+    return *this;
+}
 
 // Counts the replays running over one list; the storage retired during them goes with the last.
 class VDNChangeList::ReplayScope
@@ -65,8 +121,10 @@ public:
     explicit ReplayScope(ReplayState& p_state) : m_state(p_state) { ++m_state.depth; }
     ~ReplayScope()
     {
-        if (--m_state.depth == 0)
+        if (--m_state.depth == 0 && !m_state.retired.empty()) {
+            holdDispatchedTexts();
             m_state.retired.clear();
+        }
     }
     ReplayScope(const ReplayScope&) = delete;
     ReplayScope& operator=(const ReplayScope&) = delete;
@@ -110,8 +168,8 @@ template <typename Fill> void VDNChangeList::appendFilled(Kind p_kind, Fill p_fi
 // already stands at the end.
 inline void VDNChangeList::fillPath(Record& p_record, const std::string& p_path) const
 {
-    if (t_dispatched != nullptr && t_dispatched->path.isText(p_path)) {
-        p_record.path.share(t_dispatched->path);
+    if (t_dispatched != nullptr && t_dispatched->path->isText(p_path)) {
+        p_record.path.share(*t_dispatched->path);
         return;
     }
     const Record* previous = nullptr;
@@ -129,9 +187,9 @@ const VDNRecordText* VDNChangeList::replayedText(std::string_view p_text)
 {
     if (t_dispatched == nullptr)
         return nullptr;
-    if (isTextOf(t_dispatched->path, p_text))
-        return &t_dispatched->path;
-    return isTextOf(t_dispatched->name, p_text) ? &t_dispatched->name : nullptr;
+    if (isTextOf(*t_dispatched->path, p_text))
+        return t_dispatched->path;
+    return isTextOf(*t_dispatched->name, p_text) ? t_dispatched->name : nullptr;
 }
 
 inline void VDNChangeList::countDeletion(Kind p_kind)
@@ -162,8 +220,8 @@ inline void VDNChangeList::fillPath(Record& p_record, const VDNRecordText& p_pat
 // last one was: that record is asked first.
 inline void VDNChangeList::fillName(Record& p_record, const std::string& p_name)
 {
-    if (t_dispatched != nullptr && t_dispatched->name.isText(p_name)) {
-        p_record.name.share(t_dispatched->name);
+    if (t_dispatched != nullptr && t_dispatched->name->isText(p_name)) {
+        p_record.name.share(*t_dispatched->name);
         return;
     }
     fillNameFromEarlier(p_record, p_name);
@@ -279,6 +337,29 @@ void VDNChangeList::changeParam(const VDNRecordText& p_path, const VDNRecordText
     });
 }
 
+void VDNChangeList::createParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                                const VDNRecordString& p_value)
+{
+    appendParamRecord(Kind::CreateParam, p_path, p_name, p_value);
+}
+
+void VDNChangeList::deleteParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                                const VDNRecordString& p_value)
+{
+    appendParamRecord(Kind::DeleteParam, p_path, p_name, p_value);
+}
+
+void VDNChangeList::changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                                const VDNRecordString& p_newValue, const VDNRecordValue& p_oldValue)
+{
+    appendFilled(Kind::ChangeParam, [&](Record& p_record) {
+        fillPath(p_record, p_path);
+        fillName(p_record, p_name);
+        p_record.value = p_newValue;
+        p_record.oldValue = p_oldValue;
+    });
+}
+
 void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
                                 std::string&& p_value)
 {
@@ -302,6 +383,31 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
     });
 }
 
+namespace
+{
+// A value as processors take it: a held string as it is, a short one in a string built for the
+// call (no allocation: it fits any short-string buffer).
+template <typename Call> inline void withString(const VDNRecordString& p_value, Call p_call)
+{
+    if (const std::string* held = p_value.held()) {
+        p_call(*held);
+        return;
+    }
+    const std::string text = p_value.inPlaceString();
+    p_call(text);
+}
+
+template <typename Call> inline void withString(const VDNRecordValue& p_value, Call p_call)
+{
+    if (const std::string* held = p_value.held()) {
+        p_call(*held);
+        return;
+    }
+    const std::string text = p_value.str();
+    p_call(text);
+}
+} // namespace
+
 inline void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& p_processor)
 {
     const DispatchScope scope(p_record.path, p_record.name);
@@ -313,18 +419,21 @@ inline void VDNChangeList::dispatch(const Record& p_record, VDNChangeProcessor& 
         p_processor.deletedObject(p_record.path);
         break;
     case Kind::CreateParam:
-        p_processor.newParam(p_record.path, p_record.name, p_record.value);
+        withString(p_record.value, [&](const std::string& p_value) {
+            p_processor.newParam(p_record.path, p_record.name, p_value);
+        });
         break;
     case Kind::DeleteParam:
-        p_processor.deletedParam(p_record.path, p_record.name, p_record.value);
+        withString(p_record.value, [&](const std::string& p_value) {
+            p_processor.deletedParam(p_record.path, p_record.name, p_value);
+        });
         break;
     case Kind::ChangeParam:
-        if (const std::string* held = p_record.oldValue.held()) {
-            p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, *held);
-        } else {
-            const std::string oldValue = p_record.oldValue.str();
-            p_processor.modifiedParam(p_record.path, p_record.name, p_record.value, oldValue);
-        }
+        withString(p_record.value, [&](const std::string& p_value) {
+            withString(p_record.oldValue, [&](const std::string& p_oldValue) {
+                p_processor.modifiedParam(p_record.path, p_record.name, p_value, p_oldValue);
+            });
+        });
         break;
     }
 }
@@ -370,6 +479,8 @@ void VDNChangeList::reserveMore(std::size_t p_more)
 
 void VDNChangeList::clear()
 {
+    if (!m_records.empty())
+        holdDispatchedTexts();
     m_records.clear();
     m_objectDeletions = 0;
 }
@@ -405,6 +516,8 @@ void VDNChangeList::reverseRecords() noexcept
 
 void VDNChangeList::truncate(std::size_t p_size)
 {
+    if (m_records.size() > p_size)
+        holdDispatchedTexts();
     while (m_records.size() > p_size) {
         if (m_records.back().kind == Kind::DeleteObject)
             --m_objectDeletions;

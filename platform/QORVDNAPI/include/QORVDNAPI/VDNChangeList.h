@@ -384,6 +384,213 @@ inline std::ostream& operator<<(std::ostream& p_out, const VDNRecordValue& p_val
     return p_out << p_value.str();
 }
 
+// The value of a change record: sixteen bytes instead of a std::string's thirty-two, since a
+// large text's records are all resident at once (the parser's, then the inverses). A value of
+// up to fifteen characters lives in place; a longer one in a std::string of its own on the heap
+// (taken over, not copied, when it is given by move), which a replay hands on as it is. A short
+// one is handed on in a string built for the call. It reads as a std::string by value.
+class VDNRecordString
+{
+public:
+    VDNRecordString() noexcept = default;
+    VDNRecordString(const VDNRecordString& p_other) : m_size(p_other.m_size)
+    {
+        if (p_other.isHeld())
+            setHeld(new std::string(*p_other.heldString()));
+        else
+            std::memcpy(m_chars, p_other.m_chars, sizeof m_chars);
+    }
+    VDNRecordString(VDNRecordString&& p_other) noexcept : m_size(p_other.m_size)
+    {
+        std::memcpy(m_chars, p_other.m_chars, sizeof m_chars);
+        p_other.m_size = 0;
+    }
+    VDNRecordString& operator=(const VDNRecordString& p_other)
+    {
+        if (this != &p_other)
+            *this = VDNRecordString(p_other);
+        return *this;
+    }
+    VDNRecordString& operator=(VDNRecordString&& p_other) noexcept
+    {
+        if (this != &p_other) {
+            release();
+            std::memcpy(m_chars, p_other.m_chars, sizeof m_chars);
+            m_size = p_other.m_size;
+            p_other.m_size = 0;
+        }
+        return *this;
+    }
+    ~VDNRecordString() { release(); }
+    explicit VDNRecordString(std::string_view p_text) { assign(p_text); }
+
+    VDNRecordString& operator=(std::string_view p_text)
+    {
+        assign(p_text);
+        return *this;
+    }
+    VDNRecordString& operator=(const std::string& p_text)
+    {
+        assign(std::string_view(p_text));
+        return *this;
+    }
+    VDNRecordString& operator=(std::string&& p_text)
+    {
+        assign(std::move(p_text));
+        return *this;
+    }
+
+    // p_text may be this very value's text: it is read before anything is released.
+    void assign(std::string_view p_text)
+    {
+        if (p_text.size() > s_inline) {
+            std::string* const made = new std::string(p_text);
+            release();
+            setHeld(made);
+            return;
+        }
+        // Copied whole from the buffer: a copy of a known size takes no call.
+        char chars[s_inline] = {};
+        std::memcpy(chars, p_text.data(), p_text.size());
+        release();
+        std::memcpy(m_chars, chars, sizeof chars);
+        m_size = static_cast<unsigned char>(p_text.size());
+    }
+    void assign(std::string&& p_text)
+    {
+        if (p_text.size() <= s_inline) {
+            assign(std::string_view(p_text));
+            return;
+        }
+        std::string* const made = new std::string(std::move(p_text));
+        release();
+        setHeld(made);
+    }
+
+    // Either form moves by its bytes: the characters, or the address of the held string.
+    void swap(VDNRecordString& p_other) noexcept
+    {
+        char chars[s_inline];
+        std::memcpy(chars, m_chars, sizeof chars);
+        std::memcpy(m_chars, p_other.m_chars, sizeof chars);
+        std::memcpy(p_other.m_chars, chars, sizeof chars);
+        std::swap(m_size, p_other.m_size);
+    }
+    bool empty() const noexcept { return size() == 0; }
+    std::size_t size() const noexcept { return isHeld() ? heldString()->size() : m_size; }
+    std::string_view view() const noexcept
+    {
+        return isHeld() ? std::string_view(*heldString()) : std::string_view(m_chars, m_size);
+    }
+    std::string str() const { return std::string(view()); }
+    operator std::string() const { return str(); }
+    // The string a value too long to live in place is held in; null for a short or empty value.
+    const std::string* held() const noexcept { return isHeld() ? heldString() : nullptr; }
+    bool equals(std::string_view p_text) const noexcept { return view() == p_text; }
+    // A value that is not held, as a string: all the room is copied and cut back to the value,
+    // a copy of a known size that takes no call.
+    std::string inPlaceString() const
+    {
+        std::string text(m_chars, s_inline);
+        text.erase(isHeld() ? 0 : m_size);
+        return text;
+    }
+
+private:
+    static constexpr std::size_t s_inline = 15;
+    // m_size of a value held on the heap, whose address is in the first bytes of m_chars.
+    static constexpr unsigned char s_held = 0xFF;
+
+    bool isHeld() const noexcept { return m_size == s_held; }
+    std::string* heldString() const noexcept
+    {
+        std::string* held = nullptr;
+        std::memcpy(&held, m_chars, s_addressSize);
+        return held;
+    }
+    void setHeld(std::string* p_held) noexcept
+    {
+        std::memcpy(m_chars, &p_held, s_addressSize);
+        m_size = s_held;
+    }
+    void release() noexcept
+    {
+        if (isHeld())
+            delete heldString();
+        m_size = 0;
+    }
+
+    // The bytes of an address (a word: see VDNRecordValue).
+    static constexpr std::size_t s_addressSize = sizeof(std::uintptr_t);
+    static_assert(s_addressSize <= s_inline, "an address fits the characters' room");
+
+    char m_chars[s_inline] = {};
+    unsigned char m_size = 0;
+};
+
+inline bool operator==(const VDNRecordString& p_left, const VDNRecordString& p_right)
+{
+    return p_left.view() == p_right.view();
+}
+inline bool operator==(const VDNRecordString& p_left, const std::string& p_right)
+{
+    return p_left.equals(p_right);
+}
+inline bool operator==(const std::string& p_left, const VDNRecordString& p_right)
+{
+    return p_right.equals(p_left);
+}
+inline bool operator==(const VDNRecordString& p_left, const char* p_right)
+{
+    return p_left.equals(p_right);
+}
+inline bool operator==(const char* p_left, const VDNRecordString& p_right)
+{
+    return p_right.equals(p_left);
+}
+inline bool operator!=(const VDNRecordString& p_left, const VDNRecordString& p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const VDNRecordString& p_left, const std::string& p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const std::string& p_left, const VDNRecordString& p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const VDNRecordString& p_left, const char* p_right)
+{
+    return !(p_left == p_right);
+}
+inline bool operator!=(const char* p_left, const VDNRecordString& p_right)
+{
+    return !(p_left == p_right);
+}
+inline std::string operator+(const std::string& p_left, const VDNRecordString& p_right)
+{
+    std::string joined(p_left);
+    return joined.append(p_right.view());
+}
+inline std::string operator+(const VDNRecordString& p_left, const std::string& p_right)
+{
+    return p_left.str() + p_right;
+}
+inline std::string operator+(const char* p_left, const VDNRecordString& p_right)
+{
+    std::string joined(p_left);
+    return joined.append(p_right.view());
+}
+inline std::string operator+(const VDNRecordString& p_left, const char* p_right)
+{
+    return p_left.str() + p_right;
+}
+inline std::ostream& operator<<(std::ostream& p_out, const VDNRecordString& p_value)
+{
+    return p_out << p_value.view();
+}
+
 // An ordered record of object and parameter changes: the parser fills one while it loads VDN
 // text, the history keeps one per undo step, and a VDNChangeProcessor replays it.
 //
@@ -421,7 +628,7 @@ public:
         std::uint64_t place : 56;
         VDNRecordPath path;
         VDNRecordText name; // shared with the parser's data and the records made from this one
-        std::string value;
+        VDNRecordString value;
         VDNRecordValue oldValue;
 
         // Member by member: reversing a list swaps every record, and a swap through a
@@ -449,9 +656,9 @@ public:
                            ChangeListModifierIF* p_modifier = nullptr,
                            bool p_alwaysUpdateLinks = false);
     VDNChangeList(const VDNChangeList&) = default;
-    VDNChangeList& operator=(const VDNChangeList&) = default;
+    VDNChangeList& operator=(const VDNChangeList& p_other);
     VDNChangeList(VDNChangeList&&) = default;
-    VDNChangeList& operator=(VDNChangeList&&) = default;
+    VDNChangeList& operator=(VDNChangeList&& p_other) noexcept;
     virtual ~VDNChangeList();
 
     void createObject(const std::string& p_path, std::uint64_t p_place = 0);
@@ -479,6 +686,13 @@ public:
                      const std::string& p_value);
     void changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
                      const std::string& p_newValue, std::string&& p_oldValue);
+    // The same with the values of another record (a record copied as it is).
+    void createParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                     const VDNRecordString& p_value);
+    void deleteParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                     const VDNRecordString& p_value);
+    void changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                     const VDNRecordString& p_newValue, const VDNRecordValue& p_oldValue);
 
     // Hands every record unchanged to the processor: direction 0 in recorded order, 1 (any
     // non-zero value) in reverse order. An exception of the processor ends the replay there.
