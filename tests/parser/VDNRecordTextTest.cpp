@@ -62,6 +62,30 @@ TEST(VDNRecordText, AssignMoveAndEmptyTexts)
     EXPECT_STREQ("changed", moved.c_str());
 }
 
+// A compact text made from p_value reads as that string, compares with it, and keeps it when
+// copied, moved and when the text it was copied from changes; returns the copy.
+template <class Text> Text readsAsItsString(const std::string& p_value)
+{
+    const Text given(p_value);
+    EXPECT_EQ(p_value, given.str());
+    EXPECT_EQ(p_value.size(), given.size());
+    EXPECT_EQ(p_value.empty(), given.empty());
+    EXPECT_TRUE(given == p_value);
+    EXPECT_FALSE(given != p_value);
+    EXPECT_FALSE(given == p_value + "x");
+    EXPECT_EQ("<" + p_value + ">", "<" + given + ">");
+
+    Text copy(given);
+    Text moved(std::move(copy));
+    EXPECT_EQ(p_value, moved.str());
+    EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): a moved-from text is empty
+    copy = moved;
+    moved.assign(std::string_view("other"));
+    moved = std::string("another");
+    EXPECT_EQ(p_value, copy.str()); // a copy holds its own value
+    return copy;
+}
+
 // Old values at the edges of the in-word form (seven characters, eight), bytes with the high bit
 // set and a NUL inside must come back exactly: by value, copied, moved, and handed to a processor
 // by a replay, whether the record was given the value by copy or by move.
@@ -91,22 +115,7 @@ TEST(VDNRecordValue, ValuesComeBackExactlyInEveryForm)
     VDNChangeList list;
     for (const std::string& value : values) {
         SCOPED_TRACE(testing::PrintToString(value));
-        const VDNRecordValue given(value);
-        EXPECT_EQ(value, given.str());
-        EXPECT_EQ(value.size(), given.size());
-        EXPECT_EQ(value.empty(), given.empty());
-        EXPECT_TRUE(given == value);
-        EXPECT_FALSE(given != value);
-        EXPECT_FALSE(given == value + "x");
-        EXPECT_EQ("<" + value + ">", "<" + given + ">");
-
-        VDNRecordValue copy(given);
-        VDNRecordValue moved(std::move(copy));
-        EXPECT_EQ(value, moved.str());
-        EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): a moved-from value is empty
-        copy = moved;
-        moved.assign(std::string_view("other"));
-        EXPECT_EQ(value, copy.str()); // a copy holds its own value
+        VDNRecordValue copy = readsAsItsString<VDNRecordValue>(value);
         const VDNRecordValue& self = copy;
         copy = self; // assigned to itself
         EXPECT_EQ(value, copy.str());
@@ -161,22 +170,7 @@ TEST(VDNRecordString, ValuesComeBackExactlyInEveryForm)
     const VDNRecordString longOne(std::string_view(std::string(40, 'L')));
     for (const std::string& value : values) {
         SCOPED_TRACE(testing::PrintToString(value));
-        const VDNRecordString given(value);
-        EXPECT_EQ(value, given.str());
-        EXPECT_EQ(value.size(), given.size());
-        EXPECT_EQ(value.empty(), given.empty());
-        EXPECT_TRUE(given == value);
-        EXPECT_FALSE(given != value);
-        EXPECT_FALSE(given == value + "x");
-        EXPECT_EQ("<" + value + ">", "<" + given + ">");
-
-        VDNRecordString copy(given);
-        VDNRecordString moved(std::move(copy));
-        EXPECT_EQ(value, moved.str());
-        EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): a moved-from value is empty
-        copy = moved;
-        moved = std::string("other");
-        EXPECT_EQ(value, copy.str()); // a copy holds its own value
+        VDNRecordString copy = readsAsItsString<VDNRecordString>(value);
         const VDNRecordString& self = copy;
         copy = self;
         copy.assign(copy.view()); // its own text, in place or held

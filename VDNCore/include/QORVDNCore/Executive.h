@@ -116,7 +116,17 @@ private:
     ActionRegistry* m_actionRegistry;
     refcnt_ptr<ActionInvocationInterface> m_invocator;
     // The updater and processor of the last application, kept for the next (see ApplyState).
-    std::unique_ptr<ApplyState> m_keptState;
+    // Storage, not part of the executive's value: a copy starts without it.
+    struct KeptState
+    {
+        KeptState() noexcept;
+        KeptState(const KeptState&) noexcept;
+        KeptState& operator=(const KeptState&) noexcept;
+        ~KeptState();
+
+        std::unique_ptr<ApplyState> state;
+    };
+    KeptState m_keptState;
 };
 
 } // namespace qor

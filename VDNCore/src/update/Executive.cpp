@@ -103,29 +103,20 @@ struct Executive::ApplyState
     UpdateProcessor processor;
 };
 
-// A copy starts without the kept state: it is storage, not part of the executive's value.
-Executive::Executive(const Executive& p_other)
-    : m_changedObjects(p_other.m_changedObjects), m_changedHead(p_other.m_changedHead),
-      m_changedPaths(p_other.m_changedPaths), m_passRunning(p_other.m_passRunning),
-      m_reentrantCount(p_other.m_reentrantCount), m_currentOutput(p_other.m_currentOutput),
-      m_actionRegistry(p_other.m_actionRegistry), m_invocator(p_other.m_invocator)
-{
-}
+Executive::KeptState::KeptState() noexcept = default;
 
-Executive& Executive::operator=(const Executive& p_other)
+Executive::KeptState::KeptState(const KeptState&) noexcept {}
+
+Executive::KeptState& Executive::KeptState::operator=(const KeptState&) noexcept
 {
-    if (this != &p_other) {
-        m_changedObjects = p_other.m_changedObjects;
-        m_changedHead = p_other.m_changedHead;
-        m_changedPaths = p_other.m_changedPaths;
-        m_passRunning = p_other.m_passRunning;
-        m_reentrantCount = p_other.m_reentrantCount;
-        m_currentOutput = p_other.m_currentOutput;
-        m_actionRegistry = p_other.m_actionRegistry;
-        m_invocator = p_other.m_invocator;
-    }
     return *this;
 }
+
+Executive::KeptState::~KeptState() = default;
+
+Executive::Executive(const Executive& p_other) = default;
+
+Executive& Executive::operator=(const Executive& p_other) = default;
 
 Executive::~Executive() = default;
 
@@ -187,7 +178,7 @@ void Executive::update(const VDNChangeList* p_changes, VDNChangeList* p_out, VDN
 void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api)
 {
     // A nested application (started from inside this one) finds no kept state and makes its own.
-    std::unique_ptr<ApplyState> state = std::move(m_keptState);
+    std::unique_ptr<ApplyState> state = std::move(m_keptState.state);
     if (state != nullptr) {
         state->updater.restart(ObjectDB::instance());
         state->processor.restart(&state->updater, p_out);
@@ -198,7 +189,7 @@ void Executive::applyChanges(const VDNChangeList* p_changes, VDNChangeList* p_ou
     // A failed application drops it (its processor takes back the inverses of unapplied resets).
     constexpr std::size_t keptEntries = 4096;
     if (state->processor.storageEntries() <= keptEntries)
-        m_keptState = std::move(state);
+        m_keptState.state = std::move(state);
 }
 
 void Executive::applyChangesWith(ApplyState& p_state, const VDNChangeList* p_changes,
