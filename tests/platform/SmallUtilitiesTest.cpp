@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 
 #include "QORUtilities/OperationTimer.h"
 #include "QORUtilities/RawAction.h"
+#include "QORUtilities/RunSort.h"
 #include "QORUtilities/cTime.h"
 
 using namespace qor;
@@ -94,6 +96,23 @@ TEST(cTimeText, FixedEnglishFormOfLocalTime)
         stream.str(),
         std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}")))
         << stream.str();
+}
+
+// Items in a few ascending runs are merged run by pair (an odd run carried over), items in more
+// runs than that sorted whole; either way the result is the sorted order. The runs here are
+// descending blocks of ascending numbers, so each case has exactly its number of runs.
+TEST(SortAscendingRuns, GivesTheSortedOrderForAnyNumberOfRuns)
+{
+    for (const std::size_t runs : {0u, 1u, 2u, 3u, 7u, 32u, 33u, 100u}) {
+        std::vector<int> items;
+        for (std::size_t run = runs; run-- > 0;)
+            for (int i = 0; i < 5; ++i)
+                items.push_back(static_cast<int>(run) * 10 + i * 2 + static_cast<int>(run % 2));
+        std::vector<int> expected = items;
+        std::sort(expected.begin(), expected.end());
+        qor::sortAscendingRuns(items, [](int p_left, int p_right) { return p_left < p_right; });
+        EXPECT_EQ(expected, items) << runs << " runs";
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
 #include "QORUtilities/PathUtils.h"
+#include "QORUtilities/RunSort.h"
 #include "QORUtilities/StringUtilities.h"
 
 #include <algorithm>
@@ -493,42 +494,6 @@ void ObjectDB::unlinkFromOrder(ObjectHolder* p_holder)
     p_holder->m_nextOrdered = nullptr;
 }
 
-namespace
-{
-// Sorts the holders, which come in ascending runs ("Item 9" sorts after "Item 10"): a few runs
-// are merged pairwise, many sorted as a whole.
-void sortHolderRuns(std::vector<ObjectHolder*>& p_holders)
-{
-    constexpr std::size_t fewRuns = 32;
-    const ObjectHolderPathLess less;
-    std::array<std::size_t, fewRuns + 1> bounds{};
-    std::size_t runs = 1;
-    for (std::size_t i = 1; i < p_holders.size(); ++i) {
-        if (less(p_holders[i], p_holders[i - 1])) {
-            if (runs == fewRuns) {
-                std::sort(p_holders.begin(), p_holders.end(), less);
-                return;
-            }
-            bounds[runs++] = i;
-        }
-    }
-    bounds[runs] = p_holders.size();
-    const auto at = [&p_holders](std::size_t p_index) {
-        return p_holders.begin() + static_cast<std::ptrdiff_t>(p_index);
-    };
-    while (runs > 1) {
-        std::size_t merged = 0;
-        for (std::size_t k = 0; k < runs; k += 2) {
-            const std::size_t last = std::min(k + 2, runs);
-            std::inplace_merge(at(bounds[k]), at(bounds[std::min(k + 1, runs)]), at(bounds[last]),
-                               less);
-            bounds[++merged] = bounds[last];
-        }
-        runs = merged;
-    }
-}
-} // namespace
-
 // The unordered holders sorted and merged into the list in one walk.
 void ObjectDB::mergeUnordered() const
 {
@@ -538,7 +503,7 @@ void ObjectDB::mergeUnordered() const
     const ObjectHolderPathLess less;
     m_unordered.erase(std::remove(m_unordered.begin(), m_unordered.end(), nullptr),
                       m_unordered.end());
-    sortHolderRuns(m_unordered);
+    sortAscendingRuns(m_unordered, less);
     ObjectHolder* after = nullptr;
     ObjectHolder* next = m_orderedFirst;
     for (ObjectHolder* holder : m_unordered) {

@@ -3,6 +3,7 @@
 #include "DBUpdater.h"
 
 #include "QORException/QORAssert.h"
+#include "QORUtilities/RunSort.h"
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <algorithm>
@@ -58,54 +59,13 @@ void dropDeleted(std::vector<TouchedObject>& p_touched, const std::string& p_tex
     p_touched.resize(kept);
 }
 
-// Sorts by merging the ascending runs the paths come in: objects are touched in the order of
-// their text, which is path order or a few runs of it ("Item 9" sorts after "Item 10"). Many
-// runs are sorted as a whole.
-void sortByRuns(std::vector<TouchedObject>& p_touched, const std::string& p_text)
-{
-    constexpr std::size_t fewRuns = 32;
-    const ByPath less{&p_text};
-    // Where each run begins, and the end: runs [bounds[k], bounds[k + 1]).
-    std::array<std::size_t, fewRuns + 1> bounds{};
-    std::size_t runs = 1;
-    for (std::size_t i = 1; i < p_touched.size(); ++i) {
-        if (less(p_touched[i], p_touched[i - 1])) {
-            if (runs == fewRuns) {
-                std::sort(p_touched.begin(), p_touched.end(), less);
-                return;
-            }
-            bounds[runs++] = i;
-        }
-    }
-    bounds[runs] = p_touched.size();
-    std::vector<TouchedObject> merged;
-    while (runs > 1) {
-        merged.clear();
-        merged.reserve(p_touched.size());
-        const auto from = [&](std::size_t p_bound) {
-            return std::make_move_iterator(p_touched.begin() +
-                                           static_cast<std::ptrdiff_t>(bounds[p_bound]));
-        };
-        // Runs 2k and 2k + 1 become run k; an odd last run is carried over as it is.
-        std::size_t merges = 0;
-        for (std::size_t k = 0; k < runs; k += 2) {
-            const std::size_t last = std::min(k + 2, runs);
-            std::merge(from(k), from(k + 1), from(k + 1), from(last), std::back_inserter(merged),
-                       less);
-            bounds[++merges] = bounds[last];
-        }
-        runs = merges;
-        p_touched.swap(merged);
-    }
-}
-
 // The touches that count, in path order, each path once.
 std::vector<TouchedObject> inPathOrder(std::vector<TouchedObject> p_touched,
                                        const std::string& p_text, const Deletions& p_deletions)
 {
     if (!p_deletions.empty())
         dropDeleted(p_touched, p_text, p_deletions);
-    sortByRuns(p_touched, p_text);
+    sortAscendingRuns(p_touched, ByPath{&p_text});
     const auto samePath = [&p_text](const TouchedObject& p_left, const TouchedObject& p_right) {
         return p_left.pathIn(p_text) == p_right.pathIn(p_text);
     };
