@@ -156,6 +156,47 @@ TEST_F(ProjectParameterCommands, DeletingAnExpressionDeletesTheFieldsOfItsName)
     run("> undo");
     EXPECT_EQ(state(), before);
 }
+// An input field keeps the value it took when it first calculated, whatever the rest of its text
+// changes afterwards; a redo of the text must give that value back rather than calculate one
+// from what the text left (a fault the command fuzzer found with the first row).
+TEST_F(ProjectParameterCommands, RedoGivesBackTheValueAFieldTookInItsText)
+{
+    struct Row
+    {
+        std::string what;
+        std::string first; // the field's parameter in the first top-level block
+        std::string later; // a later top-level block of the same text
+        std::string value;
+    };
+    const std::string width = "    Expression Name = width\n";
+    const std::vector<Row> rows = {
+        {"no expression, then a method of no kind", "    MV Parameter Variable Type = IntVar\n",
+         "PARAMETERIZATION:\n  INPUT FIELD: A\n    Method = = h\n  END\nEND\n", "ERROR"},
+        {"its expression changed after it calculated", width,
+         "LIBRARY:\n  VEQ:\n    EXPRESSIONS:\n      width = 7 [m]\n    END\n  END\nEND\n", "2 [m]"},
+        {"switched to parameter targets", width,
+         "PARAMETERIZATION:\n  INPUT FIELD: A\n    Method = Parameter\n"
+         "    Parameter Path = /VIEW:Main/Zoom\n  END\nEND\n",
+         "2 [m]"},
+    };
+    const std::string before = state() + test::parserState();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        run("PARAMETERIZATION:\n  INPUT FIELD: A\n" + row.first + "  END\nEND\n" + row.later);
+        EXPECT_TRUE(reportTexts(4).empty());
+        EXPECT_EQ(fieldValue("INPUT FIELD:A"), row.value);
+        const std::string after = state() + test::parserState();
+        run("> undo");
+        EXPECT_TRUE(state() + test::parserState() == before) << "undo left something behind";
+        run("> redo");
+        EXPECT_EQ(fieldValue("INPUT FIELD:A"), row.value);
+        EXPECT_TRUE(state() + test::parserState() == after)
+            << "redo, the parser's data included, differs from the text";
+        run("> undo");
+        EXPECT_TRUE(state() + test::parserState() == before) << "undo after redo left something";
+    }
+}
+
 // Found by the command fuzzer: an expressions object below a response field of the name of its
 // expression. The recovery of the failed text deleted the expression, which sent
 // ">deleteMVParam", which deleted the field with that very object, whose deletion deleted the
