@@ -142,7 +142,19 @@ void DataVDNObject::assignValue(const std::string& p_name, const std::string& p_
 {
     ParamDefinition* param = requireParam(p_name, true);
     if (keepsLogicalMeaning(*param, p_value))
-        param->setValue(p_value);
+        param->assign(p_value);
+    else
+        setValueInternal(param, p_value);
+}
+
+// Without a local type there is no scheduler to mark and no link to keep, which is all that
+// the library classes' setValueInternal adds to the set.
+void DataVDNObject::assignLibraryClassValue(const std::string& p_name, const std::string& p_value)
+{
+    ParamDefinition* param = requireParam(p_name, true);
+    // The logical test first: it refuses a text that is no boolean, whatever the type.
+    if (keepsLogicalMeaning(*param, p_value) || param->getLocalType().empty())
+        param->assign(p_value);
     else
         setValueInternal(param, p_value);
 }

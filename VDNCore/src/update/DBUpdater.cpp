@@ -187,7 +187,7 @@ bool isLibraryDataClass(const VDNObject& p_object)
 void setValueOf(VDNObject& p_object, const std::string& p_name, const std::string& p_value)
 {
     if (isLibraryDataClass(p_object)) {
-        static_cast<DataVDNObject&>(p_object).assignValue(p_name, p_value);
+        static_cast<DataVDNObject&>(p_object).assignLibraryClassValue(p_name, p_value);
         return;
     }
     p_object.setValue(p_name, p_value);
