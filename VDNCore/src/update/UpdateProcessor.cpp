@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 namespace qor
@@ -15,11 +16,20 @@ namespace qor
 
 namespace
 {
+// How much of the path stands before its last "/"; 0 for a path without one. Searched from the
+// end a word at a time (a character loop paid about four instructions per character).
+std::size_t parentSizeOf(const std::string& p_path)
+{
+    const void* slash = ::memrchr(p_path.data(), '/', p_path.size());
+    return slash == nullptr
+               ? 0
+               : static_cast<std::size_t>(static_cast<const char*>(slash) - p_path.data());
+}
+
 // The text before the last "/"; the empty path for a path without one.
 std::string parentPathOf(const std::string& p_path)
 {
-    const std::string::size_type slash = p_path.rfind('/');
-    return slash == std::string::npos ? std::string() : p_path.substr(0, slash);
+    return p_path.substr(0, parentSizeOf(p_path));
 }
 
 using Deletions = std::vector<std::pair<std::string, std::size_t>>;
@@ -105,7 +115,8 @@ void UpdateProcessor::newObject(const std::string& p_path)
 
 void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_place)
 {
-    applyHeldResets();
+    if (m_heldCount != 0)
+        applyHeldResets();
     // Nothing to apply yet: the object is created by its first parameter.
     m_out->deleteObject(p_path);
     announce(p_path, p_place);
@@ -136,7 +147,8 @@ void UpdateProcessor::deletedObject(const std::string& p_path)
 void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_name,
                                const std::string& p_value)
 {
-    applyHeldResets();
+    if (m_heldCount != 0)
+        applyHeldResets();
     ensureObjectExists(p_path);
     const std::size_t recorded = m_out->size();
     m_out->deleteParam(p_path, p_name, p_value);
@@ -147,7 +159,8 @@ void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_n
 void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string& p_name,
                                     const std::string& p_newValue, const std::string& p_oldValue)
 {
-    applyHeldResets();
+    if (m_heldCount != 0)
+        applyHeldResets();
     const std::size_t recorded = m_out->size();
     m_out->changeParam(p_path, p_name, p_oldValue, p_newValue);
     applyRecorded(recorded, [&] { m_updater->setParam(p_path, p_name, p_newValue); });
@@ -321,7 +334,10 @@ void UpdateProcessor::ensureObjectExists(const std::string& p_path)
         return;
     }
     if (!p_path.empty() && !m_updater->hasObject(p_path)) {
-        createMissingObjects(parentPathOf(p_path));
+        // The parent's path in storage kept from object to object (siblings come one after
+        // the other): no string of its own per object.
+        m_parentPath.assign(p_path, 0, parentSizeOf(p_path));
+        createMissingObjects(m_parentPath);
         createObject(p_path);
     }
     m_lastObjectPath = p_path;

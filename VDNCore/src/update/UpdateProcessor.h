@@ -117,6 +117,7 @@ private:
     DBUpdater* m_updater;
     VDNChangeList* m_out;
     std::string m_lastObjectPath;
+    std::string m_parentPath; // storage for the parent path of the object being created
     // The touched paths in the order they came, once per run of records of one object; sorted,
     // deduplicated and cleared of the deleted ones only when they are taken (a sorted set paid a
     // node, a copy and a search per object). A deletion of a touched object is noted with the
