@@ -238,6 +238,9 @@ private:
         // type's entry is never erased (it stays when it becomes empty), so the links' pointers
         // to it stay valid.
         std::map<std::string, OfOneType> byType;
+        // The entry the last child added went to (siblings of one type come in a row): its
+        // type is compared once instead of searched for.
+        std::map<std::string, OfOneType>::value_type* lastType = nullptr;
         // A power of two of chains, at least as many as children.
         std::vector<ChildLink*> nameBuckets;
         std::size_t count = 0;
@@ -296,7 +299,10 @@ private:
         if (children.count >= children.nameBuckets.size()) {
             growNameIndex(children);
         }
-        OfOneType& ofType = children.byType[p_link.child->getType()];
+        const std::string& type = p_link.child->getType();
+        if (children.lastType == nullptr || children.lastType->first != type)
+            children.lastType = &*children.byType.try_emplace(type).first;
+        OfOneType& ofType = children.lastType->second;
         // A new child (nearly every one) comes after every other of its type.
         insertBefore(ofType, order == children.nextOrder ? nullptr : seek(ofType, order), p_link);
         p_link.ofType = &ofType;
