@@ -149,11 +149,15 @@ void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_n
 {
     if (m_heldCount != 0)
         applyHeldResets();
-    ensureObjectExists(p_path);
+    const bool sameObject = ensureObjectExists(p_path);
     const std::size_t recorded = m_out->size();
     m_out->deleteParam(p_path, p_name, p_value);
     applyRecorded(recorded, [&] { m_updater->setParam(p_path, p_name, p_value); });
-    touch(p_path);
+    // The path was compared already: a parameter of the object this record's run has noted
+    // is noted.
+    if (!sameObject || !m_lastObjectTouched)
+        touch(p_path);
+    m_lastObjectTouched = true;
 }
 
 void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string& p_name,
@@ -234,6 +238,7 @@ std::set<std::string> UpdateProcessor::getTouchedPaths() const
 
 void UpdateProcessor::sortTouched()
 {
+    m_lastObjectTouched = false;
     m_touched = inPathOrder(std::move(m_touched), m_touchedText, m_untouched);
 }
 
@@ -243,6 +248,7 @@ void UpdateProcessor::clearTouched()
     m_touchedText.clear();
     m_untouched.clear();
     m_touchRun = false;
+    m_lastObjectTouched = false;
 }
 
 std::size_t UpdateProcessor::storageEntries() const
@@ -305,6 +311,7 @@ template <typename Apply> void UpdateProcessor::applyRecorded(std::size_t p_reco
 // The parameters of one object come in a row: the path is noted once for them.
 void UpdateProcessor::touch(const std::string& p_path)
 {
+    m_lastObjectTouched = false;
     if (m_touchRun && m_touched.back().pathIn(m_touchedText) == p_path)
         return;
     const std::size_t at = m_touchedText.size();
@@ -323,16 +330,20 @@ void UpdateProcessor::touch(const std::string& p_path)
 void UpdateProcessor::forgetTouched(const std::string& p_path)
 {
     m_touchRun = false;
+    m_lastObjectTouched = false;
     if (!m_touched.empty())
         m_untouched.emplace_back(p_path, m_touched.size());
 }
 
-// Consecutive parameters of one object test its existence once.
-void UpdateProcessor::ensureObjectExists(const std::string& p_path)
+// Consecutive parameters of one object test its existence once; true for such a parameter
+// (the path is the one of the record before that tested it). The empty path (no object) is
+// never taken for the one before: the last path is cleared to it.
+bool UpdateProcessor::ensureObjectExists(const std::string& p_path)
 {
-    if (p_path == m_lastObjectPath) {
-        return;
+    if (!m_lastObjectPath.empty() && p_path == m_lastObjectPath) {
+        return true;
     }
+    m_lastObjectTouched = false;
     if (!p_path.empty() && !m_updater->hasObject(p_path)) {
         // The parent's path in storage kept from object to object (siblings come one after
         // the other): no string of its own per object.
@@ -341,6 +352,7 @@ void UpdateProcessor::ensureObjectExists(const std::string& p_path)
         createObject(p_path);
     }
     m_lastObjectPath = p_path;
+    return false;
 }
 
 // Parents first.

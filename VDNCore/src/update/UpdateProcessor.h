@@ -108,7 +108,7 @@ private:
     void forgetTouched(const std::string& p_path);
     void sortTouched();
     void clearTouched();
-    void ensureObjectExists(const std::string& p_path);
+    bool ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
     void createObject(const std::string& p_path);
     void announce(const std::string& p_path, std::uint64_t p_place);
@@ -126,6 +126,10 @@ private:
     std::string m_touchedText; // the paths of m_touched, one after the other
     std::vector<std::pair<std::string, std::size_t>> m_untouched;
     bool m_touchRun = false; // whether the last element of m_touched is the current run's
+    // Whether the last element of m_touched is m_lastObjectPath's, noted by newParam: set only
+    // there, right after its touch, and cleared by anything else that touches, forgets or
+    // reorders the touched objects.
+    bool m_lastObjectTouched = false;
     // The newObject records replayed so far, in their order, only asked whether they hold a
     // path and where its object is to stand (its last record with a place; the object is only
     // created by its first parameter); indexed (the first m_indexed of them) only when a path
