@@ -152,7 +152,9 @@ void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_n
     const bool sameObject = ensureObjectExists(p_path);
     const std::size_t recorded = m_out->size();
     m_out->deleteParam(p_path, p_name, p_value);
-    applyRecorded(recorded, [&] { m_updater->setParam(p_path, p_name, p_value); });
+    // The path is the last object's (ensureObjectExists): its handle is the one for this path.
+    applyRecorded(recorded,
+                  [&] { m_updater->setParamAt(m_lastObjectHandle, p_path, p_name, p_value); });
     // The path was compared already: a parameter of the object this record's run has noted
     // is noted.
     if (!sameObject || !m_lastObjectTouched)
@@ -263,6 +265,7 @@ void UpdateProcessor::restart(DBUpdater* p_updater, VDNChangeList* p_out)
     m_updater = p_updater;
     m_out = p_out;
     m_lastObjectPath.clear();
+    m_lastObjectHandle = DBUpdater::Handle();
     clearTouched();
     m_announcedCount = 0;
     m_announcedText.clear();
@@ -344,6 +347,7 @@ bool UpdateProcessor::ensureObjectExists(const std::string& p_path)
         return true;
     }
     m_lastObjectTouched = false;
+    m_lastObjectHandle = DBUpdater::Handle();
     if (!p_path.empty() && !m_updater->hasObject(p_path)) {
         // The parent's path in storage kept from object to object (siblings come one after
         // the other): no string of its own per object.

@@ -117,6 +117,8 @@ private:
     DBUpdater* m_updater;
     VDNChangeList* m_out;
     std::string m_lastObjectPath;
+    // What the updater's setParamAt gave for m_lastObjectPath; forgotten when another path starts.
+    DBUpdater::Handle m_lastObjectHandle;
     std::string m_parentPath; // storage for the parent path of the object being created
     // The touched paths in the order they came, once per run of records of one object; sorted,
     // deduplicated and cleared of the deleted ones only when they are taken (a sorted set paid a
