@@ -126,7 +126,8 @@ TEST_F(DataVDNObjectTest, TheLibraryClassFormSetsWhatAssignValueSets)
         bool set[2] = {};
         for (int form = 0; form < 2; ++form) {
             std::unique_ptr<VDNObject> copy(m_object.clone());
-            ASSERT_EQ(typeid(*copy), typeid(DataVDNObject));
+            const VDNObject& made = *copy;
+            ASSERT_EQ(typeid(made), typeid(DataVDNObject));
             copy->initialize("", "View 1");
             auto& data = static_cast<DataVDNObject&>(*copy);
             try {
