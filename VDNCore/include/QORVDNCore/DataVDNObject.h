@@ -79,6 +79,8 @@ private:
     // What setValue and assignValue share: the change itself; returns the undo value.
     std::string applyValue(const std::string& p_name, const std::string& p_value);
     static bool keepsLogicalMeaning(const ParamDefinition& p_param, const std::string& p_value);
+    // keepsLogicalMeaning for a parameter of type "Logical".
+    static bool logicalMeaningKept(const ParamDefinition& p_param, const std::string& p_value);
 };
 
 } // namespace qor

@@ -233,8 +233,12 @@ protected:
     // Stores name and path once; throws data::invalid and changes nothing otherwise.
     void setPath(const std::string& p_parentPath, const std::string& p_name);
 
-    ParamDefinition* findParam(const std::string& p_name);
-    const ParamDefinition* findParam(const std::string& p_name) const;
+    // Inline: every value set finds its parameter.
+    ParamDefinition* findParam(const std::string& p_name) { return lookupParam(p_name); }
+    const ParamDefinition* findParam(const std::string& p_name) const
+    {
+        return lookupParam(p_name);
+    }
     // The parameters by name. A clone keeps the parameters it got from its prototype without a
     // map until one is asked for or the set of parameters changes; the first call builds it.
     const ParamMap& getParamMap() const;

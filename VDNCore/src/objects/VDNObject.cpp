@@ -361,16 +361,6 @@ bool VDNObject::hasParam(const std::string& p_name) const
     return lookupParam(p_name) != nullptr;
 }
 
-ParamDefinition* VDNObject::findParam(const std::string& p_name)
-{
-    return lookupParam(p_name);
-}
-
-const ParamDefinition* VDNObject::findParam(const std::string& p_name) const
-{
-    return lookupParam(p_name);
-}
-
 ParamDefinition* VDNObject::lookupParam(const std::string& p_name) const
 {
     if (m_paramMapBuilt) {
