@@ -426,6 +426,11 @@ TEST(UpdateProcessor, ARunThatGoesOnAfterItsTouchesWereTakenIsNotedAgain)
     third.process(0, processor);
     processor.finish();
     EXPECT_THAT(processor.takeTouchedPaths(), ElementsAre("/A:a", "/A:b"));
+    VDNChangeList fourth; // an object that exists is noted by its first parameter
+    fourth.createParam("/A:b", "q", "1");
+    fourth.createParam("/A:b", "r", "1");
+    fourth.process(0, processor);
+    EXPECT_THAT(processor.takeTouchedPaths(), ElementsAre("/A:b"));
 }
 
 // An object whose newObject record was replayed gets no deleteObject inverse of its own when it

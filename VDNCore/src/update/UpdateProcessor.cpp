@@ -149,15 +149,15 @@ void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_n
 {
     if (m_heldCount != 0)
         applyHeldResets();
-    const bool sameObject = ensureObjectExists(p_path);
+    ensureObjectExists(p_path);
     const std::size_t recorded = m_out->size();
     m_out->deleteParam(p_path, p_name, p_value);
     // The path is the last object's (ensureObjectExists): its handle is the one for this path.
     applyRecorded(recorded,
                   [&] { m_updater->setParamAt(m_lastObjectHandle, p_path, p_name, p_value); });
-    // The path was compared already: a parameter of the object this record's run has noted
-    // is noted.
-    if (!sameObject || !m_lastObjectTouched)
+    // The path was compared already (it is the last object's): a parameter of the object that
+    // was noted last, by its creation or by a parameter before, is noted.
+    if (!m_lastObjectTouched)
         touch(p_path);
     m_lastObjectTouched = true;
 }
@@ -338,25 +338,28 @@ void UpdateProcessor::forgetTouched(const std::string& p_path)
         m_untouched.emplace_back(p_path, m_touched.size());
 }
 
-// Consecutive parameters of one object test its existence once; true for such a parameter
-// (the path is the one of the record before that tested it). The empty path (no object) is
-// never taken for the one before: the last path is cleared to it.
-bool UpdateProcessor::ensureObjectExists(const std::string& p_path)
+// Consecutive parameters of one object test its existence once; the path is the last object's
+// afterwards. The empty path (no object) is never taken for the one before: the last path is
+// cleared to it. An object created here was touched last (its creation touches it after its
+// ancestors').
+void UpdateProcessor::ensureObjectExists(const std::string& p_path)
 {
     if (!m_lastObjectPath.empty() && p_path == m_lastObjectPath) {
-        return true;
+        return;
     }
     m_lastObjectTouched = false;
     m_lastObjectHandle = DBUpdater::Handle();
+    bool created = false;
     if (!p_path.empty() && !m_updater->hasObject(p_path)) {
         // The parent's path in storage kept from object to object (siblings come one after
         // the other): no string of its own per object.
         m_parentPath.assign(p_path, 0, parentSizeOf(p_path));
         createMissingObjects(m_parentPath);
         createObject(p_path);
+        created = true;
     }
     m_lastObjectPath = p_path;
-    return false;
+    m_lastObjectTouched = created;
 }
 
 // Parents first.

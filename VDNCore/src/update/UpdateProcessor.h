@@ -108,7 +108,7 @@ private:
     void forgetTouched(const std::string& p_path);
     void sortTouched();
     void clearTouched();
-    bool ensureObjectExists(const std::string& p_path);
+    void ensureObjectExists(const std::string& p_path);
     void createMissingObjects(const std::string& p_path);
     void createObject(const std::string& p_path);
     void announce(const std::string& p_path, std::uint64_t p_place);
@@ -128,9 +128,10 @@ private:
     std::string m_touchedText; // the paths of m_touched, one after the other
     std::vector<std::pair<std::string, std::size_t>> m_untouched;
     bool m_touchRun = false; // whether the last element of m_touched is the current run's
-    // Whether the last element of m_touched is m_lastObjectPath's, noted by newParam: set only
-    // there, right after its touch, and cleared by anything else that touches, forgets or
-    // reorders the touched objects.
+    // Whether the last element of m_touched is m_lastObjectPath's: set only right after the
+    // touch of that path by newParam or by its creation in ensureObjectExists, and cleared by
+    // anything else that touches, forgets or reorders the touched objects, and whenever another
+    // path becomes the last object's.
     bool m_lastObjectTouched = false;
     // The newObject records replayed so far, in their order, only asked whether they hold a
     // path and where its object is to stand (its last record with a place; the object is only
