@@ -11,6 +11,7 @@
 #include "QORUtilities/StringUtilities.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -51,11 +52,15 @@ void testsupport::restoreNewStyleObjectPaths()
 
 // The texts are never freed: an object may be destroyed after every static of the library, and
 // a caller may keep the reference getType gave. The name given last is asked first (a type's
-// clones, and the prototypes of one rules file, come in a row).
+// clones, and the prototypes of one rules file, come in a row). Objects made on several threads
+// gave each its own text before; the set is shared, so it is locked (only a type being given
+// pays it: a clone of the library's calculated class copies its source's pointer).
 const std::string* VDNObject::sharedType(const std::string& p_type)
 {
     static auto* const s_types = new std::unordered_set<std::string>();
+    static auto* const s_lock = new std::mutex();
     static const std::string* s_last = nullptr;
+    const std::lock_guard<std::mutex> locked(*s_lock);
     if (s_last != nullptr && *s_last == p_type)
         return s_last;
     s_last = &*s_types->insert(p_type).first;
