@@ -360,6 +360,9 @@ void UpdateProcessor::ensureObjectExists(const std::string& p_path)
     }
     m_lastObjectPath = p_path;
     m_lastObjectTouched = created;
+    // Its touch holds the handle the updater has for the path, if any (checked when used).
+    if (created)
+        m_lastObjectHandle = m_touched.back().handle;
 }
 
 // Parents first.
