@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <sstream>
+#include <typeinfo>
+#include <utility>
 
 using namespace qor;
 using namespace qor::dbtest;
@@ -105,6 +107,46 @@ TEST_F(DataVDNObjectTest, ALogicalParameterWithoutValueCanBeUnsetAgain)
         "Parameter 'Visibility' (of type boolean) cannot have value ''.",
         errorOf([&] { m_object.setValue("Visibility", ""); }, "ParamDefinition", "getBoolValue"));
     EXPECT_EQ("true", m_object.getValue("Visibility"));
+}
+
+// The updater's form for the library's own classes sets a parameter without a local type
+// directly; it must still refuse what assignValue refuses (a text that is no boolean for a
+// "Logical" parameter, an unknown name) with the same error, and store what it stores.
+TEST_F(DataVDNObjectTest, TheLibraryClassFormSetsWhatAssignValueSets)
+{
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"Visibility", "maybe"}, {"Visibility", "yes"}, {"Visibility", "false"},
+        {"Flag", "on"},          {"Flag", ""},          {"Flag", "maybe"},
+        {"Colour", "blue"},      {"Nope", "1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.first) + " = " + row.second);
+        std::string error[2];
+        std::string value[2];
+        bool set[2] = {};
+        for (int form = 0; form < 2; ++form) {
+            std::unique_ptr<VDNObject> copy(m_object.clone());
+            const VDNObject& made = *copy;
+            ASSERT_EQ(typeid(made), typeid(DataVDNObject));
+            copy->initialize("", "View 1");
+            auto& data = static_cast<DataVDNObject&>(*copy);
+            try {
+                if (form == 0)
+                    data.assignValue(row.first, row.second);
+                else
+                    data.assignLibraryClassValue(row.first, row.second);
+            } catch (const Error& thrown) {
+                error[form] = thrown.getMessage();
+            }
+            if (copy->hasParam(row.first)) {
+                value[form] = copy->getParam(row.first)->getExpression();
+                set[form] = copy->getParam(row.first)->hasBeenSet();
+            }
+        }
+        EXPECT_EQ(error[1], error[0]);
+        EXPECT_EQ(value[1], value[0]);
+        EXPECT_EQ(set[1], set[0]);
+    }
 }
 
 TEST_F(DataVDNObjectTest, SettingValuesAndTheirErrors)

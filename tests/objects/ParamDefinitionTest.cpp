@@ -106,6 +106,73 @@ TEST(ParamSetValue, ItsOwnTextSetAgainIsKeptAndReturned)
     }
 }
 
+// assign is setValue without the previous text: from every starting state (a clone still at
+// its rules' default, a value of its own short or on the heap, its own text or its default set
+// again, a value the rules refuse) both leave the same value, flags and notifications, and a
+// refused value changes nothing either way.
+TEST(ParamSetValue, AssignLeavesWhatSetValueLeaves)
+{
+    enum class Start
+    {
+        CloneAtDefault,
+        ShortValue,
+        LongValue
+    };
+    enum class Given
+    {
+        NewText,
+        LongText,
+        OwnText,
+        Refused
+    };
+    const std::string longText(60, 'q');
+    for (Start start : {Start::CloneAtDefault, Start::ShortValue, Start::LongValue}) {
+        for (Given given : {Given::NewText, Given::LongText, Given::OwnText, Given::Refused}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(start)) + "/" +
+                         std::to_string(static_cast<int>(given)));
+            const ParamDefinition original(makeRules(
+                {"Mode", std::string(30, 'd'), "", {std::string(30, 'd'), "a", longText}}));
+            std::vector<std::string> seen[2];
+            std::string expression[2];
+            std::string error[2];
+            bool set[2] = {};
+            bool changed[2] = {};
+            for (int form = 0; form < 2; ++form) {
+                alignas(ParamDefinition) unsigned char storage[sizeof(ParamDefinition)];
+                ParamDefinition* param = original.cloneAt(storage);
+                if (start != Start::CloneAtDefault)
+                    param->setValue(start == Start::ShortValue ? "a" : longText);
+                param->clearChanged();
+                CountingObserver observer;
+                param->registerChangeObserver(&observer);
+                const std::string text = given == Given::NewText    ? "a"
+                                         : given == Given::LongText ? longText
+                                                                    : "refused";
+                const std::string& value = given == Given::OwnText ? param->getExpression() : text;
+                try {
+                    if (form == 0)
+                        param->setValue(value);
+                    else
+                        param->assign(value);
+                } catch (const data::invalid& invalid) {
+                    error[form] = invalid.getMessage();
+                }
+                seen[form] = observer.m_seen;
+                expression[form] = param->getExpression();
+                set[form] = param->hasBeenSet();
+                changed[form] = param->isChanged();
+                param->~ParamDefinition();
+            }
+            EXPECT_EQ(expression[1], expression[0]);
+            EXPECT_EQ(seen[1], seen[0]);
+            EXPECT_EQ(set[1], set[0]);
+            EXPECT_EQ(changed[1], changed[0]);
+            EXPECT_EQ(error[1], error[0]);
+            EXPECT_EQ(error[0].empty(), given != Given::Refused);
+        }
+    }
+}
+
 TEST(ParamSetValue, UnsetKeepsTheTextAndTellsTheObserver)
 {
     ParamDefinition param(makeRules({"P", "d"}));

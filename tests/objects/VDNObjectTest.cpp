@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace qor;
 using namespace qor::test;
@@ -40,6 +42,28 @@ TEST_F(VDNObjectTest, NewObjectIsEmpty)
     TripletBase<float> max(4, 5, 6);
     EXPECT_FALSE(object.getBoundingBox(min, max));
     EXPECT_EQ(min, TripletBase<float>(1, 2, 3));
+}
+
+// Objects share the text of their type: each must still read the type it was given, whatever
+// was given to others in between (names of one length, a name given twice in a row, its own
+// text given back, the empty name), and a type read before its object went stays readable.
+TEST_F(VDNObjectTest, EachObjectKeepsTheTypeItWasGiven)
+{
+    const std::vector<std::string> names = {"ITEM", "ITEX", "ITEX", "", "ITEM", "VIEW", "I"};
+    std::vector<std::unique_ptr<TestObject>> objects;
+    for (const std::string& name : names)
+        objects.push_back(std::make_unique<TestObject>(name));
+    objects[1]->setType(objects[1]->getType(), true);
+    objects[3]->setType(objects[0]->getType(), false);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(objects[i]->getType(), i == 3 ? "ITEM" : names[i]);
+        EXPECT_TRUE(objects[i]->typeIs(i == 3 ? "ITEM" : names[i]));
+    }
+    EXPECT_TRUE(objects[1]->isSingleton());
+    const std::string& kept = objects[5]->getType();
+    objects.clear();
+    EXPECT_EQ(kept, "VIEW");
 }
 
 TEST_F(VDNObjectTest, DuplicateParameterIsRefusedAndStaysTheCallers)

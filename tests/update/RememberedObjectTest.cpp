@@ -76,6 +76,33 @@ TEST_F(RememberedObject, TheUpdaterLooksAnObjectUpAgainOnceAnotherLeftTheDatabas
     }
 }
 
+// The handle setParamAt hands back names its object only while nothing left the database: an
+// object deleted, or deleted and made again, behind the updater's back is found by its path as
+// it is now, and a path of no object gives no handle and sets nothing.
+TEST_F(RememberedObject, AHandleOfASetIsUsedOnlyWhileItsObjectStays)
+{
+    for (const bool makeAgain : {false, true}) {
+        const std::string path = makeAgain ? "/T:c" : "/T:a";
+        SCOPED_TRACE(path);
+        ObjectDBUpdater updater(ObjectDB::instance());
+        DBUpdater::Handle handle;
+        updater.setParamAt(handle, path, "p", "2");
+        ASSERT_EQ(ObjectDB::instance()->getObjectByPath(path), handle.object);
+        updater.setParamAt(handle, path, "p", "3");
+        EXPECT_EQ("3", value(path, "p"));
+        replaceOutside(path, makeAgain);
+        updater.setParamAt(handle, path, "p", "4");
+        EXPECT_EQ(ObjectDB::instance()->getObjectByPath(path), handle.object);
+        if (makeAgain) {
+            EXPECT_EQ("4", value(path, "p"));
+            EXPECT_EQ("again", value(path, "q"));
+            replaceOutside(path, false);
+        }
+        updater.setParamAt(handle, path, "p", "5");
+        EXPECT_EQ(nullptr, handle.object);
+    }
+}
+
 // hasObject answers as the database does for every form of path, asked once or again (the
 // second time from what the updater remembers), also after setting a value through the path.
 TEST_F(RememberedObject, TheUpdaterAnswersHasObjectAsTheDatabaseDoes)

@@ -374,6 +374,9 @@ TEST(UpdateProcessor, TouchedPathsComeOutInPathOrderEachOnce)
          {"/A:a", "/A:b", "-", "/A:a", "/A:c", "-", "/A:b", "/A:b"},
          {"/A:b", "/A:c"}},
         {"more runs than are merged", descending, ascending},
+        {"a run of one object after its deletion counts",
+         {"/A:a", "/A:a", "-", "/A:a", "/A:a", "/A:a", "/A:b", "/A:b"},
+         {"/A:a", "/A:b"}},
     };
     for (const Row& row : rows) {
         VDNChangeList changes;
@@ -398,6 +401,36 @@ TEST(UpdateProcessor, TouchedPathsComeOutInPathOrderEachOnce)
             << row.name;
         EXPECT_EQ(row.touched, processor.takeTouchedPaths()) << row.name;
     }
+}
+
+// The parameters of one object are noted once per run; a run that goes on after the touched
+// paths were taken, or after another object was touched in between, is noted again.
+TEST(UpdateProcessor, ARunThatGoesOnAfterItsTouchesWereTakenIsNotedAgain)
+{
+    LoggingUpdater updater({"/A:b"});
+    VDNChangeList out;
+    UpdateProcessor processor(&updater, &out);
+    VDNChangeList first;
+    first.createParam("/A:a", "p", "1");
+    first.createParam("/A:a", "q", "1");
+    first.process(0, processor);
+    EXPECT_THAT(processor.takeTouchedPaths(), ElementsAre("/A:a"));
+    VDNChangeList second;
+    second.createParam("/A:a", "r", "1");
+    second.process(0, processor);
+    EXPECT_THAT(processor.takeTouchedPaths(), ElementsAre("/A:a"));
+    VDNChangeList third;
+    third.createParam("/A:a", "s", "1");
+    third.changeParam("/A:b", "p", "2", "1");
+    third.createParam("/A:a", "t", "1");
+    third.process(0, processor);
+    processor.finish();
+    EXPECT_THAT(processor.takeTouchedPaths(), ElementsAre("/A:a", "/A:b"));
+    VDNChangeList fourth; // an object that exists is noted by its first parameter
+    fourth.createParam("/A:b", "q", "1");
+    fourth.createParam("/A:b", "r", "1");
+    fourth.process(0, processor);
+    EXPECT_THAT(processor.takeTouchedPaths(), ElementsAre("/A:b"));
 }
 
 // An object whose newObject record was replayed gets no deleteObject inverse of its own when it

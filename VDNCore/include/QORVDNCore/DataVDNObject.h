@@ -44,6 +44,11 @@ public:
     // database's updater records its own inverses and would only drop it. Not virtual; the
     // updater calls it only for the library's own classes, and a subclass's setValue otherwise.
     void assignValue(const std::string& p_name, const std::string& p_value);
+    // assignValue for an object of exactly DataVDNObject, GenericVDNObject or UnitsVDNObject,
+    // whose setValueInternal sets a parameter without a local type (nearly every one) directly:
+    // such a parameter is set without its previous text being built. Any other class must be
+    // set through assignValue; the updater calls this form only for those three.
+    void assignLibraryClassValue(const std::string& p_name, const std::string& p_value);
     // Sets the parameter without starting an update; returns the bare previous value.
     std::string setValueWithoutPending(const std::string& p_name,
                                        const std::string& p_value) override;
@@ -74,6 +79,8 @@ private:
     // What setValue and assignValue share: the change itself; returns the undo value.
     std::string applyValue(const std::string& p_name, const std::string& p_value);
     static bool keepsLogicalMeaning(const ParamDefinition& p_param, const std::string& p_value);
+    // keepsLogicalMeaning for a parameter of type "Logical".
+    static bool logicalMeaningKept(const ParamDefinition& p_param, const std::string& p_value);
 };
 
 } // namespace qor

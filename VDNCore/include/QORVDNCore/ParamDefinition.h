@@ -96,6 +96,9 @@ public:
     // Sets the value (refused with data::invalid when not allowed; nothing changes then), marks the
     // parameter set and changed, tells the observer, returns the previous value text.
     std::string setValue(const std::string& p_value);
+    // setValue without the previous value: the same check, value, flags and notification, for a
+    // caller that would drop the text (the database's updater records its own inverses).
+    void assign(const std::string& p_value);
     // Clears hasBeenSet (the value stays) and tells the observer.
     void unset();
     bool isAllowedValue(const std::string& p_value) const;
@@ -142,6 +145,10 @@ private:
     // The clone cloneAt makes: the rules' default, the original's internal and set flags.
     ParamDefinition(const ParamDefinition& p_original, CloneTag);
     void takeCloneFlags(const ParamDefinition& p_original);
+    // data::invalid unless the rules allow the value (method "setValue").
+    void requireAllowed(const std::string& p_value) const;
+    // Set and changed, and the observer told.
+    void markSet();
     static bool isInteger(const std::string& p_text, int& p_value);
     static bool isInteger(const std::string& p_text);
     static bool isQuantity(const std::string& p_text, Quantity& p_quantity);

@@ -145,11 +145,11 @@ private:
 public:
     // Identity.
     const std::string& getName() const { return m_name; }
-    const std::string& getType() const { return m_type; }
+    const std::string& getType() const { return *m_type; }
     const std::string& getPath() const { return m_path; }
     bool isSingleton() const { return m_isSingleton; }
     bool nameIs(const std::string& p_name) const { return m_name == p_name; }
-    bool typeIs(const std::string& p_type) const { return m_type == p_type; }
+    bool typeIs(const std::string& p_type) const { return *m_type == p_type; }
     bool pathIs(const std::string& p_path) const { return m_path == p_path; }
     // "TYPE:name", or "TYPE:" for a singleton.
     std::string getTypeNameString() const;
@@ -233,8 +233,12 @@ protected:
     // Stores name and path once; throws data::invalid and changes nothing otherwise.
     void setPath(const std::string& p_parentPath, const std::string& p_name);
 
-    ParamDefinition* findParam(const std::string& p_name);
-    const ParamDefinition* findParam(const std::string& p_name) const;
+    // Inline: every value set finds its parameter.
+    ParamDefinition* findParam(const std::string& p_name) { return lookupParam(p_name); }
+    const ParamDefinition* findParam(const std::string& p_name) const
+    {
+        return lookupParam(p_name);
+    }
     // The parameters by name. A clone keeps the parameters it got from its prototype without a
     // map until one is asked for or the set of parameters changes; the first call builds it.
     const ParamMap& getParamMap() const;
@@ -333,7 +337,9 @@ private:
     Rare& rare();
     std::unique_ptr<Rare> m_rare;
     std::string m_name;
-    std::string m_type;
+    // The type's text, shared by every object of the type and kept for the life of the process
+    // (types are few; a clone copies the pointer, not the text). See sharedType.
+    const std::string* m_type;
     std::string m_path;
     // Complete when m_paramMapBuilt (null then means no parameter); until then (a clone whose
     // parameters were not asked for by map nor changed in number) null, and the parameters are
@@ -369,6 +375,11 @@ private:
     std::uint16_t m_paramBlockSize = 0;
 
     static PathNormaliseFun m_pathNormaliseFun;
+
+    // The one text of a type name, made the first time the name is given.
+    static const std::string* sharedType(const std::string& p_type);
+    // The empty type of an object not given one yet.
+    static const std::string* noType();
 };
 
 VDNCORE_EXPORT std::ostream& operator<<(std::ostream& p_os, const VDNObject& p_object);

@@ -103,12 +103,15 @@ ParamDefinition* DataVDNObject::requireParam(const std::string& p_name, bool p_n
 // boolean (its error leaves everything unchanged); a current value that is none (a parameter
 // whose default is empty) counts as a change, so that such a parameter can be set at all. For
 // the same reason the rules' own default is always accepted back, boolean or not: unsetting the
-// parameter, and undoing its first set, restore it.
+// parameter, and undoing its first set, restore it. Nearly every parameter is told by its
+// type's length.
 bool DataVDNObject::keepsLogicalMeaning(const ParamDefinition& p_param, const std::string& p_value)
 {
-    if (!p_param.typeIs(logicalType())) { // nearly every parameter: told by the type's length
-        return false;
-    }
+    return p_param.typeIs(logicalType()) && logicalMeaningKept(p_param, p_value);
+}
+
+bool DataVDNObject::logicalMeaningKept(const ParamDefinition& p_param, const std::string& p_value)
+{
     bool newMeaning = false;
     const bool isBoolean = ParamDefinition::readBoolean(p_value, newMeaning);
     if (!isBoolean && p_value == p_param.getDefaultValue()) {
@@ -142,7 +145,21 @@ void DataVDNObject::assignValue(const std::string& p_name, const std::string& p_
 {
     ParamDefinition* param = requireParam(p_name, true);
     if (keepsLogicalMeaning(*param, p_value))
-        param->setValue(p_value);
+        param->assign(p_value);
+    else
+        setValueInternal(param, p_value);
+}
+
+// Without a local type there is no scheduler to mark and no link to keep, which is all that
+// the library classes' setValueInternal adds to the set.
+void DataVDNObject::assignLibraryClassValue(const std::string& p_name, const std::string& p_value)
+{
+    ParamDefinition* param = requireParam(p_name, true);
+    // The logical test first: it refuses a text that is no boolean, whatever the local type.
+    // Its type test written out here: the updater's every set asks it.
+    if ((param->typeIs(logicalType()) && logicalMeaningKept(*param, p_value)) ||
+        param->getLocalType().empty())
+        param->assign(p_value);
     else
         setValueInternal(param, p_value);
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -34,6 +35,13 @@ const std::string s_stateSeparator = "\n" + std::string(51, '-') + "\n";
 std::string identityPath(const std::string& p_path)
 {
     return p_path;
+}
+
+// The root's own path, or none: told without a comparison with a C string, which measures it
+// first (every lookup that misses asks).
+bool namesRoot(const std::string& p_path)
+{
+    return p_path.empty() || (p_path.size() == 1 && p_path[0] == '/');
 }
 
 [[noreturn]] void throwEmptyInput(const char* p_method, const char* p_argument)
@@ -553,11 +561,11 @@ ObjectHolder* ObjectDB::findObjectHolder(const std::string& p_path) const
         return holder;
     }
     if (absent) {
-        return p_path.empty() || p_path == "/" ? m_rootHolder : nullptr;
+        return namesRoot(p_path) ? m_rootHolder : nullptr;
     }
     std::string storage;
     const std::string& key = indexKey(p_path, storage);
-    if (key.empty() || key == "/") {
+    if (namesRoot(key)) {
         return m_rootHolder;
     }
     holder = findIndexEntry(key);
@@ -585,10 +593,13 @@ ObjectHolder* ObjectDB::findParentHolder(const std::string& p_path) const
 // compare.
 ObjectHolder* ObjectDB::findParentHolderOfNormalPath(const std::string& p_path) const
 {
-    const std::string::size_type lastSlash = p_path.rfind('/');
-    if (lastSlash == std::string::npos || lastSlash == 0) {
+    // Searched from the end a word at a time: every added object asks.
+    const void* slash = ::memrchr(p_path.data(), '/', p_path.size());
+    if (slash == nullptr || slash == p_path.data()) {
         return m_rootHolder;
     }
+    const auto lastSlash =
+        static_cast<std::size_t>(static_cast<const char*>(slash) - p_path.data());
     if (StringUtilities::isWhitespace(p_path[lastSlash - 1])) {
         return findParentHolder(p_path);
     }

@@ -69,9 +69,9 @@ std::uint32_t hashOfName(std::string_view p_name)
 class ObjectHolderImpl final : public ObjectHolder
 {
 public:
-    ObjectHolderImpl(ObjectHolder* p_parent, VDNObject* p_object)
-        : m_parent(p_parent), m_object(p_object)
+    ObjectHolderImpl(ObjectHolder* p_parent, VDNObject* p_object) : m_parent(p_parent)
     {
+        m_own.child = p_object;
     }
 
     ObjectHolderImpl(const ObjectHolderImpl&) = delete;
@@ -154,7 +154,7 @@ public:
         return m_parent != nullptr ? m_parent->getObject() : nullptr;
     }
 
-    VDNObject* getObject() const override { return m_object; }
+    VDNObject* getObject() const override { return m_own.child; }
     ObjectHolder* getParentHolder() const override { return m_parent; }
 
     void addChildObject(VDNObject* p_child, std::uint64_t p_place) override
@@ -179,13 +179,12 @@ public:
         auto* holder = static_cast<ObjectHolderImpl*>(p_child);
         if (holder->m_parent != this) {
             fail("addChildObject", "The holder of object '%1' was made for another parent.",
-                 holder->m_object->getPath());
+                 holder->m_own.child->getPath());
         }
         if (holder->m_own.ofType != nullptr) {
             failHeld();
         }
-        refuseHeld(holder->m_object);
-        holder->m_own.child = holder->m_object;
+        refuseHeld(holder->m_own.child);
         linkChild(holder->m_own, p_place);
     }
 
@@ -200,11 +199,10 @@ public:
     {
         const auto* holder = static_cast<const ObjectHolderImpl*>(p_child);
         if (holder->m_parent == this && holder->m_own.ofType != nullptr &&
-            holder->m_own.child == holder->m_object &&
-            holder->m_object->getParentChildInfo() == holder) {
+            holder->m_own.child->getParentChildInfo() == holder) {
             return holder->m_own.order + 1;
         }
-        return placeOf(holder->m_object);
+        return placeOf(holder->m_own.child);
     }
 
     // The child is found by identity; its index entries are those made when it was added (under
@@ -214,7 +212,7 @@ public:
         auto* holder = static_cast<ObjectHolderImpl*>(p_child);
         if (holder->m_parent != this || holder->m_own.ofType == nullptr) {
             fail("removeChildObject", "Error removing of object '%1'.",
-                 holder->m_object->getPath());
+                 holder->m_own.child->getPath());
         }
         unlink(holder->m_own);
     }
@@ -238,6 +236,9 @@ private:
         // type's entry is never erased (it stays when it becomes empty), so the links' pointers
         // to it stay valid.
         std::map<std::string, OfOneType> byType;
+        // The entry the last child added went to (siblings of one type come in a row): its
+        // type is compared once instead of searched for.
+        std::map<std::string, OfOneType>::value_type* lastType = nullptr;
         // A power of two of chains, at least as many as children.
         std::vector<ChildLink*> nameBuckets;
         std::size_t count = 0;
@@ -286,7 +287,7 @@ private:
     [[noreturn]] void failHeld() const
     {
         fail("addChildObject", "Attempt to add child to object '%1' more than once.",
-             m_object != nullptr ? m_object->getPath() : std::string());
+             m_own.child != nullptr ? m_own.child->getPath() : std::string());
     }
 
     void linkChild(ChildLink& p_link, std::uint64_t p_place)
@@ -296,7 +297,10 @@ private:
         if (children.count >= children.nameBuckets.size()) {
             growNameIndex(children);
         }
-        OfOneType& ofType = children.byType[p_link.child->getType()];
+        const std::string& type = p_link.child->getType();
+        if (children.lastType == nullptr || children.lastType->first != type)
+            children.lastType = &*children.byType.try_emplace(type).first;
+        OfOneType& ofType = children.lastType->second;
         // A new child (nearly every one) comes after every other of its type.
         insertBefore(ofType, order == children.nextOrder ? nullptr : seek(ofType, order), p_link);
         p_link.ofType = &ofType;
@@ -420,8 +424,8 @@ private:
 
     std::unique_ptr<Children> m_children;
     ObjectHolder* m_parent;
-    VDNObject* m_object;
-    // This holder's own entry in its parent's indexes.
+    // This holder's own entry in its parent's indexes; its child is the holder's object, from
+    // the holder's making on (one pointer for both).
     ChildLink m_own;
 };
 

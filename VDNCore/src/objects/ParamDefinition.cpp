@@ -128,12 +128,25 @@ void ParamDefinition::registerChangeObserver(ParamChangeObserver* p_observer)
     m_observer = p_observer;
 }
 
-std::string ParamDefinition::setValue(const std::string& p_value)
+void ParamDefinition::requireAllowed(const std::string& p_value) const
 {
     if (!m_rules->m_allowedValues.empty() && !isAllowedValue(p_value))
         throwInvalid(
             "setValue",
             UserMsg("Parameter '%1' cannot have value '%2'.").addArg(getName()).addArg(p_value));
+}
+
+void ParamDefinition::markSet()
+{
+    m_hasBeenSet = true;
+    m_changed = true;
+    if (m_observer)
+        m_observer->paramChanged(this);
+}
+
+std::string ParamDefinition::setValue(const std::string& p_value)
+{
+    requireAllowed(p_value);
     std::string previous;
     if (m_valueIsDefault) {
         previous = m_rules->m_default;
@@ -150,11 +163,19 @@ std::string ParamDefinition::setValue(const std::string& p_value)
             throw;
         }
     }
-    m_hasBeenSet = true;
-    m_changed = true;
-    if (m_observer)
-        m_observer->paramChanged(this);
+    markSet();
     return previous;
+}
+
+// No previous text to keep: the value is copied over (a failed copy leaves the value as it
+// was, the default included) and the default mark dropped only once the copy stands.
+void ParamDefinition::assign(const std::string& p_value)
+{
+    requireAllowed(p_value);
+    if (&p_value != &m_value)
+        m_value = p_value;
+    m_valueIsDefault = false;
+    markSet();
 }
 
 void ParamDefinition::unset()

@@ -41,7 +41,7 @@ std::uint64_t nameMark(const std::string& p_name)
 }
 } // namespace
 
-VDNObject::VDNObject() : m_parentChildInfo(NullParentChildInfo::instance()) {}
+VDNObject::VDNObject() : m_type(noType()), m_parentChildInfo(NullParentChildInfo::instance()) {}
 
 VDNObject::~VDNObject()
 {
@@ -359,16 +359,6 @@ VDNObject::ParamKeys* VDNObject::buildKeys() const
 bool VDNObject::hasParam(const std::string& p_name) const
 {
     return lookupParam(p_name) != nullptr;
-}
-
-ParamDefinition* VDNObject::findParam(const std::string& p_name)
-{
-    return lookupParam(p_name);
-}
-
-const ParamDefinition* VDNObject::findParam(const std::string& p_name) const
-{
-    return lookupParam(p_name);
 }
 
 ParamDefinition* VDNObject::lookupParam(const std::string& p_name) const
@@ -714,7 +704,7 @@ void VDNObject::addToDependentUpdates(DependentUpdates* p_updates) const
 void VDNObject::write(std::ostream& p_os) const
 {
     p_os << "m_name=\"" << m_name << "\"" << std::endl;
-    p_os << "m_type=\"" << m_type << "\"" << std::endl;
+    p_os << "m_type=\"" << *m_type << "\"" << std::endl;
     p_os << "m_paramMap={" << std::endl;
     forEachParam([&p_os](const std::string& p_name, const ParamDefinition* p_param) {
         p_os << "\"" << p_name << " \"," << static_cast<const void*>(p_param) << ";" << std::endl;

@@ -11,6 +11,9 @@
 #include "QORUtilities/StringUtilities.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace qor
@@ -47,15 +50,38 @@ void testsupport::restoreNewStyleObjectPaths()
     VDNObject::m_pathNormaliseFun = &identityPath;
 }
 
+// The texts are never freed: an object may be destroyed after every static of the library, and
+// a caller may keep the reference getType gave. The name given last is asked first (a type's
+// clones, and the prototypes of one rules file, come in a row). Objects made on several threads
+// gave each its own text before; the set is shared, so it is locked (only a type being given
+// pays it: a clone of the library's calculated class copies its source's pointer).
+const std::string* VDNObject::sharedType(const std::string& p_type)
+{
+    static auto* const s_types = new std::unordered_set<std::string>();
+    static auto* const s_lock = new std::mutex();
+    static const std::string* s_last = nullptr;
+    const std::lock_guard<std::mutex> locked(*s_lock);
+    if (s_last != nullptr && *s_last == p_type)
+        return s_last;
+    s_last = &*s_types->insert(p_type).first;
+    return s_last;
+}
+
+const std::string* VDNObject::noType()
+{
+    static const std::string* const s_none = sharedType(std::string());
+    return s_none;
+}
+
 void VDNObject::setType(const std::string& p_type, bool p_isSingleton)
 {
-    m_type = p_type;
+    m_type = &p_type == m_type ? m_type : sharedType(p_type);
     m_isSingleton = p_isSingleton;
 }
 
 void VDNObject::setPath(const std::string& p_parentPath, const std::string& p_name)
 {
-    if (m_type.empty())
+    if (m_type->empty())
         throwInvalidPath("setPath", SystemMsg("Attempt to set object path from parent '%1' and "
                                               "name '%2' before type is known.")
                                         .addArg(p_parentPath)
@@ -64,10 +90,10 @@ void VDNObject::setPath(const std::string& p_parentPath, const std::string& p_na
         throwInvalidPath("setPath", SystemMsg("Object '%1' already initialized.").addArg(m_name));
     if (p_name.empty())
         throwInvalidPath("setPath", emptyInputMessage("p_name"));
-    if (m_isSingleton && p_name != m_type)
+    if (m_isSingleton && p_name != *m_type)
         throwInvalidPath("initialize",
                          SystemMsg("'%1' is a singleton object, but name '%2' does not equal type.")
-                             .addArg(m_type)
+                             .addArg(*m_type)
                              .addArg(p_name));
     // Built in place; the parent path is copied only when it needs normalising.
     const bool asGiven = m_pathNormaliseFun == &identityPath;
@@ -75,9 +101,9 @@ void VDNObject::setPath(const std::string& p_parentPath, const std::string& p_na
     const std::string& parent = asGiven ? p_parentPath : normalisedParent;
     // Sized once and filled by copies: no growth checks between the pieces.
     const std::size_t nameSize = m_isSingleton ? 0 : p_name.size() + 1;
-    std::string path(parent.size() + 1 + m_type.size() + nameSize, '/');
+    std::string path(parent.size() + 1 + m_type->size() + nameSize, '/');
     char* out = std::copy(parent.begin(), parent.end(), &path[0]) + 1; // past the '/'
-    out = std::copy(m_type.begin(), m_type.end(), out);
+    out = std::copy(m_type->begin(), m_type->end(), out);
     if (!m_isSingleton) {
         *out++ = ':';
         std::copy(p_name.begin(), p_name.end(), out);
@@ -88,7 +114,7 @@ void VDNObject::setPath(const std::string& p_parentPath, const std::string& p_na
 
 std::string VDNObject::getTypeNameString() const
 {
-    return m_type + ":" + (m_isSingleton ? std::string() : m_name);
+    return *m_type + ":" + (m_isSingleton ? std::string() : m_name);
 }
 
 std::pair<std::string, std::string> VDNObject::splitObjectTypeAndName(const std::string& p_text)

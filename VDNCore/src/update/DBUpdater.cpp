@@ -30,6 +30,13 @@ DBUpdater::Handle DBUpdater::handleOf(const std::string&)
     return Handle();
 }
 
+void DBUpdater::setParamAt(Handle& p_handle, const std::string& p_path, const std::string& p_name,
+                           const std::string& p_value)
+{
+    p_handle = Handle();
+    setParam(p_path, p_name, p_value);
+}
+
 ObjectDBUpdater::ObjectDBUpdater(ObjectDB* p_db) : m_db(p_db) {}
 
 ObjectDBUpdater::~ObjectDBUpdater() = default;
@@ -187,7 +194,7 @@ bool isLibraryDataClass(const VDNObject& p_object)
 void setValueOf(VDNObject& p_object, const std::string& p_name, const std::string& p_value)
 {
     if (isLibraryDataClass(p_object)) {
-        static_cast<DataVDNObject&>(p_object).assignValue(p_name, p_value);
+        static_cast<DataVDNObject&>(p_object).assignLibraryClassValue(p_name, p_value);
         return;
     }
     p_object.setValue(p_name, p_value);
@@ -200,6 +207,22 @@ void ObjectDBUpdater::setParam(const std::string& p_path, const std::string& p_n
     if (VDNObject* object = findObject(p_path)) {
         setValueOf(*object, p_name, p_value);
     }
+}
+
+// While the lookup epoch stays, the handle's object is what a lookup of its path gives: the
+// path is neither compared nor looked up again.
+void ObjectDBUpdater::setParamAt(Handle& p_handle, const std::string& p_path,
+                                 const std::string& p_name, const std::string& p_value)
+{
+    const std::uint64_t epoch = ObjectDB::getLookupEpoch();
+    if (p_handle.object == nullptr || p_handle.epoch != epoch) {
+        p_handle = Handle();
+        VDNObject* object = findObject(p_path);
+        if (object == nullptr)
+            return;
+        p_handle = Handle{object, epoch};
+    }
+    setValueOf(*p_handle.object, p_name, p_value);
 }
 
 void ObjectDBUpdater::unsetParam(const std::string& p_path, const std::string& p_name)

@@ -43,6 +43,12 @@ public:
     virtual bool resetIsUnseen(const std::string& p_path, const std::string& p_name);
     // The object at the path when the updater knows it without a lookup; no handle otherwise.
     virtual Handle handleOf(const std::string& p_path);
+    // setParam for a caller that sets many parameters of one path in a row: p_handle is what
+    // this call gave for that very path before (no handle at first). An updater that keeps
+    // handles sets the object the handle names while it is valid and hands back the handle of
+    // the object it found otherwise; this one forgets it and calls setParam.
+    virtual void setParamAt(Handle& p_handle, const std::string& p_path, const std::string& p_name,
+                            const std::string& p_value);
 
 protected:
     ~DBUpdater() = default;
@@ -78,6 +84,8 @@ public:
     // dependent, and a parameter without a scheduler type (whose reset would touch links).
     bool resetIsUnseen(const std::string& p_path, const std::string& p_name) override;
     Handle handleOf(const std::string& p_path) override;
+    void setParamAt(Handle& p_handle, const std::string& p_path, const std::string& p_name,
+                    const std::string& p_value) override;
 
     // Null until an object is deleted: only deletions rewrite dependents, and most applications
     // of a change list (a block of a state file) delete nothing.

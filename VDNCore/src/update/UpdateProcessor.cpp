@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 namespace qor
@@ -15,11 +16,20 @@ namespace qor
 
 namespace
 {
+// How much of the path stands before its last "/"; 0 for a path without one. Searched from the
+// end a word at a time (a character loop paid about four instructions per character).
+std::size_t parentSizeOf(const std::string& p_path)
+{
+    const void* slash = ::memrchr(p_path.data(), '/', p_path.size());
+    return slash == nullptr
+               ? 0
+               : static_cast<std::size_t>(static_cast<const char*>(slash) - p_path.data());
+}
+
 // The text before the last "/"; the empty path for a path without one.
 std::string parentPathOf(const std::string& p_path)
 {
-    const std::string::size_type slash = p_path.rfind('/');
-    return slash == std::string::npos ? std::string() : p_path.substr(0, slash);
+    return p_path.substr(0, parentSizeOf(p_path));
 }
 
 using Deletions = std::vector<std::pair<std::string, std::size_t>>;
@@ -105,7 +115,8 @@ void UpdateProcessor::newObject(const std::string& p_path)
 
 void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_place)
 {
-    applyHeldResets();
+    if (m_heldCount != 0)
+        applyHeldResets();
     // Nothing to apply yet: the object is created by its first parameter.
     m_out->deleteObject(p_path);
     announce(p_path, p_place);
@@ -136,18 +147,26 @@ void UpdateProcessor::deletedObject(const std::string& p_path)
 void UpdateProcessor::newParam(const std::string& p_path, const std::string& p_name,
                                const std::string& p_value)
 {
-    applyHeldResets();
+    if (m_heldCount != 0)
+        applyHeldResets();
     ensureObjectExists(p_path);
     const std::size_t recorded = m_out->size();
     m_out->deleteParam(p_path, p_name, p_value);
-    applyRecorded(recorded, [&] { m_updater->setParam(p_path, p_name, p_value); });
-    touch(p_path);
+    // The path is the last object's (ensureObjectExists): its handle is the one for this path.
+    applyRecorded(recorded,
+                  [&] { m_updater->setParamAt(m_lastObjectHandle, p_path, p_name, p_value); });
+    // The path was compared already (it is the last object's): a parameter of the object that
+    // was noted last, by its creation or by a parameter before, is noted.
+    if (!m_lastObjectTouched)
+        touch(p_path);
+    m_lastObjectTouched = true;
 }
 
 void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string& p_name,
                                     const std::string& p_newValue, const std::string& p_oldValue)
 {
-    applyHeldResets();
+    if (m_heldCount != 0)
+        applyHeldResets();
     const std::size_t recorded = m_out->size();
     m_out->changeParam(p_path, p_name, p_oldValue, p_newValue);
     applyRecorded(recorded, [&] { m_updater->setParam(p_path, p_name, p_newValue); });
@@ -221,6 +240,7 @@ std::set<std::string> UpdateProcessor::getTouchedPaths() const
 
 void UpdateProcessor::sortTouched()
 {
+    m_lastObjectTouched = false;
     m_touched = inPathOrder(std::move(m_touched), m_touchedText, m_untouched);
 }
 
@@ -230,6 +250,7 @@ void UpdateProcessor::clearTouched()
     m_touchedText.clear();
     m_untouched.clear();
     m_touchRun = false;
+    m_lastObjectTouched = false;
 }
 
 std::size_t UpdateProcessor::storageEntries() const
@@ -244,6 +265,7 @@ void UpdateProcessor::restart(DBUpdater* p_updater, VDNChangeList* p_out)
     m_updater = p_updater;
     m_out = p_out;
     m_lastObjectPath.clear();
+    m_lastObjectHandle = DBUpdater::Handle();
     clearTouched();
     m_announcedCount = 0;
     m_announcedText.clear();
@@ -292,6 +314,7 @@ template <typename Apply> void UpdateProcessor::applyRecorded(std::size_t p_reco
 // The parameters of one object come in a row: the path is noted once for them.
 void UpdateProcessor::touch(const std::string& p_path)
 {
+    m_lastObjectTouched = false;
     if (m_touchRun && m_touched.back().pathIn(m_touchedText) == p_path)
         return;
     const std::size_t at = m_touchedText.size();
@@ -310,21 +333,36 @@ void UpdateProcessor::touch(const std::string& p_path)
 void UpdateProcessor::forgetTouched(const std::string& p_path)
 {
     m_touchRun = false;
+    m_lastObjectTouched = false;
     if (!m_touched.empty())
         m_untouched.emplace_back(p_path, m_touched.size());
 }
 
-// Consecutive parameters of one object test its existence once.
+// Consecutive parameters of one object test its existence once; the path is the last object's
+// afterwards. The empty path (no object) is never taken for the one before: the last path is
+// cleared to it. An object created here was touched last (its creation touches it after its
+// ancestors').
 void UpdateProcessor::ensureObjectExists(const std::string& p_path)
 {
-    if (p_path == m_lastObjectPath) {
+    if (!m_lastObjectPath.empty() && p_path == m_lastObjectPath) {
         return;
     }
+    m_lastObjectTouched = false;
+    m_lastObjectHandle = DBUpdater::Handle();
+    bool created = false;
     if (!p_path.empty() && !m_updater->hasObject(p_path)) {
-        createMissingObjects(parentPathOf(p_path));
+        // The parent's path in storage kept from object to object (siblings come one after
+        // the other): no string of its own per object.
+        m_parentPath.assign(p_path, 0, parentSizeOf(p_path));
+        createMissingObjects(m_parentPath);
         createObject(p_path);
+        created = true;
     }
     m_lastObjectPath = p_path;
+    m_lastObjectTouched = created;
+    // Its touch holds the handle the updater has for the path, if any (checked when used).
+    if (created)
+        m_lastObjectHandle = m_touched.back().handle;
 }
 
 // Parents first.

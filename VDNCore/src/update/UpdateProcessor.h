@@ -117,6 +117,9 @@ private:
     DBUpdater* m_updater;
     VDNChangeList* m_out;
     std::string m_lastObjectPath;
+    // What the updater's setParamAt gave for m_lastObjectPath; forgotten when another path starts.
+    DBUpdater::Handle m_lastObjectHandle;
+    std::string m_parentPath; // storage for the parent path of the object being created
     // The touched paths in the order they came, once per run of records of one object; sorted,
     // deduplicated and cleared of the deleted ones only when they are taken (a sorted set paid a
     // node, a copy and a search per object). A deletion of a touched object is noted with the
@@ -125,6 +128,11 @@ private:
     std::string m_touchedText; // the paths of m_touched, one after the other
     std::vector<std::pair<std::string, std::size_t>> m_untouched;
     bool m_touchRun = false; // whether the last element of m_touched is the current run's
+    // Whether the last element of m_touched is m_lastObjectPath's: set only right after the
+    // touch of that path by newParam or by its creation in ensureObjectExists, and cleared by
+    // anything else that touches, forgets or reorders the touched objects, and whenever another
+    // path becomes the last object's.
+    bool m_lastObjectTouched = false;
     // The newObject records replayed so far, in their order, only asked whether they hold a
     // path and where its object is to stand (its last record with a place; the object is only
     // created by its first parameter); indexed (the first m_indexed of them) only when a path
