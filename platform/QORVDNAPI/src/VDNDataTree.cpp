@@ -40,11 +40,11 @@ void VDNDataTree::Node::placeName(std::string_view p_name, std::string_view p_pa
         at = static_cast<std::size_t>(p_name.data() - p_path.data());
     else if (text.size() >= p_name.size() && text.substr(text.size() - p_name.size()) == p_name)
         at = text.size() - p_name.size();
-    const auto size = static_cast<std::uint32_t>(p_name.size());
+    const auto size = static_cast<std::uint16_t>(p_name.size());
     if (at < s_nameInType && p_name.size() < s_nameInType) {
-        m_nameAt = static_cast<std::uint32_t>(at);
+        m_nameAt = static_cast<std::uint16_t>(at);
         m_nameSize = size;
-    } else if (p_name == type.str()) {
+    } else if (p_name.size() < s_nameInType && p_name == type.str()) {
         m_nameAt = s_nameInType;
         m_nameSize = size;
     } else {
@@ -76,7 +76,7 @@ std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
     return found == lookup.end() ? params.size() : found->second;
 }
 
-const std::string* VDNDataTree::Node::findParam(const std::string& p_name) const
+const VDNRecordString* VDNDataTree::Node::findParam(const std::string& p_name) const
 {
     const std::size_t index = paramIndex(p_name);
     return index < params.size() ? &params[index].second : nullptr;
@@ -91,7 +91,7 @@ void VDNDataTree::Node::appendParam(std::string_view p_name, std::string_view p_
 
 void VDNDataTree::Node::appendNamed(VDNRecordText p_name, std::string_view p_value)
 {
-    params.emplace_back(std::move(p_name), p_value);
+    params.emplace_back(std::move(p_name), VDNRecordString(p_value));
     indexLast();
 }
 
@@ -141,7 +141,7 @@ const VDNRecordText* VDNDataTree::Node::siblingsNextName(std::string_view p_name
 // The value moves in: putting back what a removal took needs no room beyond the list's own,
 // which erasing never shrinks.
 void VDNDataTree::Node::insertParam(std::size_t p_position, const VDNRecordText& p_name,
-                                    std::string&& p_value)
+                                    VDNRecordString&& p_value)
 {
     if (p_position >= params.size()) {
         params.emplace_back(p_name, std::move(p_value));
@@ -220,8 +220,9 @@ VDNDataTree::Node* VDNDataTree::PathIndex::find(std::string_view p_path, std::si
 {
     if (m_size == 0)
         return nullptr;
-    Node* node = m_buckets[p_hash & (m_buckets.size() - 1)];
-    while (node && (node->hash != p_hash || node->path.str() != p_path))
+    const auto hash = static_cast<std::uint32_t>(p_hash);
+    Node* node = m_buckets[hash & (m_buckets.size() - 1)];
+    while (node && (node->hash != hash || node->path.str() != p_path))
         node = node->hashNext;
     return node;
 }
@@ -230,8 +231,8 @@ void VDNDataTree::PathIndex::insert(Node& p_node, std::size_t p_hash)
 {
     if (m_size >= m_buckets.size())
         grow();
-    p_node.hash = p_hash;
-    Node*& first = bucket(p_hash);
+    p_node.hash = static_cast<std::uint32_t>(p_hash);
+    Node*& first = bucket(p_node.hash);
     p_node.hashNext = first;
     first = &p_node;
     ++m_size;
@@ -410,10 +411,10 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
         if (!existed)
             appendNew(p_node, siblings, p_name, p_value);
         else {
-            std::string& value = p_node.params[index].second;
+            VDNRecordString& value = p_node.params[index].second;
             if (p_oldValue)
-                *p_oldValue = value;
-            value.assign(p_value.data(), p_value.size());
+                p_oldValue->assign(value.view());
+            value.assign(p_value);
         }
         return existed;
     }
@@ -423,10 +424,10 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
     m_journal.emplace_back(JournalEntry::ParamSet, &p_node, index, existed);
     try {
         if (existed) {
-            std::string& value = p_node.params[index].second;
+            VDNRecordString& value = p_node.params[index].second;
             if (p_oldValue)
-                *p_oldValue = value;
-            std::string changed(p_value);
+                p_oldValue->assign(value.view());
+            VDNRecordString changed(p_value);
             m_keptValues.emplace_back().swap(value); // the old value moves, nothing is copied
             value.swap(changed);
         } else
@@ -500,14 +501,13 @@ void VDNDataTree::removeNode(Node& p_node)
     // A removal of the node's parameters journalled just before (a revert takes an object's
     // parameters, then the object) is put back first: the node's removal then stands for it
     // too, and taking an object back needs room for one entry, not one per parameter.
-    while (m_journal.size() > m_sealed && m_journal.back().kind == JournalEntry::ParamRemoved &&
+    while (m_journal.size() > m_sealed && m_journal.back().kind() == JournalEntry::ParamRemoved &&
            m_journal.back().node == &p_node) {
         undoEntry(m_journal.back());
         m_journal.pop_back();
     }
-    JournalEntry& entry = m_journal.emplace_back(JournalEntry::NodeRemoved, p_node.parent);
-    entry.removed = &p_node;
-    detach(p_node, entry.before, m_removed);
+    JournalEntry& entry = m_journal.emplace_back(JournalEntry::NodeRemoved, nullptr);
+    detach(p_node, entry.node, m_removed);
 }
 
 void VDNDataTree::indexSubtree(Node& p_node)
@@ -586,33 +586,33 @@ void VDNDataTree::revertJournalTo(std::size_t p_size)
 
 void VDNDataTree::undoEntry(JournalEntry& p_entry)
 {
-    Node& node = *p_entry.node;
-    switch (p_entry.kind) {
+    switch (p_entry.kind()) {
     case JournalEntry::NodeCreated: {
         Node* before = nullptr;
         Node::Children gone;
-        detach(node, before, gone); // the node and whatever is left below it go
+        detach(*p_entry.node, before, gone); // the node and whatever is left below it go
         break;
     }
     case JournalEntry::NodeRemoved: {
-        // Everything journalled after the removal is undone already, so the sibling that
-        // followed the node then is back in its place.
-        auto& children = node.children;
-        Node& restored = *p_entry.removed;
-        const auto place = p_entry.before ? p_entry.before->self : children.end();
+        // Everything journalled after the removal is undone already, so the subtree is the last
+        // one removed and the sibling that followed the node then is back in its place.
+        Node& restored = m_removed.back();
+        auto& children = restored.parent->children;
+        const auto place = p_entry.node ? p_entry.node->self : children.end();
         children.splice(place, m_removed, restored.self);
         indexSubtree(restored);
         break;
     }
     case JournalEntry::ParamSet:
-        if (p_entry.existed) {
-            node.params[p_entry.position].second.swap(m_keptValues.back());
+        if (p_entry.existed()) {
+            p_entry.node->params[p_entry.position()].second.swap(m_keptValues.back());
             m_keptValues.pop_back();
         } else
-            node.popParam(); // it was appended, and everything after it is undone already
+            p_entry.node->popParam(); // it was appended, and everything after it is undone already
         break;
     case JournalEntry::ParamRemoved:
-        node.insertParam(p_entry.position, m_keptNames.back(), std::move(m_keptValues.back()));
+        p_entry.node->insertParam(p_entry.position(), m_keptNames.back(),
+                                  std::move(m_keptValues.back()));
         m_keptNames.pop_back();
         m_keptValues.pop_back();
         break;

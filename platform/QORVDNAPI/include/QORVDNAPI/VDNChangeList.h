@@ -405,10 +405,21 @@ public:
         std::memcpy(m_chars, p_other.m_chars, sizeof m_chars);
         p_other.m_size = 0;
     }
+    // A value in place is copied by its bytes, with no temporary: records copy the values of the
+    // parser's data this way, one per parameter set.
     VDNRecordString& operator=(const VDNRecordString& p_other)
     {
-        if (this != &p_other)
-            *this = VDNRecordString(p_other);
+        if (this == &p_other)
+            return *this;
+        if (p_other.isHeld()) {
+            std::string* const made = new std::string(*p_other.heldString());
+            release();
+            setHeld(made);
+            return *this;
+        }
+        release();
+        std::memcpy(m_chars, p_other.m_chars, sizeof m_chars);
+        m_size = p_other.m_size;
         return *this;
     }
     VDNRecordString& operator=(VDNRecordString&& p_other) noexcept
@@ -693,6 +704,9 @@ public:
                      const VDNRecordString& p_value);
     void changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
                      const VDNRecordString& p_newValue, const VDNRecordValue& p_oldValue);
+    // The new value as another record holds it, the old one taken over.
+    void changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                     const VDNRecordString& p_newValue, std::string&& p_oldValue);
 
     // Hands every record unchanged to the processor: direction 0 in recorded order, 1 (any
     // non-zero value) in reverse order. An exception of the processor ends the replay there.
