@@ -133,7 +133,7 @@ const VDNRecordText* VDNDataTree::Node::siblingsNextName(std::string_view p_name
     if (count >= previous.params.size() || previous.params[count].first.str() != p_name)
         return nullptr;
     for (std::size_t i = 0; i < count; ++i)
-        if (!params[i].first.isText(previous.params[i].first.str()))
+        if (!params[i].first.sharesText(previous.params[i].first))
             return nullptr;
     return &previous.params[count].first;
 }
@@ -366,29 +366,31 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
                                            std::string_view p_name, std::string_view p_path,
                                            std::size_t p_hash)
 {
-    // Built in a list of its own first, so that a failure while it is filled leaves the tree as
-    // it was; splicing it in then moves nothing and cannot fail.
     // Siblings of one type mostly hold the same parameters: they share the text of the type, and
     // room for as many parameters as the last one holds saves growing the list one at a time.
     const Node* sibling = p_parent.children.empty() ? nullptr : &p_parent.children.back();
     if (sibling && sibling->type.str() != p_type)
         sibling = nullptr;
-    Node::Children made;
-    Node& node = made.emplace_back(sibling ? sibling->type : VDNRecordText(p_type), p_name, p_path,
-                                   &p_parent);
-    if (sibling)
-        node.params.reserve(sibling->params.size());
-    // Each step that may fail (out of memory) takes back the ones before it: a journal entry
+    // Made in its place among the children (the list is left as it was when that fails); each
+    // step after it that may fail (out of memory) takes back the ones before it: a journal entry
     // stands for exactly the changes that were made, or undoing it would detach a node that was
     // never linked.
-    m_journal.emplace_back(JournalEntry::NodeCreated, &node);
-    p_parent.children.splice(p_parent.children.end(), made);
+    Node& node = p_parent.children.emplace_back(sibling ? sibling->type : VDNRecordText(p_type),
+                                                p_name, p_path, &p_parent);
     node.self = std::prev(p_parent.children.end());
+    try {
+        if (sibling)
+            node.params.reserve(sibling->params.size());
+        m_journal.emplace_back(JournalEntry::NodeCreated, &node);
+    } catch (...) {
+        p_parent.children.erase(node.self);
+        throw;
+    }
     try {
         m_index.insert(node, p_hash);
     } catch (...) {
-        made.splice(made.end(), p_parent.children, node.self);
         m_journal.pop_back();
+        p_parent.children.erase(node.self);
         throw;
     }
     m_recent = &node;

@@ -80,6 +80,11 @@ public:
     void swap(VDNRecordText& p_other) noexcept { std::swap(m_block, p_other.m_block); }
     // Whether p_text is this very text (not an equal one).
     bool isText(const std::string& p_text) const { return m_block && &m_block->text == &p_text; }
+    // Whether both hold the very same text (not equal ones); false for empty texts.
+    bool sharesText(const VDNRecordText& p_other) const noexcept
+    {
+        return m_block && m_block == p_other.m_block;
+    }
 
 private:
     struct Block
@@ -477,7 +482,6 @@ public:
         release();
         setHeld(made);
     }
-
     // Either form moves by its bytes: the characters, or the address of the held string.
     void swap(VDNRecordString& p_other) noexcept
     {
