@@ -89,12 +89,6 @@ void VDNDataTree::Node::appendParam(std::string_view p_name, std::string_view p_
     appendNamed(nameText(params.size(), p_name), p_value);
 }
 
-void VDNDataTree::Node::appendNamed(VDNRecordText p_name, std::string_view p_value)
-{
-    params.emplace_back(std::move(p_name), VDNRecordString(p_value));
-    indexLast();
-}
-
 void VDNDataTree::Node::indexLast()
 {
     if (!hasLookup())
@@ -441,8 +435,8 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
     return existed;
 }
 
-void VDNDataTree::appendNew(Node& p_node, const VDNRecordText* p_siblings, std::string_view p_name,
-                            std::string_view p_value)
+inline void VDNDataTree::appendNew(Node& p_node, const VDNRecordText* p_siblings,
+                                   std::string_view p_name, std::string_view p_value)
 {
     if (p_siblings)
         p_node.appendParam(*p_siblings, p_value);

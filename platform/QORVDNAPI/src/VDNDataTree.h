@@ -81,7 +81,20 @@ public:
 
     private:
         VDNRecordText nameText(std::size_t p_position, std::string_view p_name) const;
-        void appendNamed(VDNRecordText p_name, std::string_view p_value);
+        // Inline: a load appends every parameter it reads here, and only a node with a name
+        // index (many parameters) has more to do.
+        void appendNamed(const VDNRecordText& p_name, std::string_view p_value)
+        {
+            params.emplace_back(p_name, VDNRecordString(p_value));
+            if (hasLookup())
+                indexLast();
+        }
+        void appendNamed(VDNRecordText&& p_name, std::string_view p_value)
+        {
+            params.emplace_back(std::move(p_name), VDNRecordString(p_value));
+            if (hasLookup())
+                indexLast();
+        }
         void indexLast(); // the name index learns the last parameter
 
         bool hasLookup() const { return m_extras && !m_extras->lookup.empty(); }
