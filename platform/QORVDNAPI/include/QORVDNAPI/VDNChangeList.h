@@ -465,9 +465,10 @@ public:
             setHeld(made);
             return;
         }
-        // Copied whole from the buffer: a copy of a known size takes no call.
+        // Copied into a buffer of the room's size, then whole into the room: no copy takes a
+        // call.
         char chars[s_inline] = {};
-        std::memcpy(chars, p_text.data(), p_text.size());
+        copyShort(chars, p_text.data(), p_text.size());
         release();
         std::memcpy(m_chars, chars, sizeof chars);
         m_size = static_cast<unsigned char>(p_text.size());
@@ -517,6 +518,31 @@ private:
     static constexpr unsigned char s_held = 0xFF;
 
     bool isHeld() const noexcept { return m_size == s_held; }
+    // p_size (at most s_inline) characters: as two words, two halves or three bytes that may
+    // overlap, instead of a call for a copy of a size known only at run time.
+    static void copyShort(char* p_out, const char* p_in, std::size_t p_size) noexcept
+    {
+        if (p_size >= sizeof(std::uint64_t))
+            copyEnds<std::uint64_t>(p_out, p_in, p_size);
+        else if (p_size >= sizeof(std::uint32_t))
+            copyEnds<std::uint32_t>(p_out, p_in, p_size);
+        else if (p_size > 0) {
+            p_out[0] = p_in[0];
+            p_out[p_size / 2] = p_in[p_size / 2];
+            p_out[p_size - 1] = p_in[p_size - 1];
+        }
+    }
+    // The first and the last sizeof(Word) characters of p_size (at least that many).
+    template <typename Word>
+    static void copyEnds(char* p_out, const char* p_in, std::size_t p_size) noexcept
+    {
+        Word head;
+        Word tail;
+        std::memcpy(&head, p_in, sizeof head);
+        std::memcpy(&tail, p_in + p_size - sizeof tail, sizeof tail);
+        std::memcpy(p_out, &head, sizeof head);
+        std::memcpy(p_out + p_size - sizeof tail, &tail, sizeof tail);
+    }
     std::string* heldString() const noexcept
     {
         std::string* held = nullptr;
