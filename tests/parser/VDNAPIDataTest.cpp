@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -329,6 +330,43 @@ TEST(VDNAPIData, SiblingsSettingTheNamesOfTheOneBeforeHoldEachNameOnce)
                               test.second + "\nEND"));
         EXPECT_EQ(std::string("I: a\n  x = 1\n  y = 2\n  z = 3\nEND\nI: b\n") + test.expected +
                       "END\n",
+                  snapshot(api));
+    }
+}
+
+// Names and types are compared by their characters in pieces chosen by their length: at every
+// length up to past those pieces, names that differ in one character only (the first, a middle
+// or the last) are distinct parameters, the same name again replaces its value, on an object
+// and on its sibling that sets them in the same order; siblings whose types differ in one
+// character keep their own types.
+TEST(VDNAPIData, NamesDifferingInOneCharacterStayDistinctAtEveryLength)
+{
+    for (std::size_t length = 1; length <= 20; ++length) {
+        SCOPED_TRACE(length);
+        std::string base;
+        for (std::size_t i = 0; i < length; ++i)
+            base.push_back(static_cast<char>('a' + i));
+        std::vector<std::string> names{base};
+        for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+            std::string variant = base;
+            variant[at] = 'Z';
+            if (std::find(names.begin(), names.end(), variant) == names.end())
+                names.push_back(variant);
+        }
+        std::string block;
+        std::string expected;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            block += " " + names[i] + " = " + std::to_string(i) + "\n";
+            expected += "  " + names[i] + " = " + (i == 0 ? "again" : std::to_string(i)) + "\n";
+        }
+        block += " " + base + " = again\n";
+        std::string otherType = "T" + base;
+        otherType.back() = 'Z';
+        VDNAPI api;
+        api.loadVDNData(lines("T" + base + ": a\n" + block + "END\nT" + base + ": b\n" + block +
+                              "END\n" + otherType + ": c\n" + block + "END"));
+        EXPECT_EQ("T" + base + ": a\n" + expected + "END\nT" + base + ": b\n" + expected + "END\n" +
+                      otherType + ": c\n" + expected + "END\n",
                   snapshot(api));
     }
 }

@@ -13,6 +13,40 @@ namespace
 // Below this many parameters a linear search is cheaper than keeping an index.
 const std::size_t s_paramIndexThreshold = 16;
 const std::string s_rulesPath = "/RULES";
+
+// The first and the last sizeof(Word) characters of two texts of p_size (at least that many).
+template <typename Word>
+inline bool sameEnds(const char* p_left, const char* p_right, std::size_t p_size)
+{
+    Word leftHead;
+    Word rightHead;
+    Word leftTail;
+    Word rightTail;
+    std::memcpy(&leftHead, p_left, sizeof leftHead);
+    std::memcpy(&rightHead, p_right, sizeof rightHead);
+    std::memcpy(&leftTail, p_left + p_size - sizeof leftTail, sizeof leftTail);
+    std::memcpy(&rightTail, p_right + p_size - sizeof rightTail, sizeof rightTail);
+    return leftHead == rightHead && leftTail == rightTail;
+}
+
+// Names and types are mostly short: up to sixteen characters are compared as words, which may
+// overlap, instead of by a call.
+inline bool sameText(std::string_view p_left, std::string_view p_right)
+{
+    const std::size_t size = p_left.size();
+    if (size != p_right.size())
+        return false;
+    if (size > 2 * sizeof(std::uint64_t))
+        return p_left == p_right;
+    if (size >= sizeof(std::uint64_t))
+        return sameEnds<std::uint64_t>(p_left.data(), p_right.data(), size);
+    if (size >= sizeof(std::uint32_t))
+        return sameEnds<std::uint32_t>(p_left.data(), p_right.data(), size);
+    for (std::size_t i = 0; i < size; ++i)
+        if (p_left[i] != p_right[i])
+            return false;
+    return true;
+}
 } // namespace
 
 std::string_view VDNDataTree::Node::name() const
@@ -38,7 +72,8 @@ void VDNDataTree::Node::placeName(std::string_view p_name, std::string_view p_pa
     if (!before(p_name.data(), p_path.data()) &&
         !before(p_path.data() + p_path.size(), p_name.data() + p_name.size()))
         at = static_cast<std::size_t>(p_name.data() - p_path.data());
-    else if (text.size() >= p_name.size() && text.substr(text.size() - p_name.size()) == p_name)
+    else if (text.size() >= p_name.size() &&
+             sameText(text.substr(text.size() - p_name.size()), p_name))
         at = text.size() - p_name.size();
     const auto size = static_cast<std::uint16_t>(p_name.size());
     if (at < s_nameInType && p_name.size() < s_nameInType) {
@@ -60,7 +95,7 @@ std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
 {
     if (params.size() < s_paramIndexThreshold) {
         for (std::size_t i = 0; i < params.size(); ++i)
-            if (params[i].first.str() == p_name)
+            if (sameText(params[i].first.str(), p_name))
                 return i;
         return params.size();
     }
@@ -108,7 +143,7 @@ VDNRecordText VDNDataTree::Node::nameText(std::size_t p_position, std::string_vi
     if (parent && self != parent->children.begin()) {
         const Node& previous = *std::prev(self);
         if (p_position < previous.params.size() &&
-            previous.params[p_position].first.str() == p_name)
+            sameText(previous.params[p_position].first.str(), p_name))
             return previous.params[p_position].first;
     }
     if (const VDNRecordText* replayed = VDNChangeList::replayedText(p_name))
@@ -117,14 +152,14 @@ VDNRecordText VDNDataTree::Node::nameText(std::size_t p_position, std::string_vi
 }
 
 // Only below the size of a name index: the texts before are compared one by one.
-const VDNRecordText* VDNDataTree::Node::siblingsNextName(std::string_view p_name) const
+inline const VDNRecordText* VDNDataTree::Node::siblingsNextName(std::string_view p_name) const
 {
     const std::size_t count = params.size();
     if (!parent || self == parent->children.begin() || count + 1 >= s_paramIndexThreshold ||
         hasLookup())
         return nullptr;
     const Node& previous = *std::prev(self);
-    if (count >= previous.params.size() || previous.params[count].first.str() != p_name)
+    if (count >= previous.params.size() || !sameText(previous.params[count].first.str(), p_name))
         return nullptr;
     for (std::size_t i = 0; i < count; ++i)
         if (!params[i].first.sharesText(previous.params[i].first))
@@ -363,7 +398,7 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
     // Siblings of one type mostly hold the same parameters: they share the text of the type, and
     // room for as many parameters as the last one holds saves growing the list one at a time.
     const Node* sibling = p_parent.children.empty() ? nullptr : &p_parent.children.back();
-    if (sibling && sibling->type.str() != p_type)
+    if (sibling && !sameText(sibling->type.str(), p_type))
         sibling = nullptr;
     // Made in its place among the children (the list is left as it was when that fails); each
     // step after it that may fail (out of memory) takes back the ones before it: a journal entry
