@@ -125,6 +125,29 @@ TEST(VDNAPITreeModel, NamesReadBackAsWrittenHoweverTheObjectWasMade)
               std::vector<std::string>(expanded.end() - 13, expanded.end()));
 }
 
+// A node finds its name where its path holds it, at a place and of a size kept in sixteen bits
+// each: names further into a long path, or longer than that, must read back as written too,
+// whether the object came from a block or from a path.
+TEST(VDNAPITreeModel, NamesFarIntoALongPathReadBackAsWritten)
+{
+    const std::string longName(70000, 'n');
+    const std::string parent = "/G:" + longName;
+    VDNAPI api;
+    api.loadVDNData(
+        lines("G: " + longName + "\n  I: near\n  END\n  I: " + longName + "\n  END\nEND"));
+    api.applyCreateObject(parent + "/I:far", false);
+    api.applyCreateObject(parent + "/J", false);
+    refcnt_ptr<TreeAndLeafReadModel> model = api.getTreeModel();
+    std::vector<std::string> names;
+    model->getChildObjectNamesByType(VDNPath(parent), "I", names);
+    EXPECT_EQ((std::vector<std::string>{"near", longName, "far"}), names);
+    model->getChildObjectNamesByType(VDNPath(""), "G", names);
+    EXPECT_EQ((std::vector<std::string>{longName}), names);
+    EXPECT_EQ(lines("G: " + longName + "\n  I: near\n  END\n  I: " + longName +
+                    "\n  END\n  I: far\n  END\n  J:\n  END\nEND"),
+              api.getExpandedVDN());
+}
+
 // The delete command reads parameter names through the API by path text: it must answer for
 // every text as the tree model answers for the VDNPath of that text, also for texts that are not
 // full paths, and replace what the output held.
