@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -122,6 +123,29 @@ TEST(VDNAPITreeModel, NamesReadBackAsWrittenHoweverTheObjectWasMade)
     EXPECT_EQ(lines("VIEW: Main Map\nEND\nVIEW:\nEND\nSESSION: SESSION\nEND\nLEGEND: SESSION\nEND\n"
                     "VIEW: Side\n  LEGEND: Key\n    x = 1\n  END\nEND"),
               std::vector<std::string>(expanded.end() - 13, expanded.end()));
+}
+
+// A node finds its name where its path holds it, at a place and of a size kept in sixteen bits
+// each: names further into a long path, or longer than that, must read back as written too,
+// whether the object came from a block or from a path.
+TEST(VDNAPITreeModel, NamesFarIntoALongPathReadBackAsWritten)
+{
+    const std::string longName(70000, 'n');
+    const std::string parent = "/G:" + longName;
+    VDNAPI api;
+    api.loadVDNData(
+        lines("G: " + longName + "\n  I: near\n  END\n  I: " + longName + "\n  END\nEND"));
+    api.applyCreateObject(parent + "/I:far", false);
+    api.applyCreateObject(parent + "/J", false);
+    refcnt_ptr<TreeAndLeafReadModel> model = api.getTreeModel();
+    std::vector<std::string> names;
+    model->getChildObjectNamesByType(VDNPath(parent), "I", names);
+    EXPECT_EQ((std::vector<std::string>{"near", longName, "far"}), names);
+    model->getChildObjectNamesByType(VDNPath(""), "G", names);
+    EXPECT_EQ((std::vector<std::string>{longName}), names);
+    EXPECT_EQ(lines("G: " + longName + "\n  I: near\n  END\n  I: " + longName +
+                    "\n  END\n  I: far\n  END\n  J:\n  END\nEND"),
+              api.getExpandedVDN());
 }
 
 // The delete command reads parameter names through the API by path text: it must answer for
@@ -329,6 +353,43 @@ TEST(VDNAPIData, SiblingsSettingTheNamesOfTheOneBeforeHoldEachNameOnce)
                               test.second + "\nEND"));
         EXPECT_EQ(std::string("I: a\n  x = 1\n  y = 2\n  z = 3\nEND\nI: b\n") + test.expected +
                       "END\n",
+                  snapshot(api));
+    }
+}
+
+// Names and types are compared by their characters in pieces chosen by their length: at every
+// length up to past those pieces, names that differ in one character only (the first, a middle
+// or the last) are distinct parameters, the same name again replaces its value, on an object
+// and on its sibling that sets them in the same order; siblings whose types differ in one
+// character keep their own types.
+TEST(VDNAPIData, NamesDifferingInOneCharacterStayDistinctAtEveryLength)
+{
+    for (std::size_t length = 1; length <= 20; ++length) {
+        SCOPED_TRACE(length);
+        std::string base;
+        for (std::size_t i = 0; i < length; ++i)
+            base.push_back(static_cast<char>('a' + i));
+        std::vector<std::string> names{base};
+        for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+            std::string variant = base;
+            variant[at] = 'Z';
+            if (std::find(names.begin(), names.end(), variant) == names.end())
+                names.push_back(variant);
+        }
+        std::string block;
+        std::string expected;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            block += " " + names[i] + " = " + std::to_string(i) + "\n";
+            expected += "  " + names[i] + " = " + (i == 0 ? "again" : std::to_string(i)) + "\n";
+        }
+        block += " " + base + " = again\n";
+        std::string otherType = "T" + base;
+        otherType.back() = 'Z';
+        VDNAPI api;
+        api.loadVDNData(lines("T" + base + ": a\n" + block + "END\nT" + base + ": b\n" + block +
+                              "END\n" + otherType + ": c\n" + block + "END"));
+        EXPECT_EQ("T" + base + ": a\n" + expected + "END\nT" + base + ": b\n" + expected + "END\n" +
+                      otherType + ": c\n" + expected + "END\n",
                   snapshot(api));
     }
 }

@@ -203,5 +203,47 @@ TEST(VDNRecordString, ValuesComeBackExactlyInEveryForm)
     }
 }
 
+// The in-place form copies a value in pieces chosen by its length (bytes, halves, words that
+// may overlap): every length up to the room's and one past it must come back exactly, each
+// character at its place, from a view in the middle of a longer text whose neighbours must not
+// leak in, and through a record and its replay.
+TEST(VDNRecordString, EveryLengthOfTheRoomIsCopiedExactly)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text.push_back(static_cast<char>('A' + i));
+    struct Values : VDNChangeProcessor
+    {
+        std::vector<std::string> seen;
+        void newObject(const std::string&) override {}
+        void deletedObject(const std::string&) override {}
+        void newParam(const std::string&, const std::string&, const std::string& p_value) override
+        {
+            seen.push_back(p_value);
+        }
+        void deletedParam(const std::string&, const std::string&, const std::string&) override {}
+        void modifiedParam(const std::string&, const std::string&, const std::string&,
+                           const std::string&) override
+        {
+        }
+    } processor;
+    VDNChangeList list;
+    for (std::size_t length = 0; length <= 16; ++length) {
+        SCOPED_TRACE(length);
+        const std::string_view slice = std::string_view(text).substr(7, length);
+        VDNRecordString value("previous value, held");
+        value.assign(slice);
+        EXPECT_EQ(slice, value.view());
+        VDNRecordString shorter("x");
+        shorter = value;
+        EXPECT_EQ(slice, shorter.view());
+        list.createParam("/A", "p", std::string(slice));
+    }
+    list.process(VDNChangeList::RECORDED_ORDER, processor);
+    ASSERT_EQ(17u, processor.seen.size());
+    for (std::size_t length = 0; length <= 16; ++length)
+        EXPECT_EQ(text.substr(7, length), processor.seen[length]);
+}
+
 } // namespace
 } // namespace qor

@@ -53,7 +53,7 @@ void expandNode(const Node& p_node, const std::string& p_indent, std::vector<std
         header.append(1, ' ').append(name);
     p_out.push_back(std::move(header));
     for (const auto& param : p_node.params)
-        p_out.push_back(inner + MiniVDNParser::parameterLine(param.first, param.second));
+        p_out.push_back(inner + MiniVDNParser::parameterLine(param.first, param.second.str()));
     for (const auto& child : p_node.children)
         expandNode(child, inner, p_out);
     p_out.push_back(p_indent + "END");
@@ -523,7 +523,7 @@ std::vector<std::string> VDNAPI::getExpandedVDN() const
     std::vector<std::string> lines;
     const Node& root = *m_data->root();
     for (const auto& param : root.params)
-        lines.push_back(MiniVDNParser::parameterLine(param.first, param.second));
+        lines.push_back(MiniVDNParser::parameterLine(param.first, param.second.str()));
     for (const auto& child : root.children)
         expandNode(child, "", lines);
     return lines;

@@ -61,13 +61,13 @@ std::string VDNAPITreeModel::getParameterValue(const VDNPath& p_path,
 {
     const std::string path = p_path.getFullPath();
     const VDNDataTree::Node* node = m_data->find(path);
-    const std::string* value = node ? node->findParam(p_name) : nullptr;
+    const VDNRecordString* value = node ? node->findParam(p_name) : nullptr;
     if (!value)
         throw vdn::error(
             "VDNAPITreeModel", "getParameterValue",
             SystemMsg("Parameter '%1' does not exist in object '%2'.").addArg(p_name).addArg(path),
             errtype::error);
-    return *value;
+    return value->str();
 }
 
 void VDNAPITreeModel::getParameterNames(const VDNPath& p_path,

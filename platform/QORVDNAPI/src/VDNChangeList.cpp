@@ -360,6 +360,17 @@ void VDNChangeList::changeParam(const VDNRecordText& p_path, const VDNRecordText
     });
 }
 
+void VDNChangeList::changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                                const VDNRecordString& p_newValue, std::string&& p_oldValue)
+{
+    appendFilled(Kind::ChangeParam, [&](Record& p_record) {
+        fillPath(p_record, p_path);
+        fillName(p_record, p_name);
+        p_record.value = p_newValue;
+        p_record.oldValue.assign(std::move(p_oldValue));
+    });
+}
+
 void VDNChangeList::createParam(const std::string& p_path, const std::string& p_name,
                                 std::string&& p_value)
 {

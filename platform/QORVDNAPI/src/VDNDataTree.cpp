@@ -13,6 +13,40 @@ namespace
 // Below this many parameters a linear search is cheaper than keeping an index.
 const std::size_t s_paramIndexThreshold = 16;
 const std::string s_rulesPath = "/RULES";
+
+// The first and the last sizeof(Word) characters of two texts of p_size (at least that many).
+template <typename Word>
+inline bool sameEnds(const char* p_left, const char* p_right, std::size_t p_size)
+{
+    Word leftHead;
+    Word rightHead;
+    Word leftTail;
+    Word rightTail;
+    std::memcpy(&leftHead, p_left, sizeof leftHead);
+    std::memcpy(&rightHead, p_right, sizeof rightHead);
+    std::memcpy(&leftTail, p_left + p_size - sizeof leftTail, sizeof leftTail);
+    std::memcpy(&rightTail, p_right + p_size - sizeof rightTail, sizeof rightTail);
+    return leftHead == rightHead && leftTail == rightTail;
+}
+
+// Names and types are mostly short: up to sixteen characters are compared as words, which may
+// overlap, instead of by a call.
+inline bool sameText(std::string_view p_left, std::string_view p_right)
+{
+    const std::size_t size = p_left.size();
+    if (size != p_right.size())
+        return false;
+    if (size > 2 * sizeof(std::uint64_t))
+        return p_left == p_right;
+    if (size >= sizeof(std::uint64_t))
+        return sameEnds<std::uint64_t>(p_left.data(), p_right.data(), size);
+    if (size >= sizeof(std::uint32_t))
+        return sameEnds<std::uint32_t>(p_left.data(), p_right.data(), size);
+    for (std::size_t i = 0; i < size; ++i)
+        if (p_left[i] != p_right[i])
+            return false;
+    return true;
+}
 } // namespace
 
 std::string_view VDNDataTree::Node::name() const
@@ -38,13 +72,14 @@ void VDNDataTree::Node::placeName(std::string_view p_name, std::string_view p_pa
     if (!before(p_name.data(), p_path.data()) &&
         !before(p_path.data() + p_path.size(), p_name.data() + p_name.size()))
         at = static_cast<std::size_t>(p_name.data() - p_path.data());
-    else if (text.size() >= p_name.size() && text.substr(text.size() - p_name.size()) == p_name)
+    else if (text.size() >= p_name.size() &&
+             sameText(text.substr(text.size() - p_name.size()), p_name))
         at = text.size() - p_name.size();
-    const auto size = static_cast<std::uint32_t>(p_name.size());
+    const auto size = static_cast<std::uint16_t>(p_name.size());
     if (at < s_nameInType && p_name.size() < s_nameInType) {
-        m_nameAt = static_cast<std::uint32_t>(at);
+        m_nameAt = static_cast<std::uint16_t>(at);
         m_nameSize = size;
-    } else if (p_name == type.str()) {
+    } else if (p_name.size() < s_nameInType && p_name == type.str()) {
         m_nameAt = s_nameInType;
         m_nameSize = size;
     } else {
@@ -60,7 +95,7 @@ std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
 {
     if (params.size() < s_paramIndexThreshold) {
         for (std::size_t i = 0; i < params.size(); ++i)
-            if (params[i].first.str() == p_name)
+            if (sameText(params[i].first.str(), p_name))
                 return i;
         return params.size();
     }
@@ -76,7 +111,7 @@ std::size_t VDNDataTree::Node::paramIndex(std::string_view p_name) const
     return found == lookup.end() ? params.size() : found->second;
 }
 
-const std::string* VDNDataTree::Node::findParam(const std::string& p_name) const
+const VDNRecordString* VDNDataTree::Node::findParam(const std::string& p_name) const
 {
     const std::size_t index = paramIndex(p_name);
     return index < params.size() ? &params[index].second : nullptr;
@@ -87,12 +122,6 @@ const std::string* VDNDataTree::Node::findParam(const std::string& p_name) const
 void VDNDataTree::Node::appendParam(std::string_view p_name, std::string_view p_value)
 {
     appendNamed(nameText(params.size(), p_name), p_value);
-}
-
-void VDNDataTree::Node::appendNamed(VDNRecordText p_name, std::string_view p_value)
-{
-    params.emplace_back(std::move(p_name), p_value);
-    indexLast();
 }
 
 void VDNDataTree::Node::indexLast()
@@ -114,7 +143,7 @@ VDNRecordText VDNDataTree::Node::nameText(std::size_t p_position, std::string_vi
     if (parent && self != parent->children.begin()) {
         const Node& previous = *std::prev(self);
         if (p_position < previous.params.size() &&
-            previous.params[p_position].first.str() == p_name)
+            sameText(previous.params[p_position].first.str(), p_name))
             return previous.params[p_position].first;
     }
     if (const VDNRecordText* replayed = VDNChangeList::replayedText(p_name))
@@ -123,17 +152,17 @@ VDNRecordText VDNDataTree::Node::nameText(std::size_t p_position, std::string_vi
 }
 
 // Only below the size of a name index: the texts before are compared one by one.
-const VDNRecordText* VDNDataTree::Node::siblingsNextName(std::string_view p_name) const
+inline const VDNRecordText* VDNDataTree::Node::siblingsNextName(std::string_view p_name) const
 {
     const std::size_t count = params.size();
     if (!parent || self == parent->children.begin() || count + 1 >= s_paramIndexThreshold ||
         hasLookup())
         return nullptr;
     const Node& previous = *std::prev(self);
-    if (count >= previous.params.size() || previous.params[count].first.str() != p_name)
+    if (count >= previous.params.size() || !sameText(previous.params[count].first.str(), p_name))
         return nullptr;
     for (std::size_t i = 0; i < count; ++i)
-        if (!params[i].first.isText(previous.params[i].first.str()))
+        if (!params[i].first.sharesText(previous.params[i].first))
             return nullptr;
     return &previous.params[count].first;
 }
@@ -141,7 +170,7 @@ const VDNRecordText* VDNDataTree::Node::siblingsNextName(std::string_view p_name
 // The value moves in: putting back what a removal took needs no room beyond the list's own,
 // which erasing never shrinks.
 void VDNDataTree::Node::insertParam(std::size_t p_position, const VDNRecordText& p_name,
-                                    std::string&& p_value)
+                                    VDNRecordString&& p_value)
 {
     if (p_position >= params.size()) {
         params.emplace_back(p_name, std::move(p_value));
@@ -220,8 +249,9 @@ VDNDataTree::Node* VDNDataTree::PathIndex::find(std::string_view p_path, std::si
 {
     if (m_size == 0)
         return nullptr;
-    Node* node = m_buckets[p_hash & (m_buckets.size() - 1)];
-    while (node && (node->hash != p_hash || node->path.str() != p_path))
+    const auto hash = static_cast<std::uint32_t>(p_hash);
+    Node* node = m_buckets[hash & (m_buckets.size() - 1)];
+    while (node && (node->hash != hash || node->path.str() != p_path))
         node = node->hashNext;
     return node;
 }
@@ -230,8 +260,8 @@ void VDNDataTree::PathIndex::insert(Node& p_node, std::size_t p_hash)
 {
     if (m_size >= m_buckets.size())
         grow();
-    p_node.hash = p_hash;
-    Node*& first = bucket(p_hash);
+    p_node.hash = static_cast<std::uint32_t>(p_hash);
+    Node*& first = bucket(p_node.hash);
     p_node.hashNext = first;
     first = &p_node;
     ++m_size;
@@ -365,29 +395,31 @@ VDNDataTree::Node* VDNDataTree::createNode(Node& p_parent, std::string_view p_ty
                                            std::string_view p_name, std::string_view p_path,
                                            std::size_t p_hash)
 {
-    // Built in a list of its own first, so that a failure while it is filled leaves the tree as
-    // it was; splicing it in then moves nothing and cannot fail.
     // Siblings of one type mostly hold the same parameters: they share the text of the type, and
     // room for as many parameters as the last one holds saves growing the list one at a time.
     const Node* sibling = p_parent.children.empty() ? nullptr : &p_parent.children.back();
-    if (sibling && sibling->type.str() != p_type)
+    if (sibling && !sameText(sibling->type.str(), p_type))
         sibling = nullptr;
-    Node::Children made;
-    Node& node = made.emplace_back(sibling ? sibling->type : VDNRecordText(p_type), p_name, p_path,
-                                   &p_parent);
-    if (sibling)
-        node.params.reserve(sibling->params.size());
-    // Each step that may fail (out of memory) takes back the ones before it: a journal entry
+    // Made in its place among the children (the list is left as it was when that fails); each
+    // step after it that may fail (out of memory) takes back the ones before it: a journal entry
     // stands for exactly the changes that were made, or undoing it would detach a node that was
     // never linked.
-    m_journal.emplace_back(JournalEntry::NodeCreated, &node);
-    p_parent.children.splice(p_parent.children.end(), made);
+    Node& node = p_parent.children.emplace_back(sibling ? sibling->type : VDNRecordText(p_type),
+                                                p_name, p_path, &p_parent);
     node.self = std::prev(p_parent.children.end());
+    try {
+        if (sibling)
+            node.params.reserve(sibling->params.size());
+        m_journal.emplace_back(JournalEntry::NodeCreated, &node);
+    } catch (...) {
+        p_parent.children.erase(node.self);
+        throw;
+    }
     try {
         m_index.insert(node, p_hash);
     } catch (...) {
-        made.splice(made.end(), p_parent.children, node.self);
         m_journal.pop_back();
+        p_parent.children.erase(node.self);
         throw;
     }
     m_recent = &node;
@@ -410,10 +442,10 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
         if (!existed)
             appendNew(p_node, siblings, p_name, p_value);
         else {
-            std::string& value = p_node.params[index].second;
+            VDNRecordString& value = p_node.params[index].second;
             if (p_oldValue)
-                *p_oldValue = value;
-            value.assign(p_value.data(), p_value.size());
+                p_oldValue->assign(value.view());
+            value.assign(p_value);
         }
         return existed;
     }
@@ -423,10 +455,10 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
     m_journal.emplace_back(JournalEntry::ParamSet, &p_node, index, existed);
     try {
         if (existed) {
-            std::string& value = p_node.params[index].second;
+            VDNRecordString& value = p_node.params[index].second;
             if (p_oldValue)
-                *p_oldValue = value;
-            std::string changed(p_value);
+                p_oldValue->assign(value.view());
+            VDNRecordString changed(p_value);
             m_keptValues.emplace_back().swap(value); // the old value moves, nothing is copied
             value.swap(changed);
         } else
@@ -438,8 +470,8 @@ bool VDNDataTree::setParam(Node& p_node, std::string_view p_name, std::string_vi
     return existed;
 }
 
-void VDNDataTree::appendNew(Node& p_node, const VDNRecordText* p_siblings, std::string_view p_name,
-                            std::string_view p_value)
+inline void VDNDataTree::appendNew(Node& p_node, const VDNRecordText* p_siblings,
+                                   std::string_view p_name, std::string_view p_value)
 {
     if (p_siblings)
         p_node.appendParam(*p_siblings, p_value);
@@ -500,14 +532,13 @@ void VDNDataTree::removeNode(Node& p_node)
     // A removal of the node's parameters journalled just before (a revert takes an object's
     // parameters, then the object) is put back first: the node's removal then stands for it
     // too, and taking an object back needs room for one entry, not one per parameter.
-    while (m_journal.size() > m_sealed && m_journal.back().kind == JournalEntry::ParamRemoved &&
+    while (m_journal.size() > m_sealed && m_journal.back().kind() == JournalEntry::ParamRemoved &&
            m_journal.back().node == &p_node) {
         undoEntry(m_journal.back());
         m_journal.pop_back();
     }
-    JournalEntry& entry = m_journal.emplace_back(JournalEntry::NodeRemoved, p_node.parent);
-    entry.removed = &p_node;
-    detach(p_node, entry.before, m_removed);
+    JournalEntry& entry = m_journal.emplace_back(JournalEntry::NodeRemoved, nullptr);
+    detach(p_node, entry.node, m_removed);
 }
 
 void VDNDataTree::indexSubtree(Node& p_node)
@@ -586,33 +617,33 @@ void VDNDataTree::revertJournalTo(std::size_t p_size)
 
 void VDNDataTree::undoEntry(JournalEntry& p_entry)
 {
-    Node& node = *p_entry.node;
-    switch (p_entry.kind) {
+    switch (p_entry.kind()) {
     case JournalEntry::NodeCreated: {
         Node* before = nullptr;
         Node::Children gone;
-        detach(node, before, gone); // the node and whatever is left below it go
+        detach(*p_entry.node, before, gone); // the node and whatever is left below it go
         break;
     }
     case JournalEntry::NodeRemoved: {
-        // Everything journalled after the removal is undone already, so the sibling that
-        // followed the node then is back in its place.
-        auto& children = node.children;
-        Node& restored = *p_entry.removed;
-        const auto place = p_entry.before ? p_entry.before->self : children.end();
+        // Everything journalled after the removal is undone already, so the subtree is the last
+        // one removed and the sibling that followed the node then is back in its place.
+        Node& restored = m_removed.back();
+        auto& children = restored.parent->children;
+        const auto place = p_entry.node ? p_entry.node->self : children.end();
         children.splice(place, m_removed, restored.self);
         indexSubtree(restored);
         break;
     }
     case JournalEntry::ParamSet:
-        if (p_entry.existed) {
-            node.params[p_entry.position].second.swap(m_keptValues.back());
+        if (p_entry.existed()) {
+            p_entry.node->params[p_entry.position()].second.swap(m_keptValues.back());
             m_keptValues.pop_back();
         } else
-            node.popParam(); // it was appended, and everything after it is undone already
+            p_entry.node->popParam(); // it was appended, and everything after it is undone already
         break;
     case JournalEntry::ParamRemoved:
-        node.insertParam(p_entry.position, m_keptNames.back(), std::move(m_keptValues.back()));
+        p_entry.node->insertParam(p_entry.position(), m_keptNames.back(),
+                                  std::move(m_keptValues.back()));
         m_keptNames.pop_back();
         m_keptValues.pop_back();
         break;

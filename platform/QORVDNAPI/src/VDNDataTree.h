@@ -54,16 +54,16 @@ public:
         Children children;
         Children::iterator self; // this node's place among its parent's children
         // Names are texts shared with the records made of them and, where the parameter stands
-        // at the same place, with the previous sibling's.
-        std::vector<std::pair<VDNRecordText, std::string>> params;
-        // The path index's chain through the nodes of one bucket, and the path's hash.
+        // at the same place, with the previous sibling's. Values in the records' compact form:
+        // a large text's nodes are all resident, and a record takes a value as it is.
+        std::vector<std::pair<VDNRecordText, VDNRecordString>> params;
+        // The path index's chain through the nodes of one bucket (the path's hash is below).
         Node* hashNext = nullptr;
-        std::size_t hash = 0;
 
         // params.size() when absent. Objects with many parameters get a name index, so
         // loading stays linear in the text.
         std::size_t paramIndex(std::string_view p_name) const;
-        const std::string* findParam(const std::string& p_name) const;
+        const VDNRecordString* findParam(const std::string& p_name) const;
         void appendParam(std::string_view p_name, std::string_view p_value);
         // The same with the name's text given (shared, not copied).
         void appendParam(const VDNRecordText& p_name, std::string_view p_value)
@@ -75,13 +75,26 @@ public:
         // node's names being distinct, p_name is then none of this node's. Null otherwise.
         const VDNRecordText* siblingsNextName(std::string_view p_name) const;
         void insertParam(std::size_t p_position, const VDNRecordText& p_name,
-                         std::string&& p_value);
+                         VDNRecordString&& p_value);
         void eraseParam(std::size_t p_position);
         void popParam(); // the last one, keeping the name index
 
     private:
         VDNRecordText nameText(std::size_t p_position, std::string_view p_name) const;
-        void appendNamed(VDNRecordText p_name, std::string_view p_value);
+        // Inline: a load appends every parameter it reads here, and only a node with a name
+        // index (many parameters) has more to do.
+        void appendNamed(const VDNRecordText& p_name, std::string_view p_value)
+        {
+            params.emplace_back(p_name, VDNRecordString(p_value));
+            if (hasLookup())
+                indexLast();
+        }
+        void appendNamed(VDNRecordText&& p_name, std::string_view p_value)
+        {
+            params.emplace_back(std::move(p_name), VDNRecordString(p_value));
+            if (hasLookup())
+                indexLast();
+        }
         void indexLast(); // the name index learns the last parameter
 
         bool hasLookup() const { return m_extras && !m_extras->lookup.empty(); }
@@ -95,11 +108,18 @@ public:
             std::string name;
         };
         mutable std::unique_ptr<Extras> m_extras;
-        // The name: its place and size in the path, or one of the places below.
-        static constexpr std::uint32_t s_nameInType = 0xFFFFFFFEU;
-        static constexpr std::uint32_t s_nameInExtras = 0xFFFFFFFFU;
-        std::uint32_t m_nameAt = 0;
-        std::uint32_t m_nameSize = 0;
+        // The name: its place and size in the path, or one of the places below (a name further
+        // in or longer than these count to is kept in the extras). Sixteen bits each, and with
+        // the hash in the same word: every node of the data is resident.
+        static constexpr std::uint16_t s_nameInType = 0xFFFEU;
+        static constexpr std::uint16_t s_nameInExtras = 0xFFFFU;
+        std::uint16_t m_nameAt = 0;
+        std::uint16_t m_nameSize = 0;
+
+    public:
+        // The path's hash as the path index keeps it: its low 32 bits, from which the buckets
+        // are taken.
+        std::uint32_t hash = 0;
     };
 
     VDNDataTree();
@@ -181,10 +201,11 @@ public:
 
 private:
     // Built in place in the journal; an entry holds no container, so a large text's journal is
-    // small and quickly dropped. What an entry must keep stands apart, in the order of the
-    // entries: the values before a change or a removal in m_keptValues, the names of removed
-    // parameters in m_keptNames (both taken from the back as the entries are undone), a removed
-    // subtree among m_removed.
+    // small and quickly dropped (a load journals every node it makes: sixteen bytes each). What
+    // an entry must keep stands apart, in the order of the entries: the values before a change or
+    // a removal in m_keptValues, the names of removed parameters in m_keptNames (both taken from
+    // the back as the entries are undone), a removed subtree at the back of m_removed (removals
+    // are undone newest first, and the removed node still knows its parent).
     struct JournalEntry
     {
         enum Kind : unsigned char
@@ -195,16 +216,23 @@ private:
             ParamRemoved
         };
         JournalEntry(Kind p_kind, Node* p_node, std::size_t p_position = 0, bool p_existed = false)
-            : kind(p_kind), existed(p_existed), position(p_position), node(p_node)
+            : m_kind(p_kind), m_existed(p_existed ? 1U : 0U),
+              m_position(static_cast<std::uint64_t>(p_position) & s_positionMask), node(p_node)
         {
         }
 
-        Kind kind;
-        bool existed = false;     // ParamSet: the parameter was there before
-        std::size_t position = 0; // parameter position
-        Node* node;               // the node (for NodeRemoved: the parent)
-        Node* removed = nullptr;  // NodeRemoved: the node taken out, in m_removed
-        Node* before = nullptr;   // NodeRemoved: the next sibling (null: it was last)
+        Kind kind() const { return static_cast<Kind>(m_kind); }
+        bool existed() const { return m_existed != 0; } // ParamSet: the parameter was there
+        // The parameter's position: below the size of a vector of parameters, far below 2^48.
+        std::size_t position() const { return static_cast<std::size_t>(m_position); }
+
+        static constexpr std::uint64_t s_positionMask = (std::uint64_t{1} << 48) - 1;
+        std::uint64_t m_kind : 8;
+        std::uint64_t m_existed : 8;
+        std::uint64_t m_position : 48;
+        // The node; for NodeRemoved the sibling that followed the removed node (null: it was
+        // last).
+        Node* node;
     };
 
     static void appendNew(Node& p_node, const VDNRecordText* p_siblings, std::string_view p_name,
@@ -222,7 +250,7 @@ private:
         std::size_t size() const { return m_size; }
 
     private:
-        Node*& bucket(std::size_t p_hash) { return m_buckets[p_hash & (m_buckets.size() - 1)]; }
+        Node*& bucket(std::uint32_t p_hash) { return m_buckets[p_hash & (m_buckets.size() - 1)]; }
         void grow();
 
         std::vector<Node*> m_buckets; // a power of two of them, or none
@@ -238,7 +266,8 @@ private:
     // entry takes the node with all its parameters, so setting one needs no entry of its own.
     bool isFresh(const Node& p_node) const
     {
-        return m_journal.size() > m_sealed && m_journal.back().kind == JournalEntry::NodeCreated &&
+        return m_journal.size() > m_sealed &&
+               m_journal.back().kind() == JournalEntry::NodeCreated &&
                m_journal.back().node == &p_node;
     }
 
@@ -249,7 +278,7 @@ private:
     // The subtrees the journal's removals took out, each still reachable through its self
     // iterator; dropped with the journal.
     Node::Children m_removed;
-    std::deque<std::string> m_keptValues;
+    std::deque<VDNRecordString> m_keptValues;
     std::deque<VDNRecordText> m_keptNames;
     std::size_t m_generation = 0;
     std::size_t m_sealed = 0; // entries below it are never extended (markJournal)
@@ -258,7 +287,7 @@ private:
     {
         std::deque<JournalEntry> entries;
         Node::Children removed;
-        std::deque<std::string> keptValues;
+        std::deque<VDNRecordString> keptValues;
         std::deque<VDNRecordText> keptNames;
         std::size_t generation = 0;
         bool held = false;

@@ -80,6 +80,11 @@ public:
     void swap(VDNRecordText& p_other) noexcept { std::swap(m_block, p_other.m_block); }
     // Whether p_text is this very text (not an equal one).
     bool isText(const std::string& p_text) const { return m_block && &m_block->text == &p_text; }
+    // Whether both hold the very same text (not equal ones); false for empty texts.
+    bool sharesText(const VDNRecordText& p_other) const noexcept
+    {
+        return m_block && m_block == p_other.m_block;
+    }
 
 private:
     struct Block
@@ -405,10 +410,21 @@ public:
         std::memcpy(m_chars, p_other.m_chars, sizeof m_chars);
         p_other.m_size = 0;
     }
+    // A value in place is copied by its bytes, with no temporary: records copy the values of the
+    // parser's data this way, one per parameter set.
     VDNRecordString& operator=(const VDNRecordString& p_other)
     {
-        if (this != &p_other)
-            *this = VDNRecordString(p_other);
+        if (this == &p_other)
+            return *this;
+        if (p_other.isHeld()) {
+            std::string* const made = new std::string(*p_other.heldString());
+            release();
+            setHeld(made);
+            return *this;
+        }
+        release();
+        std::memcpy(m_chars, p_other.m_chars, sizeof m_chars);
+        m_size = p_other.m_size;
         return *this;
     }
     VDNRecordString& operator=(VDNRecordString&& p_other) noexcept
@@ -449,9 +465,10 @@ public:
             setHeld(made);
             return;
         }
-        // Copied whole from the buffer: a copy of a known size takes no call.
+        // Copied into a buffer of the room's size, then whole into the room: no copy takes a
+        // call.
         char chars[s_inline] = {};
-        std::memcpy(chars, p_text.data(), p_text.size());
+        copyShort(chars, p_text.data(), p_text.size());
         release();
         std::memcpy(m_chars, chars, sizeof chars);
         m_size = static_cast<unsigned char>(p_text.size());
@@ -466,7 +483,6 @@ public:
         release();
         setHeld(made);
     }
-
     // Either form moves by its bytes: the characters, or the address of the held string.
     void swap(VDNRecordString& p_other) noexcept
     {
@@ -502,6 +518,31 @@ private:
     static constexpr unsigned char s_held = 0xFF;
 
     bool isHeld() const noexcept { return m_size == s_held; }
+    // p_size (at most s_inline) characters: as two words, two halves or three bytes that may
+    // overlap, instead of a call for a copy of a size known only at run time.
+    static void copyShort(char* p_out, const char* p_in, std::size_t p_size) noexcept
+    {
+        if (p_size >= sizeof(std::uint64_t))
+            copyEnds<std::uint64_t>(p_out, p_in, p_size);
+        else if (p_size >= sizeof(std::uint32_t))
+            copyEnds<std::uint32_t>(p_out, p_in, p_size);
+        else if (p_size > 0) {
+            p_out[0] = p_in[0];
+            p_out[p_size / 2] = p_in[p_size / 2];
+            p_out[p_size - 1] = p_in[p_size - 1];
+        }
+    }
+    // The first and the last sizeof(Word) characters of p_size (at least that many).
+    template <typename Word>
+    static void copyEnds(char* p_out, const char* p_in, std::size_t p_size) noexcept
+    {
+        Word head;
+        Word tail;
+        std::memcpy(&head, p_in, sizeof head);
+        std::memcpy(&tail, p_in + p_size - sizeof tail, sizeof tail);
+        std::memcpy(p_out, &head, sizeof head);
+        std::memcpy(p_out + p_size - sizeof tail, &tail, sizeof tail);
+    }
     std::string* heldString() const noexcept
     {
         std::string* held = nullptr;
@@ -693,6 +734,9 @@ public:
                      const VDNRecordString& p_value);
     void changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
                      const VDNRecordString& p_newValue, const VDNRecordValue& p_oldValue);
+    // The new value as another record holds it, the old one taken over.
+    void changeParam(const VDNRecordText& p_path, const VDNRecordText& p_name,
+                     const VDNRecordString& p_newValue, std::string&& p_oldValue);
 
     // Hands every record unchanged to the processor: direction 0 in recorded order, 1 (any
     // non-zero value) in reverse order. An exception of the processor ends the replay there.
