@@ -19,6 +19,7 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -58,6 +59,76 @@ struct Targets
     }
 };
 
+// The found objects, each filed once, in one block of slots probed in turn (no allocation per
+// object, as a node-based set would make).
+class ObjectTable
+{
+public:
+    explicit ObjectTable(std::size_t p_count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * p_count)
+            size *= 2;
+        m_slots.assign(size, nullptr);
+        m_mask = size - 1;
+    }
+
+    // Files p_object unless it is filed already; true when it was not.
+    bool file(const VDNObject* p_object)
+    {
+        const VDNObject*& slot = m_slots[slotOf(p_object)];
+        if (slot != nullptr)
+            return false;
+        slot = p_object;
+        return true;
+    }
+    bool contains(const VDNObject* p_object) const { return m_slots[slotOf(p_object)] != nullptr; }
+
+private:
+    std::size_t slotOf(const VDNObject* p_object) const
+    {
+        // Objects lie at least 16 bytes apart: the low bits say nothing; the multiplication
+        // spreads the others over the whole word, whose top bits pick the start.
+        const auto bits = reinterpret_cast<std::uintptr_t>(p_object) >> 4;
+        std::size_t index = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32) & m_mask;
+        while (m_slots[index] != nullptr && m_slots[index] != p_object)
+            index = (index + 1) & m_mask;
+        return index;
+    }
+
+    std::vector<const VDNObject*> m_slots;
+    std::size_t m_mask = 0;
+};
+
+// Which of the found objects the deletion takes: the first finding of each, unless one of its
+// ancestors was found too (its subtree goes with that one). This is the filter of their paths
+// (PathUtils::keptByChildFilter) read off the objects: an object's path is its parent's with its
+// own component added, so a listed ancestor by path is one by parent, and two findings of one
+// object are two of one path. Asking the parents costs no hash of a text and no second check
+// of each path's form. The root is no path's ancestor there and none here either.
+std::vector<bool> keptTargets(const std::vector<const VDNObject*>& p_objects,
+                              const VDNObject* p_root)
+{
+    ObjectTable found(p_objects.size());
+    std::vector<bool> keep(p_objects.size());
+    for (std::size_t i = 0; i < p_objects.size(); ++i)
+        keep[i] = found.file(p_objects[i]);
+    for (std::size_t i = 0; i < p_objects.size(); ++i) {
+        if (!keep[i])
+            continue;
+        const VDNObject* object = p_objects[i];
+        for (const VDNObject* up = object->getParentObject(); up != nullptr && up != p_root;) {
+            if (found.contains(up)) {
+                keep[i] = false;
+                break;
+            }
+            const VDNObject* next = up->getParentObject();
+            up = next != up ? next : nullptr; // a top object's parent is the root, or itself
+        }
+    }
+    return keep;
+}
+
 // The objects the words name, in order, without those lying below another of them and without
 // repeats; words that find nothing are dropped.
 template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
@@ -85,10 +156,7 @@ template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
             found.add(object, nullptr, words);
         }
     }
-    std::vector<std::string_view> texts(found.paths.size());
-    std::transform(found.paths.begin(), found.paths.end(), texts.begin(),
-                   [](const std::string* p_path) { return std::string_view(*p_path); });
-    const std::vector<bool> keep = PathUtils::keptByChildFilter(texts);
+    const std::vector<bool> keep = keptTargets(found.objects, db->getRoot());
     // The kept ones moved to the front in their order; the copies stay where they are.
     std::size_t out = 0;
     for (std::size_t i = 0; i < keep.size(); ++i)
