@@ -141,6 +141,10 @@ TEST(VDNAPITreeModel, ParameterNamesByTextAgreeWithTheModel)
         std::vector<std::string> names{"stale", "entries", "to", "replace", "here"};
         EXPECT_EQ(model->hasObject(VDNPath(text)), api.getParameterNames(text, names));
         EXPECT_EQ(expected, names);
+        // The views the deletion reads give the same names.
+        std::vector<std::string_view> views{"stale", "views"};
+        EXPECT_EQ(model->hasObject(VDNPath(text)), api.getParameterNames(text, views));
+        EXPECT_EQ(expected, std::vector<std::string>(views.begin(), views.end()));
     }
 }
 

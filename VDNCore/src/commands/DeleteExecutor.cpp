@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -183,8 +184,11 @@ const ParamDefinition* firstParameter(const VDNObject& p_object)
 // Storage kept from object to object of one deletion.
 struct Scratch
 {
-    std::vector<std::string> names;
+    std::vector<std::string_view> parserNames;
+    std::vector<VDNObject::NamedParam> own;
+    std::vector<char> namedByParser;
     std::vector<const ParamDefinition*> params;
+    const VDNObject* root = nullptr;
 
     // The record text of a parameter name, made once per deletion for each of the first few
     // names met, so that the records of all objects share it. The parameters of one type share
@@ -213,10 +217,33 @@ private:
     VDNRecordText spareName;
 };
 
+// Where p_name stands in p_params, searched from p_from on and then from the front; the size of
+// p_params when it is not there.
+std::size_t indexOfName(const std::vector<VDNObject::NamedParam>& p_params, std::size_t p_from,
+                        std::string_view p_name)
+{
+    const std::size_t count = p_params.size();
+    const auto equal = [&p_params, p_name](std::size_t p_at) {
+        const std::string& name = *p_params[p_at].first;
+        return name.size() == p_name.size() &&
+               std::memcmp(name.data(), p_name.data(), p_name.size()) == 0;
+    };
+    for (std::size_t at = p_from; at < count; ++at)
+        if (equal(at))
+            return at;
+    for (std::size_t at = 0; at < p_from && at < count; ++at)
+        if (equal(at))
+            return at;
+    return count;
+}
+
 // The object's set parameters into p_scratch.params: first those the parser's data hold, in the
-// parser's order, then the others by name, so that a parser-held object comes back in the
-// parser's data as it was.
-void collectSetParameters(const VDNObject& p_object, const VDNAPI& p_parser, Scratch& p_scratch)
+// parser's order, then the others in name order, so that a parser-held object comes back in the
+// parser's data as it was. Each parameter is weighed once and read where the object keeps it,
+// its name never copied; a name the parser gives that the object lacks is asked for by name, which
+// fails as it would for any missing parameter. The root has its own lookup, taken for each name.
+void collectSetParameters(const VDNObject& p_object, bool p_byLookup, const VDNAPI& p_parser,
+                          Scratch& p_scratch)
 {
     std::vector<const ParamDefinition*>& params = p_scratch.params;
     params.clear();
@@ -225,14 +252,29 @@ void collectSetParameters(const VDNObject& p_object, const VDNAPI& p_parser, Scr
             std::find(params.begin(), params.end(), p_param) == params.end())
             params.push_back(p_param);
     };
-    const std::vector<std::string>& parserNames = p_scratch.names;
-    p_parser.getParameterNames(p_object.getPath(), p_scratch.names);
-    for (const std::string& name : parserNames)
-        addIfSet(p_object.getParam(name));
-    // A name the parser gave was weighed above already: its lookup would give the same answer.
-    for (const std::string& name : p_object.getParamNames(VDNObject::ALL_PARAMS))
-        if (std::find(parserNames.begin(), parserNames.end(), name) == parserNames.end())
-            addIfSet(p_object.getParam(name));
+    std::vector<VDNObject::NamedParam>& own = p_scratch.own;
+    p_object.getNamedParams(VDNObject::ALL_PARAMS, own);
+    const auto paramOf = [&p_object, p_byLookup](const VDNObject::NamedParam& p_named) {
+        return p_byLookup ? p_object.getParam(*p_named.first) : p_named.second;
+    };
+    std::vector<char>& named = p_scratch.namedByParser;
+    named.assign(own.size(), 0);
+    p_parser.getParameterNames(p_object.getPath(), p_scratch.parserNames);
+    // The parser's order is mostly the name order: the search starts behind the last name found.
+    std::size_t next = 0;
+    for (std::string_view name : p_scratch.parserNames) {
+        const std::size_t at = indexOfName(own, next, name);
+        if (at == own.size()) {
+            addIfSet(p_object.getParam(std::string(name)));
+            continue;
+        }
+        named[at] = 1;
+        next = at + 1;
+        addIfSet(paramOf(own[at]));
+    }
+    for (std::size_t at = 0; at < own.size(); ++at)
+        if (named[at] == 0)
+            addIfSet(paramOf(own[at]));
 }
 
 // The deletion of the subtree as the parser records one, read from the database, so that the
@@ -249,7 +291,7 @@ void recordSubtreeDeletion(const VDNObject& p_object, const VDNAPI& p_parser, Sc
         recordSubtreeDeletion(**child, p_parser, p_scratch, p_list);
     // One text of the path for all the object's records.
     const VDNRecordText path(p_object.getPath());
-    collectSetParameters(p_object, p_parser, p_scratch);
+    collectSetParameters(p_object, &p_object == p_scratch.root, p_parser, p_scratch);
     const std::vector<const ParamDefinition*>& params = p_scratch.params;
     for (auto param = params.rbegin(); param != params.rend(); ++param)
         p_list.deleteParam(path, p_scratch.nameText((*param)->getName()),
@@ -275,6 +317,7 @@ void deleteObjects(const Targets& p_targets)
     VDNAPI* parser = interpreter->getVDNAPI();
     VDNChangeList deletion("delete");
     Scratch scratch;
+    scratch.root = ObjectDB::instance()->getRoot();
     const std::size_t count = p_targets.objects.size();
     for (std::size_t i = 0; i < count; ++i) {
         recordSubtreeDeletion(*p_targets.objects[i], *parser, scratch, deletion);
