@@ -115,7 +115,7 @@ void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_pla
 // already, count as part of the deletion, and go with its inverse when it fails.
 void UpdateProcessor::deletedObject(const std::string& p_path)
 {
-    const bool dropHeld = m_heldCount != 0 && p_path == m_heldPath;
+    const bool dropHeld = m_heldCount != 0 && p_path == heldPath();
     if (dropHeld)
         m_heldCount = 0;
     else
@@ -161,7 +161,7 @@ void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string
 void UpdateProcessor::deletedParam(const std::string& p_path, const std::string& p_name,
                                    const std::string& p_value)
 {
-    if (m_heldCount != 0 && p_path != m_heldPath)
+    if (m_heldCount != 0 && p_path != heldPath())
         applyHeldResets();
     if (m_heldCount != 0) {
         holdReset(p_path, p_name, p_value);
@@ -187,14 +187,11 @@ void UpdateProcessor::holdReset(const std::string& p_path, const std::string& p_
                                 const std::string& p_value)
 {
     const std::size_t recorded = m_out->size();
-    if (m_heldCount == 0) {
-        m_heldPath = p_path;
+    if (m_heldCount == 0)
         m_heldStart = recorded;
-    }
     try {
         if (m_heldCount == m_held.size())
             m_held.emplace_back();
-        m_held[m_heldCount].name = p_name;
         m_held[m_heldCount].inverse = recorded;
         m_out->createParam(p_path, p_name, p_value);
     } catch (...) {
@@ -270,10 +267,21 @@ void UpdateProcessor::applyHeldResets()
     const std::size_t count = m_heldCount;
     m_heldCount = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const HeldReset& held = m_held[i];
-        applyRecorded(held.inverse, [&] { m_updater->unsetParam(m_heldPath, held.name); });
-        touch(m_heldPath);
+        const std::size_t inverse = m_held[i].inverse;
+        // The texts live in blocks of their own: appending to the list, which moves its
+        // records, leaves these references whole.
+        const VDNChangeList::Record& record = m_out->records()[inverse];
+        const std::string& path = record.path.str();
+        const std::string& name = record.name.str();
+        applyRecorded(inverse, [&] { m_updater->unsetParam(path, name); });
+        touch(path);
     }
+}
+
+// The object of the held resets, named by the inverse of the first of them.
+const std::string& UpdateProcessor::heldPath() const
+{
+    return m_out->records()[m_heldStart].path.str();
 }
 
 // The inverse is appended before the change is applied (appending may run out of memory, and an
