@@ -45,9 +45,12 @@ struct Targets
 
     std::vector<const std::string*> paths;
     std::vector<const VDNObject*> objects;
+    // Whether the path is known to be a full path (a word that was one and named its object).
+    std::vector<char> fullPaths;
     std::vector<std::string> copies;
 
-    void add(const VDNObject* p_object, const std::string* p_word, std::size_t p_words)
+    void add(const VDNObject* p_object, const std::string* p_word, std::size_t p_words,
+             bool p_fullPath = false)
     {
         if (p_word == nullptr) {
             // Room for one copy per word at the first: no later copy moves one already pointed to.
@@ -57,6 +60,7 @@ struct Targets
         }
         paths.push_back(p_word);
         objects.push_back(p_object);
+        fullPaths.push_back(p_fullPath ? 1 : 0);
     }
 };
 
@@ -139,6 +143,7 @@ template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
     Targets found;
     found.paths.reserve(words);
     found.objects.reserve(words);
+    found.fullPaths.reserve(words);
     for (Word word = p_begin; word != p_end; ++word) {
         const std::string& name = *word;
         if (name.empty())
@@ -150,8 +155,10 @@ template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
         }
         // Nearly every word is a path in normal form already: looked up as it is, no copy.
         if (PathUtils::isNormalisedPath(name)) {
-            if (const VDNObject* object = db->getObjectByPath(name))
-                found.add(object, name == object->getPath() ? &name : nullptr, words);
+            if (const VDNObject* object = db->getObjectByPath(name)) {
+                const bool own = name == object->getPath();
+                found.add(object, own ? &name : nullptr, words, own && name.size() > 1);
+            }
         } else if (const VDNObject* object =
                        db->getObjectByPath(PathUtils::normalisePathBwdComp(name))) {
             found.add(object, nullptr, words);
@@ -164,10 +171,12 @@ template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
         if (keep[i]) {
             found.paths[out] = found.paths[i];
             found.objects[out] = found.objects[i];
+            found.fullPaths[out] = found.fullPaths[i];
             ++out;
         }
     found.paths.resize(out);
     found.objects.resize(out);
+    found.fullPaths.resize(out);
     return found;
 }
 
@@ -242,8 +251,8 @@ std::size_t indexOfName(const std::vector<VDNObject::NamedParam>& p_params, std:
 // parser's data as it was. Each parameter is weighed once and read where the object keeps it,
 // its name never copied; a name the parser gives that the object lacks is asked for by name, which
 // fails as it would for any missing parameter. The root has its own lookup, taken for each name.
-void collectSetParameters(const VDNObject& p_object, bool p_byLookup, const VDNAPI& p_parser,
-                          Scratch& p_scratch)
+void collectSetParameters(const VDNObject& p_object, bool p_byLookup, bool p_fullPath,
+                          const VDNAPI& p_parser, Scratch& p_scratch)
 {
     std::vector<const ParamDefinition*>& params = p_scratch.params;
     params.clear();
@@ -259,7 +268,7 @@ void collectSetParameters(const VDNObject& p_object, bool p_byLookup, const VDNA
     };
     std::vector<char>& named = p_scratch.namedByParser;
     named.assign(own.size(), 0);
-    p_parser.getParameterNames(p_object.getPath(), p_scratch.parserNames);
+    p_parser.getParameterNames(p_object.getPath(), p_scratch.parserNames, p_fullPath);
     // The parser's order is mostly the name order: the search starts behind the last name found.
     std::size_t next = 0;
     for (std::string_view name : p_scratch.parserNames) {
@@ -283,15 +292,15 @@ void collectSetParameters(const VDNObject& p_object, bool p_byLookup, const VDNA
 // creates objects through their parameters): it is recorded as setting and unsetting a
 // parameter at its present value, which its reversed replay turns into a creation that leaves
 // the parameter unset again.
-void recordSubtreeDeletion(const VDNObject& p_object, const VDNAPI& p_parser, Scratch& p_scratch,
-                           VDNChangeList& p_list)
+void recordSubtreeDeletion(const VDNObject& p_object, bool p_fullPath, const VDNAPI& p_parser,
+                           Scratch& p_scratch, VDNChangeList& p_list)
 {
     const std::vector<VDNObject*> children = p_object.getChildObjects();
     for (auto child = children.rbegin(); child != children.rend(); ++child)
-        recordSubtreeDeletion(**child, p_parser, p_scratch, p_list);
+        recordSubtreeDeletion(**child, false, p_parser, p_scratch, p_list);
     // One text of the path for all the object's records.
     const VDNRecordText path(p_object.getPath());
-    collectSetParameters(p_object, &p_object == p_scratch.root, p_parser, p_scratch);
+    collectSetParameters(p_object, &p_object == p_scratch.root, p_fullPath, p_parser, p_scratch);
     const std::vector<const ParamDefinition*>& params = p_scratch.params;
     for (auto param = params.rbegin(); param != params.rend(); ++param)
         p_list.deleteParam(path, p_scratch.nameText((*param)->getName()),
@@ -320,7 +329,8 @@ void deleteObjects(const Targets& p_targets)
     scratch.root = ObjectDB::instance()->getRoot();
     const std::size_t count = p_targets.objects.size();
     for (std::size_t i = 0; i < count; ++i) {
-        recordSubtreeDeletion(*p_targets.objects[i], *parser, scratch, deletion);
+        recordSubtreeDeletion(*p_targets.objects[i], p_targets.fullPaths[i] != 0, *parser, scratch,
+                              deletion);
         // The first subtree's records tell about the others (a list names objects of a kind):
         // room for as many again per object left, unless that one was large.
         if (i == 0 && deletion.size() <= s_recordsGuessed)

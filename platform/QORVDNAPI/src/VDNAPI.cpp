@@ -524,10 +524,10 @@ bool VDNAPI::getParameterNames(const std::string& p_path, std::vector<std::strin
     return parameterNamesOf(nodeOfPath(*m_data, p_path), p_out);
 }
 
-bool VDNAPI::getParameterNames(const std::string& p_path,
-                               std::vector<std::string_view>& p_out) const
+bool VDNAPI::getParameterNames(const std::string& p_path, std::vector<std::string_view>& p_out,
+                               bool p_fullPath) const
 {
-    return parameterNamesOf(nodeOfPath(*m_data, p_path), p_out);
+    return parameterNamesOf(p_fullPath ? m_data->find(p_path) : nodeOfPath(*m_data, p_path), p_out);
 }
 
 void VDNAPI::deleteObj(const std::string& p_path)
