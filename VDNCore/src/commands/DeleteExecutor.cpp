@@ -204,8 +204,12 @@ struct Scratch
     // their rules and with them the name's own string, which is compared by address first.
     const VDNRecordText& nameText(const std::string& p_name)
     {
+        // By address first: the texts are compared only for a name of other rules.
         for (const NameText& known : nameTexts)
-            if (known.source == &p_name || known.text.str() == p_name)
+            if (known.source == &p_name)
+                return known.text;
+        for (const NameText& known : nameTexts)
+            if (known.text.str() == p_name)
                 return known.text;
         if (nameTexts.size() < s_namesShared) {
             nameTexts.push_back(NameText{&p_name, VDNRecordText(p_name)});
