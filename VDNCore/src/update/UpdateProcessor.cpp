@@ -115,7 +115,7 @@ void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_pla
 // already, count as part of the deletion, and go with its inverse when it fails.
 void UpdateProcessor::deletedObject(const std::string& p_path)
 {
-    const bool dropHeld = m_heldCount != 0 && p_path == heldPath();
+    const bool dropHeld = m_heldCount != 0 && isHeldPath(p_path);
     if (dropHeld)
         m_heldCount = 0;
     else
@@ -161,7 +161,7 @@ void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string
 void UpdateProcessor::deletedParam(const std::string& p_path, const std::string& p_name,
                                    const std::string& p_value)
 {
-    if (m_heldCount != 0 && p_path != heldPath())
+    if (m_heldCount != 0 && !isHeldPath(p_path))
         applyHeldResets();
     if (m_heldCount != 0) {
         holdReset(p_path, p_name, p_value);
@@ -278,10 +278,13 @@ void UpdateProcessor::applyHeldResets()
     }
 }
 
-// The object of the held resets, named by the inverse of the first of them.
-const std::string& UpdateProcessor::heldPath() const
+// Whether p_path names the object of the held resets, named by the inverse of the first of
+// them. The inverse of a replayed record shares that record's text, which the records of one
+// object share in turn: the text itself is nearly always the one given.
+bool UpdateProcessor::isHeldPath(const std::string& p_path) const
 {
-    return m_out->records()[m_heldStart].path.str();
+    const std::string& held = m_out->records()[m_heldStart].path.str();
+    return &held == &p_path || held == p_path;
 }
 
 // The inverse is appended before the change is applied (appending may run out of memory, and an

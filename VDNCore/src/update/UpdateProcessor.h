@@ -104,7 +104,7 @@ private:
     void holdReset(const std::string& p_path, const std::string& p_name,
                    const std::string& p_value);
     void applyHeldResets();
-    const std::string& heldPath() const;
+    bool isHeldPath(const std::string& p_path) const;
     void touch(const std::string& p_path);
     void forgetTouched(const std::string& p_path);
     void sortTouched();
