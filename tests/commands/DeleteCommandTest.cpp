@@ -157,6 +157,23 @@ TEST_F(DeleteCommand, AChildNamedWithItsParentIsDeletedOnceWithTheParent)
     }
 }
 
+// A grandchild named before its grandparent goes with it, once; an object whose path merely
+// starts with the grandparent's text is no descendant and is deleted on its own.
+TEST_F(DeleteCommand, ADescendantAnyLevelDownGoesWithItsNamedAncestorOnly)
+{
+    run("T:a\n T:b\n  T:d\n   q = 4\n  END\n END\nEND\nT:ab\n p = 5\nEND");
+    const std::string before = stateText();
+    run("> delete /T:a/T:b/T:d, /T:ab, /T:a");
+    EXPECT_TRUE(reports().empty()) << firstReport();
+    for (const char* path : {"/T:a/T:b/T:d", "/T:ab", "/T:a"}) {
+        EXPECT_FALSE(has(path)) << path;
+        EXPECT_EQ(1u, recreations(path)) << path << ": one deletion recorded";
+    }
+    EXPECT_TRUE(has("/T:z"));
+    run("> undo");
+    EXPECT_EQ(before, stateText());
+}
+
 // Words spelled otherwise than the objects' paths (older forms, names) and words naming an
 // object again: each object is deleted once, and leaves the parser's data under its own path.
 TEST_F(DeleteCommand, WordsInOtherSpellingsDeleteEachObjectOnceUnderItsOwnPath)

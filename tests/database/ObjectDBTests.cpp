@@ -292,6 +292,37 @@ TEST_F(ObjectDBTest, ADeletionStoppedMidwayEndsEveryBegunObjectAsStillThere)
     EXPECT_THAT(db()->getPathsPendingDeletion(), IsEmpty());
 }
 
+// The end of each deletion names the whole path and finds what stands there, for paths of every
+// length (short ones and ones of a hundred characters and more are kept apart while the object
+// goes).
+TEST_F(ObjectDBTest, TheEndOfADeletionNamesPathsOfAnyLengthWhole)
+{
+    const std::string longName(120, 'n');
+    addObject("", "X", longName);
+    const std::string parent = "/X:" + longName;
+    addObject(parent, "T", "c");
+    addObject(parent, "T", longName);
+    RecordingListener listener;
+    db()->registerChangeNotify(&listener);
+    bool refuse = true;
+    listener.onBegin = [&refuse, &longName](const VDNObject* p_object) {
+        if (refuse && p_object->getName() == longName && p_object->getType() == "T")
+            throw std::runtime_error("refused");
+    };
+    EXPECT_THROW(db()->deleteObject(parent), std::runtime_error);
+    const std::string child = parent + "/T:" + longName;
+    EXPECT_THAT(listener.events,
+                ElementsAre("begin " + parent, "begin " + parent + "/T:c", "end " + parent + "/T:c",
+                            "begin " + child, "end " + child + " (still there)",
+                            "end " + parent + " (still there)"));
+    listener.events.clear();
+    refuse = false;
+    db()->deleteObject(parent);
+    EXPECT_THAT(listener.events,
+                ElementsAre("begin " + parent, "begin " + child, "end " + child, "end " + parent));
+    EXPECT_THAT(db()->getAllObjectPaths(), IsEmpty());
+}
+
 // Objects added and deleted in turn, each added next to the one added last or far from it: the
 // index never keeps a position of a holder that is gone, and stays in path order.
 TEST_F(ObjectDBTest, AddingAfterDeletionsKeepsThePathOrder)

@@ -242,6 +242,22 @@ TEST_F(VDNObjectTest, ParamNamesByFilterAndClearingChangedFlags)
     EXPECT_EQ(object.getParamNames(VDNObject::INTERNAL_PARAMS), (std::vector<std::string>{"c"}));
     EXPECT_EQ(object.getParamNames(VDNObject::ALL_PARAMS),
               (std::vector<std::string>{"a", "b", "c"}));
+    // The named parameters are the same names with what getParam gives for each, of the
+    // object and of its clone (which keeps its parameters without a map).
+    std::unique_ptr<VDNObject> clone(object.clone());
+    for (const VDNObject* source :
+         {static_cast<const VDNObject*>(&object), static_cast<const VDNObject*>(clone.get())})
+        for (VDNObject::ParamFilter filter :
+             {VDNObject::EXTERNAL_PARAMS, VDNObject::INTERNAL_PARAMS, VDNObject::ALL_PARAMS}) {
+            std::vector<VDNObject::NamedParam> named{{nullptr, nullptr}};
+            source->getNamedParams(filter, named);
+            const std::vector<std::string> names = source->getParamNames(filter);
+            ASSERT_EQ(names.size(), named.size()) << filter;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                EXPECT_EQ(names[i], *named[i].first);
+                EXPECT_EQ(source->getParam(names[i]), named[i].second) << names[i];
+            }
+        }
     object.clearChangedParameters("sched");
     EXPECT_TRUE(object.isParamChanged("a"));
     EXPECT_FALSE(object.isParamChanged("b"));

@@ -165,6 +165,19 @@ TEST(VDNAPITreeModel, ParameterNamesByTextAgreeWithTheModel)
         std::vector<std::string> names{"stale", "entries", "to", "replace", "here"};
         EXPECT_EQ(model->hasObject(VDNPath(text)), api.getParameterNames(text, names));
         EXPECT_EQ(expected, names);
+        // The views the deletion reads give the same names.
+        std::vector<std::string_view> views{"stale", "views"};
+        EXPECT_EQ(model->hasObject(VDNPath(text)), api.getParameterNames(text, views));
+        EXPECT_EQ(expected, std::vector<std::string>(views.begin(), views.end()));
+        // A caller that knows the text to be a full path gets the same without its check.
+        std::string_view parent;
+        std::string_view type;
+        std::string_view name;
+        if (VDNPath::splitFullPath(text, parent, type, name)) {
+            views.assign({"stale"});
+            EXPECT_EQ(model->hasObject(VDNPath(text)), api.getParameterNames(text, views, true));
+            EXPECT_EQ(expected, std::vector<std::string>(views.begin(), views.end()));
+        }
     }
 }
 

@@ -180,6 +180,10 @@ public:
     void clearChangedParameters(const std::string& p_localType);
     // The names the filter selects, in name order.
     std::vector<std::string> getParamNames(ParamFilter p_filter) const;
+    // The same parameters with the names they are filed under, in name order, into p_out: what
+    // getParamNames and getParam of each name give, without copying a name.
+    using NamedParam = std::pair<const std::string*, const ParamDefinition*>;
+    void getNamedParams(ParamFilter p_filter, std::vector<NamedParam>& p_out) const;
     // Back to the default (when allowed) through setValue, then marked as not set; an unknown name
     // does nothing.
     void unsetParam(const std::string& p_name);

@@ -19,6 +19,8 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -43,9 +45,12 @@ struct Targets
 
     std::vector<const std::string*> paths;
     std::vector<const VDNObject*> objects;
+    // Whether the path is known to be a full path (a word that was one and named its object).
+    std::vector<char> fullPaths;
     std::vector<std::string> copies;
 
-    void add(const VDNObject* p_object, const std::string* p_word, std::size_t p_words)
+    void add(const VDNObject* p_object, const std::string* p_word, std::size_t p_words,
+             bool p_fullPath = false)
     {
         if (p_word == nullptr) {
             // Room for one copy per word at the first: no later copy moves one already pointed to.
@@ -55,8 +60,79 @@ struct Targets
         }
         paths.push_back(p_word);
         objects.push_back(p_object);
+        fullPaths.push_back(p_fullPath ? 1 : 0);
     }
 };
+
+// The found objects, each filed once, in one block of slots probed in turn (no allocation per
+// object, as a node-based set would make).
+class ObjectTable
+{
+public:
+    explicit ObjectTable(std::size_t p_count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * p_count)
+            size *= 2;
+        m_slots.assign(size, nullptr);
+        m_mask = size - 1;
+    }
+
+    // Files p_object unless it is filed already; true when it was not.
+    bool file(const VDNObject* p_object)
+    {
+        const VDNObject*& slot = m_slots[slotOf(p_object)];
+        if (slot != nullptr)
+            return false;
+        slot = p_object;
+        return true;
+    }
+    bool contains(const VDNObject* p_object) const { return m_slots[slotOf(p_object)] != nullptr; }
+
+private:
+    std::size_t slotOf(const VDNObject* p_object) const
+    {
+        // Objects lie at least 16 bytes apart: the low bits say nothing; the multiplication
+        // spreads the others over the whole word, whose top bits pick the start.
+        const auto bits = reinterpret_cast<std::uintptr_t>(p_object) >> 4;
+        std::size_t index = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32) & m_mask;
+        while (m_slots[index] != nullptr && m_slots[index] != p_object)
+            index = (index + 1) & m_mask;
+        return index;
+    }
+
+    std::vector<const VDNObject*> m_slots;
+    std::size_t m_mask = 0;
+};
+
+// Which of the found objects the deletion takes: the first finding of each, unless one of its
+// ancestors was found too (its subtree goes with that one). This is the filter of their paths
+// (PathUtils::keptByChildFilter) read off the objects: an object's path is its parent's with its
+// own component added, so a listed ancestor by path is one by parent, and two findings of one
+// object are two of one path. Asking the parents costs no hash of a text and no second check
+// of each path's form. The root is no path's ancestor there and none here either.
+std::vector<bool> keptTargets(const std::vector<const VDNObject*>& p_objects,
+                              const VDNObject* p_root)
+{
+    ObjectTable found(p_objects.size());
+    std::vector<bool> keep(p_objects.size());
+    for (std::size_t i = 0; i < p_objects.size(); ++i)
+        keep[i] = found.file(p_objects[i]);
+    for (std::size_t i = 0; i < p_objects.size(); ++i) {
+        if (!keep[i])
+            continue;
+        const VDNObject* object = p_objects[i];
+        for (const VDNObject* up = object->getParentObject(); up != nullptr && up != p_root;) {
+            if (found.contains(up)) {
+                keep[i] = false;
+                break;
+            }
+            const VDNObject* next = up->getParentObject();
+            up = next != up ? next : nullptr; // a top object's parent is the root, or itself
+        }
+    }
+    return keep;
+}
 
 // The objects the words name, in order, without those lying below another of them and without
 // repeats; words that find nothing are dropped.
@@ -67,6 +143,7 @@ template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
     Targets found;
     found.paths.reserve(words);
     found.objects.reserve(words);
+    found.fullPaths.reserve(words);
     for (Word word = p_begin; word != p_end; ++word) {
         const std::string& name = *word;
         if (name.empty())
@@ -78,27 +155,28 @@ template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
         }
         // Nearly every word is a path in normal form already: looked up as it is, no copy.
         if (PathUtils::isNormalisedPath(name)) {
-            if (const VDNObject* object = db->getObjectByPath(name))
-                found.add(object, name == object->getPath() ? &name : nullptr, words);
+            if (const VDNObject* object = db->getObjectByPath(name)) {
+                const bool own = name == object->getPath();
+                found.add(object, own ? &name : nullptr, words, own && name.size() > 1);
+            }
         } else if (const VDNObject* object =
                        db->getObjectByPath(PathUtils::normalisePathBwdComp(name))) {
             found.add(object, nullptr, words);
         }
     }
-    std::vector<std::string_view> texts(found.paths.size());
-    std::transform(found.paths.begin(), found.paths.end(), texts.begin(),
-                   [](const std::string* p_path) { return std::string_view(*p_path); });
-    const std::vector<bool> keep = PathUtils::keptByChildFilter(texts);
+    const std::vector<bool> keep = keptTargets(found.objects, db->getRoot());
     // The kept ones moved to the front in their order; the copies stay where they are.
     std::size_t out = 0;
     for (std::size_t i = 0; i < keep.size(); ++i)
         if (keep[i]) {
             found.paths[out] = found.paths[i];
             found.objects[out] = found.objects[i];
+            found.fullPaths[out] = found.fullPaths[i];
             ++out;
         }
     found.paths.resize(out);
     found.objects.resize(out);
+    found.fullPaths.resize(out);
     return found;
 }
 
@@ -115,16 +193,23 @@ const ParamDefinition* firstParameter(const VDNObject& p_object)
 // Storage kept from object to object of one deletion.
 struct Scratch
 {
-    std::vector<std::string> names;
+    std::vector<std::string_view> parserNames;
+    std::vector<VDNObject::NamedParam> own;
+    std::vector<char> namedByParser;
     std::vector<const ParamDefinition*> params;
+    const VDNObject* root = nullptr;
 
     // The record text of a parameter name, made once per deletion for each of the first few
     // names met, so that the records of all objects share it. The parameters of one type share
     // their rules and with them the name's own string, which is compared by address first.
     const VDNRecordText& nameText(const std::string& p_name)
     {
+        // By address first: the texts are compared only for a name of other rules.
         for (const NameText& known : nameTexts)
-            if (known.source == &p_name || known.text.str() == p_name)
+            if (known.source == &p_name)
+                return known.text;
+        for (const NameText& known : nameTexts)
+            if (known.text.str() == p_name)
                 return known.text;
         if (nameTexts.size() < s_namesShared) {
             nameTexts.push_back(NameText{&p_name, VDNRecordText(p_name)});
@@ -145,10 +230,33 @@ private:
     VDNRecordText spareName;
 };
 
+// Where p_name stands in p_params, searched from p_from on and then from the front; the size of
+// p_params when it is not there.
+std::size_t indexOfName(const std::vector<VDNObject::NamedParam>& p_params, std::size_t p_from,
+                        std::string_view p_name)
+{
+    const std::size_t count = p_params.size();
+    const auto equal = [&p_params, p_name](std::size_t p_at) {
+        const std::string& name = *p_params[p_at].first;
+        return name.size() == p_name.size() &&
+               std::memcmp(name.data(), p_name.data(), p_name.size()) == 0;
+    };
+    for (std::size_t at = p_from; at < count; ++at)
+        if (equal(at))
+            return at;
+    for (std::size_t at = 0; at < p_from && at < count; ++at)
+        if (equal(at))
+            return at;
+    return count;
+}
+
 // The object's set parameters into p_scratch.params: first those the parser's data hold, in the
-// parser's order, then the others by name, so that a parser-held object comes back in the
-// parser's data as it was.
-void collectSetParameters(const VDNObject& p_object, const VDNAPI& p_parser, Scratch& p_scratch)
+// parser's order, then the others in name order, so that a parser-held object comes back in the
+// parser's data as it was. Each parameter is weighed once and read where the object keeps it,
+// its name never copied; a name the parser gives that the object lacks is asked for by name, which
+// fails as it would for any missing parameter. The root has its own lookup, taken for each name.
+void collectSetParameters(const VDNObject& p_object, bool p_byLookup, bool p_fullPath,
+                          const VDNAPI& p_parser, Scratch& p_scratch)
 {
     std::vector<const ParamDefinition*>& params = p_scratch.params;
     params.clear();
@@ -157,14 +265,29 @@ void collectSetParameters(const VDNObject& p_object, const VDNAPI& p_parser, Scr
             std::find(params.begin(), params.end(), p_param) == params.end())
             params.push_back(p_param);
     };
-    const std::vector<std::string>& parserNames = p_scratch.names;
-    p_parser.getParameterNames(p_object.getPath(), p_scratch.names);
-    for (const std::string& name : parserNames)
-        addIfSet(p_object.getParam(name));
-    // A name the parser gave was weighed above already: its lookup would give the same answer.
-    for (const std::string& name : p_object.getParamNames(VDNObject::ALL_PARAMS))
-        if (std::find(parserNames.begin(), parserNames.end(), name) == parserNames.end())
-            addIfSet(p_object.getParam(name));
+    std::vector<VDNObject::NamedParam>& own = p_scratch.own;
+    p_object.getNamedParams(VDNObject::ALL_PARAMS, own);
+    const auto paramOf = [&p_object, p_byLookup](const VDNObject::NamedParam& p_named) {
+        return p_byLookup ? p_object.getParam(*p_named.first) : p_named.second;
+    };
+    std::vector<char>& named = p_scratch.namedByParser;
+    named.assign(own.size(), 0);
+    p_parser.getParameterNames(p_object.getPath(), p_scratch.parserNames, p_fullPath);
+    // The parser's order is mostly the name order: the search starts behind the last name found.
+    std::size_t next = 0;
+    for (std::string_view name : p_scratch.parserNames) {
+        const std::size_t at = indexOfName(own, next, name);
+        if (at == own.size()) {
+            addIfSet(p_object.getParam(std::string(name)));
+            continue;
+        }
+        named[at] = 1;
+        next = at + 1;
+        addIfSet(paramOf(own[at]));
+    }
+    for (std::size_t at = 0; at < own.size(); ++at)
+        if (named[at] == 0)
+            addIfSet(paramOf(own[at]));
 }
 
 // The deletion of the subtree as the parser records one, read from the database, so that the
@@ -173,15 +296,15 @@ void collectSetParameters(const VDNObject& p_object, const VDNAPI& p_parser, Scr
 // creates objects through their parameters): it is recorded as setting and unsetting a
 // parameter at its present value, which its reversed replay turns into a creation that leaves
 // the parameter unset again.
-void recordSubtreeDeletion(const VDNObject& p_object, const VDNAPI& p_parser, Scratch& p_scratch,
-                           VDNChangeList& p_list)
+void recordSubtreeDeletion(const VDNObject& p_object, bool p_fullPath, const VDNAPI& p_parser,
+                           Scratch& p_scratch, VDNChangeList& p_list)
 {
     const std::vector<VDNObject*> children = p_object.getChildObjects();
     for (auto child = children.rbegin(); child != children.rend(); ++child)
-        recordSubtreeDeletion(**child, p_parser, p_scratch, p_list);
+        recordSubtreeDeletion(**child, false, p_parser, p_scratch, p_list);
     // One text of the path for all the object's records.
     const VDNRecordText path(p_object.getPath());
-    collectSetParameters(p_object, p_parser, p_scratch);
+    collectSetParameters(p_object, &p_object == p_scratch.root, p_fullPath, p_parser, p_scratch);
     const std::vector<const ParamDefinition*>& params = p_scratch.params;
     for (auto param = params.rbegin(); param != params.rend(); ++param)
         p_list.deleteParam(path, p_scratch.nameText((*param)->getName()),
@@ -207,9 +330,11 @@ void deleteObjects(const Targets& p_targets)
     VDNAPI* parser = interpreter->getVDNAPI();
     VDNChangeList deletion("delete");
     Scratch scratch;
+    scratch.root = ObjectDB::instance()->getRoot();
     const std::size_t count = p_targets.objects.size();
     for (std::size_t i = 0; i < count; ++i) {
-        recordSubtreeDeletion(*p_targets.objects[i], *parser, scratch, deletion);
+        recordSubtreeDeletion(*p_targets.objects[i], p_targets.fullPaths[i] != 0, *parser, scratch,
+                              deletion);
         // The first subtree's records tell about the others (a list names objects of a kind):
         // room for as many again per object left, unless that one was large.
         if (i == 0 && deletion.size() <= s_recordsGuessed)

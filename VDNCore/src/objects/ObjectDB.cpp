@@ -155,9 +155,17 @@ public:
     ObjectDeletionScope& operator=(const ObjectDeletionScope&) = delete;
 
     // p_keyNormal: the object is filed under its path, which is its own normal form.
+    // The path is kept here when it is short (nearly always), else in a string of its own: the
+    // deletion of every object would otherwise allocate for it.
     void setPath(const std::string& p_path, bool p_keyNormal)
     {
-        m_path = p_path;
+        if (p_path.size() <= m_short.size()) {
+            std::copy(p_path.begin(), p_path.end(), m_short.begin());
+            m_shortSize = p_path.size();
+            m_pathIsShort = true;
+        } else {
+            m_path = p_path;
+        }
         m_hasPath = true;
         m_keyNormal = p_keyNormal;
         m_filings = m_db.m_filings;
@@ -178,7 +186,12 @@ public:
 private:
     void close()
     {
-        ObjectHolder* holder = namesNothing() ? nullptr : m_db.findObjectHolder(m_path);
+        const bool findsNothing = namesNothing();
+        if (findsNothing && m_listener == nullptr)
+            return; // nothing to look up, nobody to tell: the path is not needed
+        if (m_pathIsShort)
+            m_path.assign(m_short.data(), m_shortSize);
+        ObjectHolder* holder = findsNothing ? nullptr : m_db.findObjectHolder(m_path);
         VDNObject* nowAtPath = holder != nullptr ? holder->getObject() : nullptr;
         if (nowAtPath != nullptr) {
             nowAtPath->setPendingDelete(false);
@@ -200,6 +213,9 @@ private:
     const ObjectDB& m_db;
     DBChangeNotify* m_listener;
     std::string m_path;
+    std::array<char, 96> m_short{};
+    std::size_t m_shortSize = 0;
+    bool m_pathIsShort = false;
     std::uint64_t m_filings = 0;
     bool m_hasPath = false;
     bool m_keyNormal = false;

@@ -510,6 +510,16 @@ std::vector<std::string> VDNObject::getParamNames(ParamFilter p_filter) const
     return names;
 }
 
+void VDNObject::getNamedParams(ParamFilter p_filter, std::vector<NamedParam>& p_out) const
+{
+    p_out.clear();
+    forEachParam([&](const std::string& p_name, const ParamDefinition* p_param) {
+        int selector = p_param->isInternal() ? INTERNAL_PARAMS : EXTERNAL_PARAMS;
+        if (p_filter & selector)
+            p_out.emplace_back(&p_name, p_param);
+    });
+}
+
 void VDNObject::unsetParam(const std::string& p_name)
 {
     ParamDefinition* param = findParam(p_name);

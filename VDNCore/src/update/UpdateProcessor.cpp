@@ -126,7 +126,7 @@ void UpdateProcessor::newObjectAt(const std::string& p_path, std::uint64_t p_pla
 // already, count as part of the deletion, and go with its inverse when it fails.
 void UpdateProcessor::deletedObject(const std::string& p_path)
 {
-    const bool dropHeld = m_heldCount != 0 && p_path == m_heldPath;
+    const bool dropHeld = m_heldCount != 0 && isHeldPath(p_path);
     if (dropHeld)
         m_heldCount = 0;
     else
@@ -180,7 +180,7 @@ void UpdateProcessor::modifiedParam(const std::string& p_path, const std::string
 void UpdateProcessor::deletedParam(const std::string& p_path, const std::string& p_name,
                                    const std::string& p_value)
 {
-    if (m_heldCount != 0 && p_path != m_heldPath)
+    if (m_heldCount != 0 && !isHeldPath(p_path))
         applyHeldResets();
     if (m_heldCount != 0) {
         holdReset(p_path, p_name, p_value);
@@ -206,14 +206,11 @@ void UpdateProcessor::holdReset(const std::string& p_path, const std::string& p_
                                 const std::string& p_value)
 {
     const std::size_t recorded = m_out->size();
-    if (m_heldCount == 0) {
-        m_heldPath = p_path;
+    if (m_heldCount == 0)
         m_heldStart = recorded;
-    }
     try {
         if (m_heldCount == m_held.size())
             m_held.emplace_back();
-        m_held[m_heldCount].name = p_name;
         m_held[m_heldCount].inverse = recorded;
         m_out->createParam(p_path, p_name, p_value);
     } catch (...) {
@@ -292,10 +289,24 @@ void UpdateProcessor::applyHeldResets()
     const std::size_t count = m_heldCount;
     m_heldCount = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const HeldReset& held = m_held[i];
-        applyRecorded(held.inverse, [&] { m_updater->unsetParam(m_heldPath, held.name); });
-        touch(m_heldPath);
+        const std::size_t inverse = m_held[i].inverse;
+        // The texts live in blocks of their own: appending to the list, which moves its
+        // records, leaves these references whole.
+        const VDNChangeList::Record& record = m_out->records()[inverse];
+        const std::string& path = record.path.str();
+        const std::string& name = record.name.str();
+        applyRecorded(inverse, [&] { m_updater->unsetParam(path, name); });
+        touch(path);
     }
+}
+
+// Whether p_path names the object of the held resets, named by the inverse of the first of
+// them. The inverse of a replayed record shares that record's text, which the records of one
+// object share in turn: the text itself is nearly always the one given.
+bool UpdateProcessor::isHeldPath(const std::string& p_path) const
+{
+    const std::string& held = m_out->records()[m_heldStart].path.str();
+    return &held == &p_path || held == p_path;
 }
 
 // The inverse is appended before the change is applied (appending may run out of memory, and an

@@ -93,10 +93,10 @@ public:
     std::size_t storageEntries() const;
 
 private:
+    // Its object and parameter are read off its inverse, which names both: nothing is copied.
     struct HeldReset
     {
         std::size_t inverse = 0; // where its inverse stands in the output list
-        std::string name;
     };
 
     template <typename Apply> void applyRecorded(std::size_t p_recorded, Apply p_apply);
@@ -104,6 +104,7 @@ private:
     void holdReset(const std::string& p_path, const std::string& p_name,
                    const std::string& p_value);
     void applyHeldResets();
+    bool isHeldPath(const std::string& p_path) const;
     void touch(const std::string& p_path);
     void forgetTouched(const std::string& p_path);
     void sortTouched();
@@ -149,7 +150,6 @@ private:
     std::unordered_map<std::string, std::uint64_t> m_announcedIndex;
     std::size_t m_indexed = 0;
     bool m_anyPlace = false;       // whether any of them carried a place
-    std::string m_heldPath;        // the object of the held resets
     std::size_t m_heldStart = 0;   // where the inverse of the first held reset stands
     std::vector<HeldReset> m_held; // reused: only the first m_heldCount count
     std::size_t m_heldCount = 0;

@@ -491,22 +491,43 @@ bool VDNAPI::doesPathExist(const std::string& p_path) const
     return m_data->find(p_path) != nullptr;
 }
 
-bool VDNAPI::getParameterNames(const std::string& p_path, std::vector<std::string>& p_out) const
+namespace
+{
+// The node of the path text as VDNPath reads it, without building a VDNPath when the text is a
+// full path already.
+const VDNDataTree::Node* nodeOfPath(const VDNDataTree& p_data, const std::string& p_path)
 {
     std::string_view parent;
     std::string_view type;
     std::string_view name;
-    const Node* node = VDNPath::splitFullPath(p_path, parent, type, name)
-                           ? m_data->find(p_path)
-                           : m_data->find(VDNPath(p_path).getFullPath());
-    if (!node) {
+    return VDNPath::splitFullPath(p_path, parent, type, name)
+               ? p_data.find(p_path)
+               : p_data.find(VDNPath(p_path).getFullPath());
+}
+
+template <typename Name>
+bool parameterNamesOf(const VDNDataTree::Node* p_node, std::vector<Name>& p_out)
+{
+    if (!p_node) {
         p_out.clear();
         return false;
     }
-    p_out.resize(node->params.size());
+    p_out.resize(p_node->params.size());
     for (std::size_t i = 0; i < p_out.size(); ++i)
-        p_out[i] = node->params[i].first;
+        p_out[i] = p_node->params[i].first.str();
     return true;
+}
+} // namespace
+
+bool VDNAPI::getParameterNames(const std::string& p_path, std::vector<std::string>& p_out) const
+{
+    return parameterNamesOf(nodeOfPath(*m_data, p_path), p_out);
+}
+
+bool VDNAPI::getParameterNames(const std::string& p_path, std::vector<std::string_view>& p_out,
+                               bool p_fullPath) const
+{
+    return parameterNamesOf(p_fullPath ? m_data->find(p_path) : nodeOfPath(*m_data, p_path), p_out);
 }
 
 void VDNAPI::deleteObj(const std::string& p_path)

@@ -131,6 +131,10 @@ public:
     // the object's parameters in the data's order (reusing p_out's strings); false and p_out
     // empty when the path names no object.
     bool getParameterNames(const std::string& p_path, std::vector<std::string>& p_out) const;
+    // The same names as views into the data, valid until the data change next. p_fullPath: the
+    // caller knows the text to be a full path already (VDNPath::splitFullPath would take it).
+    bool getParameterNames(const std::string& p_path, std::vector<std::string_view>& p_out,
+                           bool p_fullPath = false) const;
     // Records, children before parents, deleteParam for every parameter and deleteObject for
     // every object of the subtree, and removes it from the data. vdn::error when the path names
     // no object (or the root).
