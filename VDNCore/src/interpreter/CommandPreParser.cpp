@@ -265,7 +265,7 @@ bool CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_
                                        ReadLine& p_out)
 {
     const std::size_t begin = p_next;
-    const std::size_t plainEnd = MiniVDNParser::readPlainLine(p_vdn, begin, p_out);
+    const std::size_t plainEnd = MiniVDNParser::readPlainLineOfString(p_vdn, begin, p_out);
     if (plainEnd != std::string_view::npos) {
         p_next = plainEnd + 1;
         return true;

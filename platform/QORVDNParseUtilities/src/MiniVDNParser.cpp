@@ -351,15 +351,33 @@ unsigned plainClass(char p_char)
     return s_plainClasses.of[static_cast<unsigned char>(p_char)];
 }
 
+// Past the characters of class p_class from p_at on. A text that Terminated says is read out of a
+// std::string has a NUL after its last character, which is of no class: the search stops there
+// without testing the size at every character, and its caller tells that NUL from one inside the
+// text by its place.
+template <bool Terminated>
+std::size_t skipClass(const char* p_text, std::size_t p_at, std::size_t p_size, unsigned p_class)
+{
+    if constexpr (Terminated) {
+        static_cast<void>(p_size);
+        while ((plainClass(p_text[p_at]) & p_class) != 0)
+            ++p_at;
+    } else {
+        while (p_at < p_size && (plainClass(p_text[p_at]) & p_class) != 0)
+            ++p_at;
+    }
+    return p_at;
+}
+
 // Where the raw line that goes on at p_at ends (its line feed or the end of the text) when what is
 // left of it holds words of characters of class p_class, single blanks between them and nothing
 // after the last: a text in simplified form that ends a trimmed line and holds no comment; npos
 // when it holds anything else. Nothing left passes.
+template <bool Terminated>
 std::size_t plainRestEnd(const char* p_text, std::size_t p_at, std::size_t p_size, unsigned p_class)
 {
     for (;;) {
-        while (p_at < p_size && (plainClass(p_text[p_at]) & p_class) != 0)
-            ++p_at;
+        p_at = skipClass<Terminated>(p_text, p_at, p_size, p_class);
         if (p_at == p_size || p_text[p_at] == '\n')
             return p_at;
         if (p_text[p_at] != ' ' || p_at + 1 == p_size ||
@@ -376,24 +394,21 @@ bool holdsSlash(std::string_view p_word)
             return true;
     return false;
 }
-} // namespace
 
 // The line is trimmed and simplified as it stands when its indentation is made of blanks and
 // every other white space is a single blank between two words; without a "#" there is no comment
 // and nothing to unescape. The first word then ends at the first separator or blank: a name
 // followed by " = " and a value (the separator is the first, as the name holds none), a type
-// followed by ":" and a name, or the whole line, "END".
-std::size_t MiniVDNParser::readPlainLine(std::string_view p_text, std::size_t p_begin,
-                                         ReadLine& p_out)
+// followed by ":" and a name, or the whole line, "END". No character is read past the one that
+// ends the line (for Terminated, past the NUL that ends the text).
+template <bool Terminated>
+std::size_t readPlain(const char* p_raw, std::size_t p_size, std::size_t p_begin,
+                      MiniVDNParser::ReadLine& p_out)
 {
-    const char* const raw = p_text.data();
-    const std::size_t size = p_text.size();
-    std::size_t begin = p_begin;
-    while (begin < size && raw[begin] == ' ')
-        ++begin;
-    std::size_t wordEnd = begin;
-    while (wordEnd < size && (plainClass(raw[wordEnd]) & PLAIN_WORD) != 0)
-        ++wordEnd;
+    const char* const raw = p_raw;
+    const std::size_t size = p_size;
+    const std::size_t begin = skipClass<Terminated>(raw, p_begin, size, PLAIN_BLANK);
+    const std::size_t wordEnd = skipClass<Terminated>(raw, begin, size, PLAIN_WORD);
     if (wordEnd == begin || raw[begin] == '>')
         return View::npos;
     const View word(raw + begin, wordEnd - begin);
@@ -402,7 +417,7 @@ std::size_t MiniVDNParser::readPlainLine(std::string_view p_text, std::size_t p_
     if (wordEnd == size || raw[wordEnd] == '\n') {
         if (word != "END")
             return View::npos;
-        parsed.type = END_LINE;
+        parsed.type = MiniVDNParser::END_LINE;
     } else if (raw[wordEnd] == ':') {
         // "TYPE:NAME" or "TYPE: NAME", neither part holding "/".
         std::size_t nameBegin = wordEnd + 1;
@@ -411,10 +426,10 @@ std::size_t MiniVDNParser::readPlainLine(std::string_view p_text, std::size_t p_
             if (nameBegin == size || (plainClass(raw[nameBegin]) & PLAIN_NAME) == 0)
                 return View::npos;
         }
-        end = plainRestEnd(raw, nameBegin, size, PLAIN_NAME);
+        end = plainRestEnd<Terminated>(raw, nameBegin, size, PLAIN_NAME);
         if (end == View::npos || holdsSlash(word))
             return View::npos;
-        parsed.type = OBJECT_LINE;
+        parsed.type = MiniVDNParser::OBJECT_LINE;
         parsed.first = word;
         parsed.second = View(raw + nameBegin, end - nameBegin);
     } else {
@@ -422,10 +437,10 @@ std::size_t MiniVDNParser::readPlainLine(std::string_view p_text, std::size_t p_
         if (valueBegin >= size || raw[wordEnd] != ' ' || raw[wordEnd + 1] != '=' ||
             raw[wordEnd + 2] != ' ' || (plainClass(raw[valueBegin]) & PLAIN_VALUE) == 0)
             return View::npos;
-        end = plainRestEnd(raw, valueBegin + 1, size, PLAIN_VALUE);
+        end = plainRestEnd<Terminated>(raw, valueBegin + 1, size, PLAIN_VALUE);
         if (end == View::npos)
             return View::npos;
-        parsed.type = PARAMETER_LINE;
+        parsed.type = MiniVDNParser::PARAMETER_LINE;
         parsed.first = word;
         parsed.second = View(raw + valueBegin, end - valueBegin);
     }
@@ -435,6 +450,19 @@ std::size_t MiniVDNParser::readPlainLine(std::string_view p_text, std::size_t p_
     p_out.text = View(raw + begin, end - begin);
     p_out.parsed = parsed;
     return end;
+}
+} // namespace
+
+std::size_t MiniVDNParser::readPlainLine(std::string_view p_text, std::size_t p_begin,
+                                         ReadLine& p_out)
+{
+    return readPlain<false>(p_text.data(), p_text.size(), p_begin, p_out);
+}
+
+std::size_t MiniVDNParser::readPlainLineOfString(const std::string& p_text, std::size_t p_begin,
+                                                 ReadLine& p_out)
+{
+    return readPlain<true>(p_text.c_str(), p_text.size(), p_begin, p_out);
 }
 
 // Simplifying white space changes no character but white space and moves none past another, so

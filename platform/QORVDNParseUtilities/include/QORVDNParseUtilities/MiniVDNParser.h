@@ -107,6 +107,11 @@ public:
     // readScannedLine give it, written to p_out, and where the line ends (its line feed or the
     // end of the text); npos, p_out left as it was, for any other line.
     static std::size_t readPlainLine(std::string_view p_text, std::size_t p_begin, ReadLine& p_out);
+    // readPlainLine of a line of a string, the same reading in fewer steps: the NUL a string
+    // keeps after its last character ends the searches of a line's runs instead of a test of the
+    // size at every character.
+    static std::size_t readPlainLineOfString(const std::string& p_text, std::size_t p_begin,
+                                             ReadLine& p_out);
     // The kind of a raw line that is a line of its own (no line feed in it, not continued), as
     // far as the nesting of blocks goes: OBJECT_LINE, END_LINE or, for every other kind,
     // EMPTY_LINE. What the line reads as once its white space is simplified, found without
