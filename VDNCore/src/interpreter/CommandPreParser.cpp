@@ -270,7 +270,15 @@ bool CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_
         p_next = plainEnd + 1;
         return true;
     }
-    // Classified in place: the kinds without parts leave them as they are.
+    return takeUnusualLine(p_vdn, p_next, p_out);
+}
+
+// Out of line, so that the usual line is read in a smaller frame. Classified in place: the kinds
+// without parts leave them as they are.
+bool CommandPreParser::takeUnusualLine(const std::string& p_vdn, std::size_t& p_next,
+                                       ReadLine& p_out)
+{
+    const std::size_t begin = p_next;
     p_out = ReadLine();
     const std::size_t end = rawLineEnd(p_vdn, p_next);
     p_next = end + 1;

@@ -62,6 +62,8 @@ private:
     static std::size_t rawLineEnd(std::string_view p_vdn, std::size_t p_begin);
     bool takeLogicalLine(const std::string& p_vdn, std::size_t& p_next,
                          MiniVDNParser::ReadLine& p_out);
+    [[gnu::noinline]] bool takeUnusualLine(const std::string& p_vdn, std::size_t& p_next,
+                                           MiniVDNParser::ReadLine& p_out);
     bool readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
                      MiniVDNParser::ReadLine& p_out);
     [[gnu::noinline]] bool joinContinuation(const std::string& p_vdn, std::size_t p_begin,
