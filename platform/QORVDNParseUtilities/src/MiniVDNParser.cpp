@@ -757,8 +757,13 @@ template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
 void MiniVDNParser::parseLines(LineSource& p_lines)
 {
     runParse([&] {
-        while (const ReadLine* line = p_lines.next())
-            parseOneLine(*line);
+        // Most lines set a parameter: handed on here, without the frame of the other kinds.
+        while (const ReadLine* line = p_lines.next()) {
+            if (line->parsed.type == PARAMETER_LINE)
+                newParameterView(line->parsed.first, line->parsed.second);
+            else
+                parseOneLine(*line);
+        }
     });
 }
 
