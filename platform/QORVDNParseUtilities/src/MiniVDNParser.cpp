@@ -744,6 +744,13 @@ template <class ReadLines> void MiniVDNParser::runParse(const ReadLines& p_readL
                            errtype::error);
 }
 
+// The block being closed is still the innermost open one while endObject runs.
+inline void MiniVDNParser::closeBlock()
+{
+    endObject();
+    m_openBlocks.pop_back();
+}
+
 template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
 {
     // Index loop: the lines cannot change while parsing (setCommands refuses), but a callback
@@ -757,12 +764,16 @@ template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
 void MiniVDNParser::parseLines(LineSource& p_lines)
 {
     runParse([&] {
-        // Most lines set a parameter: handed on here, without the frame of the other kinds.
+        // Most lines set a parameter or close a block: handed on here, without the frame of the
+        // other kinds.
         while (const ReadLine* line = p_lines.next()) {
-            if (line->parsed.type == PARAMETER_LINE)
+            if (line->parsed.type == PARAMETER_LINE) {
                 newParameterView(line->parsed.first, line->parsed.second);
-            else
+            } else if (line->parsed.type == END_LINE && !m_openBlocks.empty()) {
+                closeBlock();
+            } else {
                 parseOneLine(*line);
+            }
         }
     });
 }
@@ -799,8 +810,7 @@ void MiniVDNParser::parseOneLine(const ReadLine& p_line)
         if (m_openBlocks.empty())
             throw vdn::invalid(s_className, "parse", UserMsg("Too many END statements in VDN."),
                                errtype::error);
-        endObject();
-        m_openBlocks.pop_back();
+        closeBlock();
         break;
     case INVALID_LINE:
         throw vdn::invalid(s_className, "parse", invalidLineMessage(std::string(p_line.text)),

@@ -205,6 +205,7 @@ protected:
 private:
     void parseOneLine(std::string_view p_line);
     void parseOneLine(const ReadLine& p_line);
+    void closeBlock();
     template <class Lines> void parseAll(const Lines& p_lines);
     // Runs p_readLines (which hands each line to parseOneLine) as one parse.
     template <class ReadLines> void runParse(const ReadLines& p_readLines);
