@@ -407,17 +407,24 @@ std::size_t readPlain(const char* p_raw, std::size_t p_size, std::size_t p_begin
 {
     const char* const raw = p_raw;
     const std::size_t size = p_size;
-    const std::size_t begin = skipClass<Terminated>(raw, p_begin, size, PLAIN_BLANK);
+    std::size_t begin = p_begin;
+    if constexpr (Terminated) {
+        while (raw[begin] == ' ')
+            ++begin;
+    } else {
+        begin = skipClass<false>(raw, p_begin, size, PLAIN_BLANK);
+    }
     const std::size_t wordEnd = skipClass<Terminated>(raw, begin, size, PLAIN_WORD);
     if (wordEnd == begin || raw[begin] == '>')
         return View::npos;
     const View word(raw + begin, wordEnd - begin);
-    LineView parsed;
+    MiniVDNParser::LineType type = MiniVDNParser::END_LINE;
+    View first;
+    View second;
     std::size_t end = wordEnd;
     if (wordEnd == size || raw[wordEnd] == '\n') {
         if (word != "END")
             return View::npos;
-        parsed.type = MiniVDNParser::END_LINE;
     } else if (raw[wordEnd] == ':') {
         // "TYPE:NAME" or "TYPE: NAME", neither part holding "/".
         std::size_t nameBegin = wordEnd + 1;
@@ -429,9 +436,9 @@ std::size_t readPlain(const char* p_raw, std::size_t p_size, std::size_t p_begin
         end = plainRestEnd<Terminated>(raw, nameBegin, size, PLAIN_NAME);
         if (end == View::npos || holdsSlash(word))
             return View::npos;
-        parsed.type = MiniVDNParser::OBJECT_LINE;
-        parsed.first = word;
-        parsed.second = View(raw + nameBegin, end - nameBegin);
+        type = MiniVDNParser::OBJECT_LINE;
+        first = word;
+        second = View(raw + nameBegin, end - nameBegin);
     } else {
         const std::size_t valueBegin = wordEnd + 3;
         if (valueBegin >= size || raw[wordEnd] != ' ' || raw[wordEnd + 1] != '=' ||
@@ -440,15 +447,21 @@ std::size_t readPlain(const char* p_raw, std::size_t p_size, std::size_t p_begin
         end = plainRestEnd<Terminated>(raw, valueBegin + 1, size, PLAIN_VALUE);
         if (end == View::npos)
             return View::npos;
-        parsed.type = MiniVDNParser::PARAMETER_LINE;
-        parsed.first = word;
-        parsed.second = View(raw + valueBegin, end - valueBegin);
+        type = MiniVDNParser::PARAMETER_LINE;
+        first = word;
+        second = View(raw + valueBegin, end - valueBegin);
     }
     // A line that ends in a backslash goes on on the next.
     if (raw[end - 1] == '\\')
         return View::npos;
+    // Written member by member: a whole LineView built aside first would be copied over.
     p_out.text = View(raw + begin, end - begin);
-    p_out.parsed = parsed;
+    LineView& parsed = p_out.parsed;
+    parsed.type = type;
+    parsed.first = first;
+    parsed.second = second;
+    parsed.replace = false;
+    parsed.inScratch = false;
     return end;
 }
 } // namespace
