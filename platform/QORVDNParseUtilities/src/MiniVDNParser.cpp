@@ -325,7 +325,9 @@ void MiniVDNParser::readScannedLine(std::string_view p_raw, const LineScan& p_sc
 namespace
 {
 // The classes of a plain line's characters, one bit a class, looked up in one table.
-constexpr unsigned char PLAIN_WORD = 1;  // in a first word: no white space, "#", "=" or ":"
+// PLAIN_WORD: in a first word, no white space, "#", "=", ":" or "/" (a parameter's name that holds
+// a "/" is read the long way).
+constexpr unsigned char PLAIN_WORD = 1;
 constexpr unsigned char PLAIN_VALUE = 2; // in a value: no white space or "#"
 constexpr unsigned char PLAIN_NAME = 4;  // in a header's name: no white space, "#" or "/"
 constexpr unsigned char PLAIN_BLANK = 8; // the blank
@@ -340,7 +342,7 @@ struct PlainClasses
         of[static_cast<unsigned char>('#')] = 0;
         of[static_cast<unsigned char>('=')] = PLAIN_VALUE | PLAIN_NAME;
         of[static_cast<unsigned char>(':')] = PLAIN_VALUE | PLAIN_NAME;
-        of[static_cast<unsigned char>('/')] = PLAIN_WORD | PLAIN_VALUE;
+        of[static_cast<unsigned char>('/')] = PLAIN_VALUE;
         of[static_cast<unsigned char>(' ')] = PLAIN_BLANK;
     }
 };
@@ -387,14 +389,6 @@ std::size_t plainRestEnd(const char* p_text, std::size_t p_at, std::size_t p_siz
     }
 }
 
-bool holdsSlash(std::string_view p_word)
-{
-    for (const char character : p_word)
-        if (character == '/')
-            return true;
-    return false;
-}
-
 // The line is trimmed and simplified as it stands when its indentation is made of blanks and
 // every other white space is a single blank between two words; without a "#" there is no comment
 // and nothing to unescape. The first word then ends at the first separator or blank: a name
@@ -426,7 +420,7 @@ std::size_t readPlain(const char* p_raw, std::size_t p_size, std::size_t p_begin
         if (word != "END")
             return View::npos;
     } else if (raw[wordEnd] == ':') {
-        // "TYPE:NAME" or "TYPE: NAME", neither part holding "/".
+        // "TYPE:NAME" or "TYPE: NAME", neither part holding "/" (the first word holds none).
         std::size_t nameBegin = wordEnd + 1;
         if (nameBegin < size && raw[nameBegin] == ' ') {
             ++nameBegin;
@@ -434,7 +428,7 @@ std::size_t readPlain(const char* p_raw, std::size_t p_size, std::size_t p_begin
                 return View::npos;
         }
         end = plainRestEnd<Terminated>(raw, nameBegin, size, PLAIN_NAME);
-        if (end == View::npos || holdsSlash(word))
+        if (end == View::npos)
             return View::npos;
         type = MiniVDNParser::OBJECT_LINE;
         first = word;

@@ -101,11 +101,11 @@ public:
                                 std::string& p_scratch, ReadLine& p_out);
     // readLine of the raw line that starts at p_begin of p_text (it runs to the next line feed or
     // the end of the text) when it has one of the usual shapes a state file writes, read byte by
-    // byte, its end found on the way: indented by blanks, "NAME = VALUE", "TYPE:NAME" or "END",
-    // with no white space but single blanks inside, no "#", nothing after the last word and no
-    // backslash at the end (a continued line). The same line, kind and parts as scanLine and
-    // readScannedLine give it, written to p_out, and where the line ends (its line feed or the
-    // end of the text); npos, p_out left as it was, for any other line.
+    // byte, its end found on the way: indented by blanks, "NAME = VALUE" (a name without "/"),
+    // "TYPE:NAME" or "END", with no white space but single blanks inside, no "#", nothing after
+    // the last word and no backslash at the end (a continued line). The same line, kind and parts
+    // as scanLine and readScannedLine give it, written to p_out, and where the line ends (its line
+    // feed or the end of the text); npos, p_out left as it was, for any other line.
     static std::size_t readPlainLine(std::string_view p_text, std::size_t p_begin, ReadLine& p_out);
     // readPlainLine of a line of a string, the same reading in fewer steps: the NUL a string
     // keeps after its last character ends the searches of a line's runs instead of a test of the
