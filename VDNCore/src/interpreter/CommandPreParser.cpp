@@ -71,6 +71,51 @@ const ReadLine* CommandPreParser::next()
     return &m_queue[m_handed++];
 }
 
+std::size_t CommandPreParser::nextRun(const ReadLine*& p_first)
+{
+    if (m_handed == m_queued) {
+        const std::size_t count = readPlainRun();
+        if (count > 0) {
+            p_first = m_run;
+            return count;
+        }
+    }
+    p_first = next();
+    return p_first == nullptr ? 0 : 1;
+}
+
+// Plain lines are read as next() reads them, and none of them runs a command: no update goes
+// around them, and after the END of a top-level block the run ends with the update queued for
+// next() to hand over. Only the first such END is left to next(), which checks the balance and
+// stops reading the caller's text before any line after it is handed over. A line of any other
+// kind is left to next() too (read again there: the plain reading leaves the position as it was).
+std::size_t CommandPreParser::readPlainRun()
+{
+    const std::string& vdn = *m_vdn;
+    m_queued = 0;
+    m_handed = 0;
+    std::size_t count = 0;
+    while (count < s_runLines && m_next < vdn.size() && m_queued == 0) {
+        ReadLine& line = m_run[count];
+        const std::size_t end = MiniVDNParser::readPlainLineOfString(vdn, m_next, line);
+        if (end == std::string_view::npos)
+            break;
+        if (m_balanceMode) {
+            const int kind = line.parsed.type;
+            if (kind == LINE_KIND_END && m_depth == 1 && !m_detached)
+                break;
+            trackBlockBalance(kind);
+        }
+        m_next = end + 1;
+        ++count;
+    }
+    if (count > 0) {
+        m_readAny = true;
+        m_lastIsUpdate = m_queued > 0;
+    }
+    return count;
+}
+
 // Reads the next line into the queue, classified in its place there, with the updates that go
 // around or after it; once the text is read, the closing line. False when nothing is left.
 bool CommandPreParser::readNextLine()

@@ -44,6 +44,9 @@ public:
     void start(const std::string& p_vdn);
     // Throws the balance error of mode 1 before the first line that runs a command.
     const MiniVDNParser::ReadLine* next() override;
+    // The plain lines that follow (MiniVDNParser::readPlainLine) up to the next line of another
+    // kind or that runs a command, read ahead at once; otherwise the line of next().
+    std::size_t nextRun(const MiniVDNParser::ReadLine*& p_first) override;
     // Throws the balance error of mode 1 unless checked already: where the parse failed before
     // any command ran, this is the error of the text, as the check comes first.
     void checkBalance();
@@ -76,6 +79,7 @@ private:
     // Keeps the parts of a line unescaped into the scratch string.
     void adopt(MiniVDNParser::ReadLine& p_classified);
     bool readNextLine();
+    std::size_t readPlainRun();
     static std::size_t sizeHint(const std::string& p_vdn);
     static bool hasContinuation(std::string_view p_text);
     int depthOfRest();
@@ -106,6 +110,9 @@ private:
     MiniVDNParser::ReadLine m_queue[s_mostQueued];
     std::size_t m_queued = 0;
     std::size_t m_handed = 0;
+    // The plain lines of the last run (nextRun).
+    static constexpr std::size_t s_runLines = 16;
+    MiniVDNParser::ReadLine m_run[s_runLines];
     std::vector<MiniVDNParser::ReadLine> m_out;
     std::string m_scratch;
     // The rewritten lines; a deque, so that growing it moves none of them.

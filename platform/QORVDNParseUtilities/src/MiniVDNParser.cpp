@@ -773,13 +773,16 @@ void MiniVDNParser::parseLines(LineSource& p_lines)
     runParse([&] {
         // Most lines set a parameter or close a block: handed on here, without the frame of the
         // other kinds.
-        while (const ReadLine* line = p_lines.next()) {
-            if (line->parsed.type == PARAMETER_LINE) {
-                newParameterView(line->parsed.first, line->parsed.second);
-            } else if (line->parsed.type == END_LINE && !m_openBlocks.empty()) {
-                closeBlock();
-            } else {
-                parseOneLine(*line);
+        const ReadLine* lines = nullptr;
+        while (const std::size_t count = p_lines.nextRun(lines)) {
+            for (const ReadLine* line = lines; line != lines + count; ++line) {
+                if (line->parsed.type == PARAMETER_LINE) {
+                    newParameterView(line->parsed.first, line->parsed.second);
+                } else if (line->parsed.type == END_LINE && !m_openBlocks.empty()) {
+                    closeBlock();
+                } else {
+                    parseOneLine(*line);
+                }
             }
         }
     });

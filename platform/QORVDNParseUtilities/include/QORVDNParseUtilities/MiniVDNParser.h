@@ -133,6 +133,14 @@ public:
     public:
         virtual const ReadLine* next() = 0;
         virtual std::size_t size() const = 0;
+        // The following lines as p_first[0] to p_first[count - 1] (none after the last), valid
+        // with their views until next() or nextRun() is called again: a source that reads several
+        // lines ahead hands them over at once. By default the one line of next().
+        virtual std::size_t nextRun(const ReadLine*& p_first)
+        {
+            p_first = next();
+            return p_first == nullptr ? 0 : 1;
+        }
 
     protected:
         LineSource() = default;
