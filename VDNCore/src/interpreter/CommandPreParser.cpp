@@ -4,6 +4,7 @@
 #include "QORException/Errors.h"
 #include "QORUtilities/StringUtilities.h"
 #include "QORVDNParseUtilities/MiniVDNParser.h"
+#include "QORVDNParseUtilities/PlainLineReader.h"
 
 #include <functional>
 
@@ -97,7 +98,7 @@ std::size_t CommandPreParser::readPlainRun()
     std::size_t count = 0;
     while (count < s_runLines && m_next < vdn.size() && m_queued == 0) {
         ReadLine& line = m_run[count];
-        const std::size_t end = MiniVDNParser::readPlainLineOfString(vdn, m_next, line);
+        const std::size_t end = plainline::read<true>(vdn.c_str(), vdn.size(), m_next, line);
         if (end == std::string_view::npos)
             break;
         if (m_balanceMode) {
@@ -310,7 +311,7 @@ bool CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_
                                        ReadLine& p_out)
 {
     const std::size_t begin = p_next;
-    const std::size_t plainEnd = MiniVDNParser::readPlainLineOfString(p_vdn, begin, p_out);
+    const std::size_t plainEnd = plainline::read<true>(p_vdn.c_str(), p_vdn.size(), begin, p_out);
     if (plainEnd != std::string_view::npos) {
         p_next = plainEnd + 1;
         return true;
