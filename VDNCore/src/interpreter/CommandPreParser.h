@@ -27,11 +27,12 @@ namespace qor
 // free the caller's string.
 //
 // start() and next() hand the lines over one at a time, read as the parser asks for them, so that
-// a large text's lines never exist all at once. Under mode 1 an unbalanced text fails as if the
-// balance had been checked before the parse: next() checks it before it hands over the first
-// line that runs a command (or the closing line), from the depth of the lines read so far and the
-// headers and "END" lines of the rest, and a parse that failed before that checks it then
-// (checkBalance). read() gives all the lines at once, run() the same lines as strings.
+// a large text's lines never exist all at once; nextRun() hands over up to 16 plain lines at once.
+// Under mode 1 an unbalanced text fails as if the balance had been checked before the parse: next()
+// checks it before it hands over the first line that runs a command (or the closing line), from the
+// depth of the lines read so far and the headers and "END" lines of the rest, and a parse that
+// failed before that checks it then (checkBalance). read() gives all the lines at once, run() the
+// same lines as strings.
 //
 // One pre-parse per command text; it holds no state beyond the call.
 class CommandPreParser : public MiniVDNParser::LineSource
