@@ -175,6 +175,73 @@ TEST_P(PreParserTable, ReadClassifiesEveryLineAsTheParserWould)
     }
 }
 
+// The parser takes the lines in runs (nextRun), the plain ones read ahead: it must get the lines
+// next() gives, each with its kind and parts, the updates after top-level blocks and around
+// actions in their places, and the same error.
+void expectRunsGiveTheLinesOfNext(vdnUpdateMode p_mode, const std::string& p_text)
+{
+    CommandPreParser oneByOne(p_mode);
+    oneByOne.start(p_text);
+    std::vector<MiniVDNParser::ReadLine> expected;
+    std::string error;
+    try {
+        while (const MiniVDNParser::ReadLine* line = oneByOne.next())
+            expected.push_back(*line);
+    } catch (const data::error& caught) {
+        error = caught.getMessage();
+    }
+    CommandPreParser inRuns(p_mode);
+    inRuns.start(p_text);
+    std::size_t index = 0;
+    try {
+        const MiniVDNParser::ReadLine* run = nullptr;
+        while (const std::size_t count = inRuns.nextRun(run)) {
+            for (std::size_t i = 0; i < count; ++i, ++index) {
+                const MiniVDNParser::ReadLine& line = run[i];
+                ASSERT_LT(index, expected.size()) << p_text;
+                EXPECT_EQ(line.text, expected[index].text) << p_text;
+                EXPECT_EQ(line.parsed.type, expected[index].parsed.type) << line.text;
+                EXPECT_EQ(line.parsed.first, expected[index].parsed.first) << line.text;
+                EXPECT_EQ(line.parsed.second, expected[index].parsed.second) << line.text;
+                EXPECT_EQ(line.parsed.replace, expected[index].parsed.replace) << line.text;
+            }
+        }
+        EXPECT_EQ(error, "") << p_text;
+    } catch (const data::error& caught) {
+        EXPECT_EQ(caught.getMessage(), error) << p_text;
+    }
+    EXPECT_EQ(index, expected.size()) << p_text;
+}
+
+TEST_P(PreParserTable, RunsGiveTheLinesOfNext)
+{
+    expectRunsGiveTheLinesOfNext(GetParam().mode, GetParam().input);
+}
+
+// Runs longer than one read-ahead, top-level blocks ending inside them, and lines of other kinds
+// between plain ones, under every mode.
+TEST(PreParserRuns, GiveTheLinesOfNextAcrossLongRunsAndBlocks)
+{
+    std::string longBlock = "A:a\n";
+    for (int i = 0; i < 40; ++i)
+        longBlock += "  B:b" + std::to_string(i) + "\n    x = " + std::to_string(i) + "\n  END\n";
+    longBlock += "END\n";
+    const std::vector<std::string> texts = {
+        longBlock,
+        longBlock + longBlock,
+        "A:a\nEND\nA:b\nEND\nA:c\n  x = 1\nEND",
+        "A:a\n  x = 1\n> echo a\n  y = 2\nEND\nB:b\n  # note\n  z  =  3\nEND\n",
+        "A:a\n  x = 1\\\n  2\n  y = 3\nEND\n",
+        "x = 1\ny = 2\nEND\nEND\nA:a\n",
+        "A:a\n  B:b\n  END\n",
+        "A:a\r\n  x = 1\r\nEND\r\n",
+        longBlock + "END\n",
+    };
+    for (const vdnUpdateMode mode : {0, 1, 2})
+        for (const std::string& text : texts)
+            expectRunsGiveTheLinesOfNext(mode, text);
+}
+
 TEST(PreParserRead, KeepsTheUnescapedPartsOfEveryLine)
 {
     CommandPreParser preParser(1);

@@ -196,6 +196,28 @@ TEST(LineScan, AgreesWithTheSlowRoadWhereverOneCharacterFalls)
             });
 }
 
+// readPlainLineOfString stops its searches at the NUL that ends a string: it must read every line
+// as readPlainLine reads its view, a NUL inside the text included.
+void expectStringReadingAgrees(const std::string& p_text, std::size_t p_begin, std::size_t p_end,
+                               const MiniVDNParser::ReadLine& p_read)
+{
+    MiniVDNParser::ReadLine read;
+    read.text = "untouched";
+    ASSERT_EQ(MiniVDNParser::readPlainLineOfString(p_text, p_begin, read), p_end)
+        << '"' << p_text << '"';
+    if (p_end == std::string::npos) {
+        ASSERT_EQ(read.text, "untouched") << '"' << p_text << '"';
+        return;
+    }
+    ASSERT_EQ(read.text.data(), p_read.text.data()) << '"' << p_text << '"';
+    ASSERT_EQ(read.text.size(), p_read.text.size()) << '"' << p_text << '"';
+    ASSERT_EQ(read.parsed.type, p_read.parsed.type) << '"' << p_text << '"';
+    ASSERT_EQ(read.parsed.first.data(), p_read.parsed.first.data()) << '"' << p_text << '"';
+    ASSERT_EQ(read.parsed.first.size(), p_read.parsed.first.size()) << '"' << p_text << '"';
+    ASSERT_EQ(read.parsed.second.data(), p_read.parsed.second.data()) << '"' << p_text << '"';
+    ASSERT_EQ(read.parsed.second.size(), p_read.parsed.second.size()) << '"' << p_text << '"';
+}
+
 // The usual lines are read byte by byte without the scan: where that reading takes a line, it must
 // give what the scan's road gives, and it must take the shapes a state file writes.
 void expectPlainReadingAgreesWithTheScan(const std::string& p_raw)
@@ -207,6 +229,9 @@ void expectPlainReadingAgreesWithTheScan(const std::string& p_raw)
     MiniVDNParser::ReadLine inText;
     const std::string text = "x\n" + p_raw + "\nA:a";
     const std::size_t endInText = MiniVDNParser::readPlainLine(text, 2, inText);
+    // The reading of a string, which stops at the NUL after its end, reads the same.
+    expectStringReadingAgrees(p_raw, 0, end, plain);
+    expectStringReadingAgrees(text, 2, endInText, inText);
     if (end == std::string::npos) {
         ASSERT_EQ(plain.text, "untouched") << '"' << p_raw << '"';
         ASSERT_EQ(endInText, std::string::npos) << '"' << p_raw << '"';
@@ -250,6 +275,21 @@ TEST(LinePlainReading, AgreesWithTheScanWhereverOneCharacterFalls)
                 expectPlainReadingAgreesWithTheScan(indent + p_line);
                 expectPlainReadingAgreesWithTheScan(indent + p_line + " ");
             });
+}
+
+TEST(LinePlainReading, ANulInsideTheTextIsNoEndOfIt)
+{
+    using namespace std::string_literals;
+    for (const std::string& text :
+         {"A = b\0c"s, "A = b\0"s, "A\0 = b"s, "T:n\0"s, "T:\0n"s, "END\0"s, "  \0END"s,
+          "A = b c\0\nB = d"s, "\0"s, "A = b\n\0"s, "A = \0"s, "T: \0"s}) {
+        for (std::size_t begin = 0; begin < text.size(); ++begin) {
+            MiniVDNParser::ReadLine view;
+            const std::size_t end =
+                MiniVDNParser::readPlainLine(std::string_view(text), begin, view);
+            expectStringReadingAgrees(text, begin, end, view);
+        }
+    }
 }
 
 TEST(LinePlainReading, TakesTheLinesAStateFileWrites)

@@ -6,6 +6,7 @@
 #include "TestTypes.h"
 
 #include "QORVDNCore/ActionExecutor.h"
+#include "QORVDNCore/ActionRegistry.h"
 #include "QORVDNCore/UpdateExecutor.h"
 #include "QORVDNCore/VDNInterface.h"
 
@@ -92,6 +93,25 @@ TEST_F(HostUpdateCommand, ASubclassOfTheLibrarysUpdateHasItsInvokeCalled)
     EXPECT_EQ((Words{{"update"}, {"update"}}), calls);
     EXPECT_EQ("2", object("/T:b")->getValue("p"));
     EXPECT_EQ(1u, undoSteps());
+}
+
+// The executive finds the command of "update" once per registry: a registry set afterwards must
+// have its own "update" called, and the first one's again once it is set back.
+TEST_F(HostUpdateCommand, AnotherRegistrySetLaterHasItsOwnUpdateCalled)
+{
+    addCommand("update", std::make_unique<UpdateExecutor>(&m_executive));
+    run(twoBlocks);
+    ASSERT_TRUE(has("/T:b"));
+    ActionRegistry hosts;
+    hosts.registerExecutor("update", std::make_unique<HostUpdate>(calls));
+    m_executive.setActionRegistry(&hosts);
+    run("T:c\n  p = 3\nEND");
+    m_executive.setActionRegistry(m_registry.get());
+    EXPECT_EQ((Words{{"update"}}), calls);
+    EXPECT_FALSE(has("/T:c"));
+    run("T:d\n  p = 4\nEND");
+    EXPECT_EQ(1u, calls.size());
+    EXPECT_EQ("4", object("/T:d")->getValue("p"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@ namespace qor
 
 class ActionInvocationInterface;
 class ActionRegistry;
+class IActionExecutor;
 class ObjectDB;
 class RawAction;
 class VDNAPI;
@@ -102,6 +103,7 @@ private:
     void applyChangesWith(ApplyState& p_state, const VDNChangeList* p_changes, VDNChangeList* p_out,
                           VDNAPI* p_api);
     void forceUpdateObject(const std::string& p_name);
+    IActionExecutor* updateExecutor(const RawAction& p_action);
 
     // The queued objects from m_changedHead on: where each one's path stands in m_changedPaths,
     // and the object as the updater knew it with the database's lookup epoch then (no handle
@@ -114,6 +116,11 @@ private:
     int m_reentrantCount;
     VDNChangeList* m_currentOutput;
     ActionRegistry* m_actionRegistry;
+    // The registry's command of "update" (null until the first update finds it) and whether it is
+    // the library's own: a registry only ever adds names, so both hold until another registry is
+    // set, and the update after every block of a text needs no lookup.
+    IActionExecutor* m_updateExecutor = nullptr;
+    bool m_updateIsLibrary = false;
     refcnt_ptr<ActionInvocationInterface> m_invocator;
     // The updater and processor of the last application, kept for the next (see ApplyState).
     // Storage, not part of the executive's value: a copy starts without it.

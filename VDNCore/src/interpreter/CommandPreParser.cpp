@@ -4,6 +4,7 @@
 #include "QORException/Errors.h"
 #include "QORUtilities/StringUtilities.h"
 #include "QORVDNParseUtilities/MiniVDNParser.h"
+#include "QORVDNParseUtilities/PlainLineReader.h"
 
 #include <functional>
 
@@ -69,6 +70,51 @@ const ReadLine* CommandPreParser::next()
     if (m_handed == m_queued && !readNextLine())
         return nullptr;
     return &m_queue[m_handed++];
+}
+
+std::size_t CommandPreParser::nextRun(const ReadLine*& p_first)
+{
+    if (m_handed == m_queued) {
+        const std::size_t count = readPlainRun();
+        if (count > 0) {
+            p_first = m_run;
+            return count;
+        }
+    }
+    p_first = next();
+    return p_first == nullptr ? 0 : 1;
+}
+
+// Plain lines are read as next() reads them, and none of them runs a command: no update goes
+// around them, and after the END of a top-level block the run ends with the update queued for
+// next() to hand over. Only the first such END is left to next(), which checks the balance and
+// stops reading the caller's text before any line after it is handed over. A line of any other
+// kind is left to next() too (read again there: the plain reading leaves the position as it was).
+std::size_t CommandPreParser::readPlainRun()
+{
+    const std::string& vdn = *m_vdn;
+    m_queued = 0;
+    m_handed = 0;
+    std::size_t count = 0;
+    while (count < s_runLines && m_next < vdn.size() && m_queued == 0) {
+        ReadLine& line = m_run[count];
+        const std::size_t end = plainline::read<true>(vdn.c_str(), vdn.size(), m_next, line);
+        if (end == std::string_view::npos)
+            break;
+        if (m_balanceMode) {
+            const int kind = line.parsed.type;
+            if (kind == LINE_KIND_END && m_depth == 1 && !m_detached)
+                break;
+            trackBlockBalance(kind);
+        }
+        m_next = end + 1;
+        ++count;
+    }
+    if (count > 0) {
+        m_readAny = true;
+        m_lastIsUpdate = m_queued > 0;
+    }
+    return count;
 }
 
 // Reads the next line into the queue, classified in its place there, with the updates that go
@@ -265,12 +311,20 @@ bool CommandPreParser::takeLogicalLine(const std::string& p_vdn, std::size_t& p_
                                        ReadLine& p_out)
 {
     const std::size_t begin = p_next;
-    const std::size_t plainEnd = MiniVDNParser::readPlainLine(p_vdn, begin, p_out);
+    const std::size_t plainEnd = plainline::read<true>(p_vdn.c_str(), p_vdn.size(), begin, p_out);
     if (plainEnd != std::string_view::npos) {
         p_next = plainEnd + 1;
         return true;
     }
-    // Classified in place: the kinds without parts leave them as they are.
+    return takeUnusualLine(p_vdn, p_next, p_out);
+}
+
+// Out of line, so that the usual line is read in a smaller frame. Classified in place: the kinds
+// without parts leave them as they are.
+bool CommandPreParser::takeUnusualLine(const std::string& p_vdn, std::size_t& p_next,
+                                       ReadLine& p_out)
+{
+    const std::size_t begin = p_next;
     p_out = ReadLine();
     const std::size_t end = rawLineEnd(p_vdn, p_next);
     p_next = end + 1;

@@ -27,11 +27,12 @@ namespace qor
 // free the caller's string.
 //
 // start() and next() hand the lines over one at a time, read as the parser asks for them, so that
-// a large text's lines never exist all at once. Under mode 1 an unbalanced text fails as if the
-// balance had been checked before the parse: next() checks it before it hands over the first
-// line that runs a command (or the closing line), from the depth of the lines read so far and the
-// headers and "END" lines of the rest, and a parse that failed before that checks it then
-// (checkBalance). read() gives all the lines at once, run() the same lines as strings.
+// a large text's lines never exist all at once; nextRun() hands over up to 16 plain lines at once.
+// Under mode 1 an unbalanced text fails as if the balance had been checked before the parse: next()
+// checks it before it hands over the first line that runs a command (or the closing line), from the
+// depth of the lines read so far and the headers and "END" lines of the rest, and a parse that
+// failed before that checks it then (checkBalance). read() gives all the lines at once, run() the
+// same lines as strings.
 //
 // One pre-parse per command text; it holds no state beyond the call.
 class CommandPreParser : public MiniVDNParser::LineSource
@@ -44,6 +45,9 @@ public:
     void start(const std::string& p_vdn);
     // Throws the balance error of mode 1 before the first line that runs a command.
     const MiniVDNParser::ReadLine* next() override;
+    // The plain lines that follow (MiniVDNParser::readPlainLine) up to the next line of another
+    // kind or that runs a command, read ahead at once; otherwise the line of next().
+    std::size_t nextRun(const MiniVDNParser::ReadLine*& p_first) override;
     // Throws the balance error of mode 1 unless checked already: where the parse failed before
     // any command ran, this is the error of the text, as the check comes first.
     void checkBalance();
@@ -62,6 +66,8 @@ private:
     static std::size_t rawLineEnd(std::string_view p_vdn, std::size_t p_begin);
     bool takeLogicalLine(const std::string& p_vdn, std::size_t& p_next,
                          MiniVDNParser::ReadLine& p_out);
+    [[gnu::noinline]] bool takeUnusualLine(const std::string& p_vdn, std::size_t& p_next,
+                                           MiniVDNParser::ReadLine& p_out);
     bool readRawLine(const std::string& p_vdn, std::size_t p_begin, std::size_t p_end,
                      MiniVDNParser::ReadLine& p_out);
     [[gnu::noinline]] bool joinContinuation(const std::string& p_vdn, std::size_t p_begin,
@@ -74,6 +80,7 @@ private:
     // Keeps the parts of a line unescaped into the scratch string.
     void adopt(MiniVDNParser::ReadLine& p_classified);
     bool readNextLine();
+    std::size_t readPlainRun();
     static std::size_t sizeHint(const std::string& p_vdn);
     static bool hasContinuation(std::string_view p_text);
     int depthOfRest();
@@ -104,6 +111,9 @@ private:
     MiniVDNParser::ReadLine m_queue[s_mostQueued];
     std::size_t m_queued = 0;
     std::size_t m_handed = 0;
+    // The plain lines of the last run (nextRun).
+    static constexpr std::size_t s_runLines = 16;
+    MiniVDNParser::ReadLine m_run[s_runLines];
     std::vector<MiniVDNParser::ReadLine> m_out;
     std::string m_scratch;
     // The rewritten lines; a deque, so that growing it moves none of them.

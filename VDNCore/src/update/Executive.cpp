@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -75,10 +76,7 @@ void reportForceUpdateProblem(const std::string& p_message, int p_errorType)
 // The library's own update command, under its own name: the update the pre-parser adds after
 // every top-level block. It reads neither a model nor an invocator, so it gets neither; a host's
 // own "update" (any other class, or a subclass) goes the general way.
-bool isLibraryUpdate(const IActionExecutor& p_executor, const RawAction& p_action)
-{
-    return typeid(p_executor) == typeid(UpdateExecutor) && p_action.getName() == "update";
-}
+constexpr std::string_view s_updateWord = "update";
 
 bool hasNoActionWord(const RawAction& p_action)
 {
@@ -123,6 +121,7 @@ Executive::~Executive() = default;
 void Executive::setActionRegistry(ActionRegistry* p_registry)
 {
     m_actionRegistry = p_registry;
+    m_updateExecutor = nullptr;
 }
 
 void Executive::setActionInvocator(refcnt_ptr<ActionInvocationInterface> p_invocator)
@@ -133,13 +132,26 @@ void Executive::setActionInvocator(refcnt_ptr<ActionInvocationInterface> p_invoc
 void Executive::doAction(const RawAction& p_action)
 {
     QOR_ASSERT(m_actionRegistry);
-    IActionExecutor* executor = m_actionRegistry->getExecutor(p_action);
-    if (isLibraryUpdate(*executor, p_action)) {
+    const bool update = std::string_view(p_action.getName()) == s_updateWord;
+    IActionExecutor* executor =
+        update ? updateExecutor(p_action) : m_actionRegistry->getExecutor(p_action);
+    if (update && m_updateIsLibrary) {
         static_cast<UpdateExecutor*>(executor)->applyParserChanges(hasNoActionWord(p_action));
         return;
     }
     refcnt_ptr<VDNCoreTreeAndLeafModel> model = createExternalModel();
     executor->processAndInvoke(p_action, model, *m_invocator);
+}
+
+// Found once: an unmapped "update" throws the registry's error and leaves nothing remembered.
+IActionExecutor* Executive::updateExecutor(const RawAction& p_action)
+{
+    if (m_updateExecutor == nullptr) {
+        IActionExecutor* const executor = m_actionRegistry->getExecutor(p_action);
+        m_updateIsLibrary = typeid(*executor) == typeid(UpdateExecutor);
+        m_updateExecutor = executor;
+    }
+    return m_updateExecutor;
 }
 
 void Executive::update(const VDNChangeList* p_changes, VDNChangeList* p_out, VDNAPI* p_api)

@@ -149,8 +149,13 @@ protected:
 
     void newAction(const std::string& p_line) override
     {
-        splitAction(p_line, m_word, m_arguments);
-        const RawAction action(m_word, m_arguments);
+        // The update a command text puts after its blocks needs no splitting: its words are known.
+        static const RawAction s_update("update", {});
+        const bool update = std::string_view(p_line) == "> update";
+        if (!update)
+            splitAction(p_line, m_word, m_arguments);
+        const RawAction split = update ? RawAction() : RawAction(m_word, m_arguments);
+        const RawAction& action = update ? s_update : split;
         if (!m_api.m_actionHandler)
             throw vdn::error(s_className, "loadVDNData",
                              SystemMsg("No action handler is registered for the action '%1'.")

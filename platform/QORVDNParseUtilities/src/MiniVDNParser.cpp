@@ -1,5 +1,6 @@
 #include "QORVDNParseUtilities/MiniVDNParser.h"
 
+#include "QORVDNParseUtilities/PlainLineReader.h"
 #include "QORVDNParseUtilities/VDNValueText.h"
 
 #include "QORError/Messages.h"
@@ -322,119 +323,16 @@ void MiniVDNParser::readScannedLine(std::string_view p_raw, const LineScan& p_sc
         classifyHeaderOrParameter(text, separator, p_scratch, parsed, false);
 }
 
-namespace
-{
-// The classes of a plain line's characters, one bit a class, looked up in one table.
-constexpr unsigned char PLAIN_WORD = 1;  // in a first word: no white space, "#", "=" or ":"
-constexpr unsigned char PLAIN_VALUE = 2; // in a value: no white space or "#"
-constexpr unsigned char PLAIN_NAME = 4;  // in a header's name: no white space, "#" or "/"
-constexpr unsigned char PLAIN_BLANK = 8; // the blank
-
-struct PlainClasses
-{
-    unsigned char of[256] = {};
-    constexpr PlainClasses()
-    {
-        for (int i = '!'; i < 256; ++i)
-            of[i] = PLAIN_WORD | PLAIN_VALUE | PLAIN_NAME;
-        of[static_cast<unsigned char>('#')] = 0;
-        of[static_cast<unsigned char>('=')] = PLAIN_VALUE | PLAIN_NAME;
-        of[static_cast<unsigned char>(':')] = PLAIN_VALUE | PLAIN_NAME;
-        of[static_cast<unsigned char>('/')] = PLAIN_WORD | PLAIN_VALUE;
-        of[static_cast<unsigned char>(' ')] = PLAIN_BLANK;
-    }
-};
-constexpr PlainClasses s_plainClasses;
-
-unsigned plainClass(char p_char)
-{
-    return s_plainClasses.of[static_cast<unsigned char>(p_char)];
-}
-
-// Where the raw line that goes on at p_at ends (its line feed or the end of the text) when what is
-// left of it holds words of characters of class p_class, single blanks between them and nothing
-// after the last: a text in simplified form that ends a trimmed line and holds no comment; npos
-// when it holds anything else. Nothing left passes.
-std::size_t plainRestEnd(const char* p_text, std::size_t p_at, std::size_t p_size, unsigned p_class)
-{
-    for (;;) {
-        while (p_at < p_size && (plainClass(p_text[p_at]) & p_class) != 0)
-            ++p_at;
-        if (p_at == p_size || p_text[p_at] == '\n')
-            return p_at;
-        if (p_text[p_at] != ' ' || p_at + 1 == p_size ||
-            (plainClass(p_text[p_at + 1]) & p_class) == 0)
-            return View::npos;
-        p_at += 2;
-    }
-}
-
-bool holdsSlash(std::string_view p_word)
-{
-    for (const char character : p_word)
-        if (character == '/')
-            return true;
-    return false;
-}
-} // namespace
-
-// The line is trimmed and simplified as it stands when its indentation is made of blanks and
-// every other white space is a single blank between two words; without a "#" there is no comment
-// and nothing to unescape. The first word then ends at the first separator or blank: a name
-// followed by " = " and a value (the separator is the first, as the name holds none), a type
-// followed by ":" and a name, or the whole line, "END".
 std::size_t MiniVDNParser::readPlainLine(std::string_view p_text, std::size_t p_begin,
                                          ReadLine& p_out)
 {
-    const char* const raw = p_text.data();
-    const std::size_t size = p_text.size();
-    std::size_t begin = p_begin;
-    while (begin < size && raw[begin] == ' ')
-        ++begin;
-    std::size_t wordEnd = begin;
-    while (wordEnd < size && (plainClass(raw[wordEnd]) & PLAIN_WORD) != 0)
-        ++wordEnd;
-    if (wordEnd == begin || raw[begin] == '>')
-        return View::npos;
-    const View word(raw + begin, wordEnd - begin);
-    LineView parsed;
-    std::size_t end = wordEnd;
-    if (wordEnd == size || raw[wordEnd] == '\n') {
-        if (word != "END")
-            return View::npos;
-        parsed.type = END_LINE;
-    } else if (raw[wordEnd] == ':') {
-        // "TYPE:NAME" or "TYPE: NAME", neither part holding "/".
-        std::size_t nameBegin = wordEnd + 1;
-        if (nameBegin < size && raw[nameBegin] == ' ') {
-            ++nameBegin;
-            if (nameBegin == size || (plainClass(raw[nameBegin]) & PLAIN_NAME) == 0)
-                return View::npos;
-        }
-        end = plainRestEnd(raw, nameBegin, size, PLAIN_NAME);
-        if (end == View::npos || holdsSlash(word))
-            return View::npos;
-        parsed.type = OBJECT_LINE;
-        parsed.first = word;
-        parsed.second = View(raw + nameBegin, end - nameBegin);
-    } else {
-        const std::size_t valueBegin = wordEnd + 3;
-        if (valueBegin >= size || raw[wordEnd] != ' ' || raw[wordEnd + 1] != '=' ||
-            raw[wordEnd + 2] != ' ' || (plainClass(raw[valueBegin]) & PLAIN_VALUE) == 0)
-            return View::npos;
-        end = plainRestEnd(raw, valueBegin + 1, size, PLAIN_VALUE);
-        if (end == View::npos)
-            return View::npos;
-        parsed.type = PARAMETER_LINE;
-        parsed.first = word;
-        parsed.second = View(raw + valueBegin, end - valueBegin);
-    }
-    // A line that ends in a backslash goes on on the next.
-    if (raw[end - 1] == '\\')
-        return View::npos;
-    p_out.text = View(raw + begin, end - begin);
-    p_out.parsed = parsed;
-    return end;
+    return plainline::read<false>(p_text.data(), p_text.size(), p_begin, p_out);
+}
+
+std::size_t MiniVDNParser::readPlainLineOfString(const std::string& p_text, std::size_t p_begin,
+                                                 ReadLine& p_out)
+{
+    return plainline::read<true>(p_text.c_str(), p_text.size(), p_begin, p_out);
 }
 
 // Simplifying white space changes no character but white space and moves none past another, so
@@ -716,6 +614,13 @@ template <class ReadLines> void MiniVDNParser::runParse(const ReadLines& p_readL
                            errtype::error);
 }
 
+// The block being closed is still the innermost open one while endObject runs.
+inline void MiniVDNParser::closeBlock()
+{
+    endObject();
+    m_openBlocks.pop_back();
+}
+
 template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
 {
     // Index loop: the lines cannot change while parsing (setCommands refuses), but a callback
@@ -729,8 +634,20 @@ template <class Lines> void MiniVDNParser::parseAll(const Lines& p_lines)
 void MiniVDNParser::parseLines(LineSource& p_lines)
 {
     runParse([&] {
-        while (const ReadLine* line = p_lines.next())
-            parseOneLine(*line);
+        // Most lines set a parameter or close a block: handed on here, without the frame of the
+        // other kinds.
+        const ReadLine* lines = nullptr;
+        while (const std::size_t count = p_lines.nextRun(lines)) {
+            for (const ReadLine* line = lines; line != lines + count; ++line) {
+                if (line->parsed.type == PARAMETER_LINE) {
+                    newParameterView(line->parsed.first, line->parsed.second);
+                } else if (line->parsed.type == END_LINE && !m_openBlocks.empty()) {
+                    closeBlock();
+                } else {
+                    parseOneLine(*line);
+                }
+            }
+        }
     });
 }
 
@@ -766,8 +683,7 @@ void MiniVDNParser::parseOneLine(const ReadLine& p_line)
         if (m_openBlocks.empty())
             throw vdn::invalid(s_className, "parse", UserMsg("Too many END statements in VDN."),
                                errtype::error);
-        endObject();
-        m_openBlocks.pop_back();
+        closeBlock();
         break;
     case INVALID_LINE:
         throw vdn::invalid(s_className, "parse", invalidLineMessage(std::string(p_line.text)),

@@ -101,12 +101,17 @@ public:
                                 std::string& p_scratch, ReadLine& p_out);
     // readLine of the raw line that starts at p_begin of p_text (it runs to the next line feed or
     // the end of the text) when it has one of the usual shapes a state file writes, read byte by
-    // byte, its end found on the way: indented by blanks, "NAME = VALUE", "TYPE:NAME" or "END",
-    // with no white space but single blanks inside, no "#", nothing after the last word and no
-    // backslash at the end (a continued line). The same line, kind and parts as scanLine and
-    // readScannedLine give it, written to p_out, and where the line ends (its line feed or the
-    // end of the text); npos, p_out left as it was, for any other line.
+    // byte, its end found on the way: indented by blanks, "NAME = VALUE" (a name without "/"),
+    // "TYPE:NAME" or "END", with no white space but single blanks inside, no "#", nothing after
+    // the last word and no backslash at the end (a continued line). The same line, kind and parts
+    // as scanLine and readScannedLine give it, written to p_out, and where the line ends (its line
+    // feed or the end of the text); npos, p_out left as it was, for any other line.
     static std::size_t readPlainLine(std::string_view p_text, std::size_t p_begin, ReadLine& p_out);
+    // readPlainLine of a line of a string, the same reading in fewer steps: the NUL a string
+    // keeps after its last character ends the searches of a line's runs instead of a test of the
+    // size at every character.
+    static std::size_t readPlainLineOfString(const std::string& p_text, std::size_t p_begin,
+                                             ReadLine& p_out);
     // The kind of a raw line that is a line of its own (no line feed in it, not continued), as
     // far as the nesting of blocks goes: OBJECT_LINE, END_LINE or, for every other kind,
     // EMPTY_LINE. What the line reads as once its white space is simplified, found without
@@ -128,6 +133,14 @@ public:
     public:
         virtual const ReadLine* next() = 0;
         virtual std::size_t size() const = 0;
+        // The following lines as p_first[0] to p_first[count - 1] (none after the last), valid
+        // with their views until next() or nextRun() is called again: a source that reads several
+        // lines ahead hands them over at once. By default the one line of next().
+        virtual std::size_t nextRun(const ReadLine*& p_first)
+        {
+            p_first = next();
+            return p_first == nullptr ? 0 : 1;
+        }
 
     protected:
         LineSource() = default;
@@ -200,6 +213,7 @@ protected:
 private:
     void parseOneLine(std::string_view p_line);
     void parseOneLine(const ReadLine& p_line);
+    void closeBlock();
     template <class Lines> void parseAll(const Lines& p_lines);
     // Runs p_readLines (which hands each line to parseOneLine) as one parse.
     template <class ReadLines> void runParse(const ReadLines& p_readLines);
