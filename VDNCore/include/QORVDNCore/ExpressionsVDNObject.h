@@ -128,5 +128,6 @@ public:
 
 private:
     void evaluate();
+    void showResult(const std::string& p_result, const std::string& p_units);
 };
 } // namespace qor
