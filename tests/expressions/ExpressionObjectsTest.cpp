@@ -98,6 +98,59 @@ TEST_F(Expressions, EvaluatorShowsVariablesUndefinedValuesAndRankineForFahrenhei
                                                        "and 's' are not compatible."});
 }
 
+// A result stays until a calculation gives another, so one a text calculated between its blocks
+// outlives a later block that leaves the expression without a value. Redo replays the text's
+// changes in one go, with one calculation at their end: it must still give back the result the
+// text left (a fault the command fuzzer found with the first row).
+TEST_F(Expressions, RedoGivesBackTheResultItsTextLeft)
+{
+    const auto widthIs = [](const std::string& p_value) {
+        return "LIBRARY:\n  VEQ:\n    EXPRESSIONS:\n      width = " + p_value +
+               "\n    END\n  END\nEND\n";
+    };
+    const std::string both = "LIBRARY:\n  VEQ:\n    EXPRESSIONS:\n      width = 2 [m]\n"
+                             "      area = width * width\n    END\n  END\nEND\n";
+    const auto shown = [](const std::string& p_text) {
+        return "EXPRESSION EVALUATOR:Shown\n  Evaluated Expression = " + p_text + "\nEND\n";
+    };
+    struct Row
+    {
+        std::string what;
+        std::string setup; // one text, undone after the row
+        std::string text;
+        std::string result;
+        std::string units;
+    };
+    const std::vector<Row> rows = {
+        {"shown, then what it uses broken", both, shown("area") + widthIs("3 [m4]"), "4", "m^2"},
+        {"shown, then its own text broken", both, shown("area") + shown("1 [m] + 1 [s]"), "4",
+         "m^2"},
+        {"shown before, a new result, then broken", both + shown("area"),
+         widthIs("5 [m]") + widthIs("3 [m4]"), "25", "m^2"},
+        {"two results, the last standing", both, shown("area") + widthIs("5 [m]"), "25", "m^2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        run(row.setup);
+        const std::string before = state() + test::parserState();
+        run(row.text);
+        EXPECT_TRUE(reportTexts(4).empty());
+        EXPECT_EQ(result(), row.result);
+        EXPECT_EQ(resultUnits(), row.units);
+        const std::string after = state() + test::parserState();
+        run("> undo");
+        EXPECT_TRUE(state() + test::parserState() == before) << "undo left something behind";
+        run("> redo");
+        EXPECT_EQ(result(), row.result);
+        EXPECT_EQ(resultUnits(), row.units);
+        EXPECT_TRUE(state() + test::parserState() == after)
+            << "redo, the parser's data included, differs from the text";
+        run("> undo");
+        EXPECT_TRUE(state() + test::parserState() == before) << "undo after redo left something";
+        run("> undo");
+    }
+}
+
 TEST_F(Expressions, NameClashIsRefusedOrReportedAndNoExpressionIsMade)
 {
     run("VIEW:Main\n  View Mode = 3D\nEND\n");

@@ -113,7 +113,8 @@ private:
 //
 // Decisions of this implementation: copy construction and assignment are not offered (see
 // GenericVDNObject); a result that is undefined (NaN, either infinity or the largest float) shows
-// "undefined".
+// "undefined"; a calculation that fails leaves the last result, which a text that calculated it
+// keeps in its undo step, so that undo and redo of the text give it back as the text left it.
 class VDNCORE_EXPORT ExpressionEvaluatorVDNObject : public GenericVDNObject
 {
 public:
@@ -128,5 +129,6 @@ public:
 
 private:
     void evaluate();
+    void showResult(const std::string& p_result, const std::string& p_units);
 };
 } // namespace qor

@@ -67,7 +67,6 @@ private:
     static void holdMessages(bool p_hold);
     bool isInDatabase() const;
     void initialValue();
-    void keepValue(const std::string& p_value);
     void sendFieldDocuments() const;
 
     static external::ExternalQORInterface* s_externalInterface;

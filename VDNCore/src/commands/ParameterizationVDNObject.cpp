@@ -1,11 +1,11 @@
 #include "QORVDNCore/ParameterizationVDNObject.h"
 
+#include "CalculatedValue.h"
+
 #include "QORVDNCore/EngineUnitSystemHandler.h"
-#include "QORVDNCore/HistoryStack.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ParamDefinition.h"
 #include "QORVDNCore/VDNCoreAPI.h"
-#include "QORVDNCore/VDNInterface.h"
 
 #include "QORError/Messages.h"
 #include "QORException/Errors.h"
@@ -13,8 +13,6 @@
 #include "QORUnits/Quantity.h"
 #include "QORUtilities/StringUtilities.h"
 #include "QORUtilities/XMLDocument.h"
-#include "QORVDNAPI/VDNAPI.h"
-#include "QORVDNAPI/VDNChangeList.h"
 #include "QORVDNParseUtilities/VDNBuilder.h"
 
 #include <iostream>
@@ -314,7 +312,7 @@ void ParameterizationVDNObject::initialValue()
         std::string unused;
         const std::string value = evaluateForField(valueOr(*this, s_expressionName, ""), unused);
         if (!value.empty())
-            keepValue(value);
+            keepCalculatedValue(*this, s_value, value);
         return;
     }
     if (method != s_parameter)
@@ -329,34 +327,10 @@ void ParameterizationVDNObject::initialValue()
             object = nullptr;
         }
         if (object != nullptr) {
-            keepValue(object->getValue(name));
+            keepCalculatedValue(*this, s_value, object->getValue(name));
             return;
         }
     }
-}
-
-// The value stays with the field from now on (a later calculation leaves it), so it belongs to the
-// running text as much as the values the text set: its inverse joins the text's undo step and
-// the parser's data hold it. Undo then takes it away with the text, and redo gives it back as
-// the text made it, instead of a value calculated from what the text left at its end.
-void ParameterizationVDNObject::keepValue(const std::string& p_value)
-{
-    VDNInterface* interpreter = VDNInterface::hasInstance() ? VDNInterface::instance() : nullptr;
-    if (interpreter == nullptr || interpreter->getEntryCount() == 0) {
-        setValue(s_value, p_value);
-        return;
-    }
-    const std::string path = getPath();
-    const ParamDefinition* previous = hasParam(s_value) ? getParam(s_value) : nullptr;
-    // Recorded before the value is set: should the set fail, a replay of the inverse gives the
-    // field the value it still has.
-    VDNChangeList* step = interpreter->getHistoryStack()->writeableTop();
-    if (previous != nullptr && previous->hasBeenSet())
-        step->changeParam(path, s_value, previous->getExpression(), p_value);
-    else
-        step->deleteParam(path, s_value, p_value);
-    setValue(s_value, p_value);
-    interpreter->getVDNAPI()->applySetParam(path, s_value, p_value, false);
 }
 
 void ParameterizationVDNObject::sendFieldDocuments() const

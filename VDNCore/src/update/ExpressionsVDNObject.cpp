@@ -1,5 +1,7 @@
 #include "QORVDNCore/ExpressionsVDNObject.h"
 
+#include "CalculatedValue.h"
+
 #include "QORVDNCore/EngineUnitSystemHandler.h"
 #include "QORVDNCore/ObjectDB.h"
 #include "QORVDNCore/ObjectFactory.h"
@@ -392,15 +394,13 @@ void ExpressionEvaluatorVDNObject::evaluate()
 {
     const std::string expression = getValue(s_evaluatedExpression);
     if (!ExpressionEvaluator::getVariablesUsed(expression, false, "expression").empty()) {
-        setValue(s_result, "<variable>");
-        setValue(s_resultUnits, UnitsConverter::instance()->getBaseUnitName(
-                                    ExpressionEvaluator::getDimensions(expression, "")));
+        showResult("<variable>", UnitsConverter::instance()->getBaseUnitName(
+                                     ExpressionEvaluator::getDimensions(expression, "")));
         return;
     }
     const Quantity quantity = getQuantityValue(s_evaluatedExpression);
     if (ExpressionEvaluator::isUndefined(quantity.getValue())) {
-        setValue(s_result, "undefined");
-        setValue(s_resultUnits, "");
+        showResult("undefined", "");
         return;
     }
     double value = quantity.getValue();
@@ -414,7 +414,15 @@ void ExpressionEvaluatorVDNObject::evaluate()
             UnitsConverter::instance()->convertUnits(units, "R", value, value))
             units = "R";
     }
-    setValue(s_result, StringUtilities::toString(value));
-    setValue(s_resultUnits, units);
+    showResult(StringUtilities::toString(value), units);
+}
+
+// The result stays until a calculation gives another one (one that fails leaves it), so it is
+// kept as the text that calculated it made it: its undo and redo give it back exactly.
+void ExpressionEvaluatorVDNObject::showResult(const std::string& p_result,
+                                              const std::string& p_units)
+{
+    keepCalculatedValue(*this, s_result, p_result);
+    keepCalculatedValue(*this, s_resultUnits, p_units);
 }
 } // namespace qor
