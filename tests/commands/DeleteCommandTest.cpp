@@ -191,6 +191,35 @@ TEST_F(DeleteCommand, WordsInOtherSpellingsDeleteEachObjectOnceUnderItsOwnPath)
     EXPECT_EQ(before, stateText());
 }
 
+// A list longer than the few words the lookups are readied ahead of, in all spellings and with
+// words that find nothing among them: each named object leaves the database and the parser's
+// data, the others stay, and undo brings back the state as it was.
+TEST_F(DeleteCommand, ALongListInMixedSpellingsDeletesExactlyTheObjectsItNames)
+{
+    const int count = 40;
+    std::string objects;
+    std::string words = "> delete ";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "o" + std::to_string(i);
+        objects += "T:" + name + "\n p = " + std::to_string(i) + "\nEND\n";
+        const std::string spellings[] = {"/T:" + name, name, "/T :" + name + "/", "/T:gone" + name};
+        words += (i == 0 ? "" : ", ") + spellings[i % 4];
+    }
+    run(objects);
+    const std::string before = stateText();
+    run(words);
+    EXPECT_TRUE(reports().empty()) << firstReport();
+    for (int i = 0; i < count; ++i) {
+        const std::string path = "/T:o" + std::to_string(i);
+        const bool named = i % 4 != 3;
+        EXPECT_EQ(!named, has(path)) << path;
+        EXPECT_EQ(!named, parser()->doesPathExist(path)) << path;
+    }
+    EXPECT_TRUE(has("/T:a/T:b"));
+    run("> undo");
+    EXPECT_EQ(before, stateText());
+}
+
 TEST_F(DeleteCommand, ObserversAndTheProcessorSeeOneBracketAlsoWhenNothingMatches)
 {
     useRecordingHost();

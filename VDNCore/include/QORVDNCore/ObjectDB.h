@@ -130,10 +130,20 @@ public:
 
     // "" and "/" give the root; a path no object has gives null.
     VDNObject* getObjectByPath(const std::string& p_path) const;
+    // The same for a path whose lookupHash the caller has taken already.
+    VDNObject* getObjectByPath(const std::string& p_path, std::size_t p_hash) const;
     // Grows whenever a lookup by path may stop giving what it gave (an object left the index,
     // the path normalisation changed, a database was destroyed), counted over all instances: an
     // object found by its path stays what that path gives while the count stays the same.
     static std::uint64_t getLookupEpoch() { return s_lookupEpoch; }
+    // Readies a lookup of the path that a caller with many paths in hand makes a few lookups
+    // later: the steps of a lookup in a large database each wait on memory the one before
+    // found. p_hash is lookupHash of the path. Stage 0 asks for the head of the path's chain,
+    // stage 1 (called later for the same path, the head arrived by then) for the first holder
+    // of the chain, stage 2 for the path text that holder keeps. Reads what the lookup would
+    // read and changes nothing.
+    void prefetchLookup(std::size_t p_hash, int p_stage) const;
+    static std::size_t lookupHash(const std::string& p_path);
     bool hasObject(const std::string& p_path) const;
     // A top-level object of that name (a name beginning with "/" is a path); null when none;
     // more than one throws "Object name %1 is ambiguous.".
@@ -196,7 +206,9 @@ private:
     ObjectHolder* findIndexEntry(std::string_view p_key) const;
     ObjectHolder* findIndexEntry(std::string_view p_key, std::size_t p_hash) const;
     ObjectHolder* findInChain(std::string_view p_key, std::size_t p_hash) const;
-    ObjectHolder* findAsGiven(const std::string& p_path, bool& p_absent) const;
+    // p_hash: the path's lookupHash when the caller has it, else null.
+    ObjectHolder* findAsGiven(const std::string& p_path, bool& p_absent,
+                              const std::size_t* p_hash = nullptr) const;
     void fileInOrder(ObjectHolder* p_holder);
     void linkInOrder(ObjectHolder* p_holder, ObjectHolder* p_after) const;
     void unlinkFromOrder(ObjectHolder* p_holder);
@@ -206,7 +218,8 @@ private:
                           std::size_t p_hash);
     void eraseIndexEntry(ObjectHolder* p_holder);
     void growPathHash();
-    ObjectHolder* findObjectHolder(const std::string& p_path) const;
+    ObjectHolder* findObjectHolder(const std::string& p_path,
+                                   const std::size_t* p_hash = nullptr) const;
     ObjectHolder* findParentHolder(const std::string& p_path) const;
     ObjectHolder* findParentHolderOfNormalPath(const std::string& p_path) const;
     bool hasObjectKey(const std::string& p_key) const;

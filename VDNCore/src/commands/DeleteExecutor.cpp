@@ -19,6 +19,7 @@
 #include "QORVDNAPI/VDNChangeList.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -134,6 +135,72 @@ std::vector<bool> keptTargets(const std::vector<const VDNObject*>& p_objects,
     return keep;
 }
 
+// Readies the lookups of a run of items a few items ahead of each, in the stages of
+// ObjectDB::prefetchLookup and VDNAPI::prefetchPath: in a large database every step of a
+// lookup waits on memory the step before found, while the items are known in advance. Each
+// item's hash is taken once (p_hash(item, hash) says whether it has one) and given to
+// p_prefetch(hash, stage) at each stage.
+template <typename Hash, typename Prefetch> class LookupReadier
+{
+public:
+    LookupReadier(std::size_t p_count, Hash p_hash, Prefetch p_prefetch)
+        : m_count(p_count), m_hash(p_hash), m_prefetch(p_prefetch)
+    {
+    }
+
+    // The hash of the item, taken now unless a stage took it.
+    std::size_t hashOf(std::size_t p_item)
+    {
+        const Slot& slot = m_slots[p_item % s_slots];
+        std::size_t hash = 0;
+        if (slot.item == p_item && slot.valid)
+            return slot.hash;
+        m_hash(p_item, hash);
+        return hash;
+    }
+
+    // Called before the lookup of item p_at, for every item in turn.
+    void ready(std::size_t p_at)
+    {
+        for (int stage = 0; stage < 3; ++stage) {
+            const std::size_t item = p_at + s_ahead[stage];
+            if (item >= m_count)
+                continue;
+            Slot& slot = m_slots[item % s_slots];
+            if (slot.item != item) {
+                slot.item = item;
+                slot.valid = m_hash(item, slot.hash);
+            }
+            if (slot.valid)
+                m_prefetch(slot.hash, stage);
+        }
+    }
+
+private:
+    // How many items ahead each stage is asked for: far enough for the memory to arrive while
+    // the items between are handled, near enough for it to be there still.
+    static constexpr std::size_t s_ahead[] = {12, 8, 4};
+    static constexpr std::size_t s_slots = 16; // more than the farthest stage ahead
+
+    struct Slot
+    {
+        std::size_t item = static_cast<std::size_t>(-1);
+        std::size_t hash = 0;
+        bool valid = false;
+    };
+
+    std::size_t m_count;
+    Hash m_hash;
+    Prefetch m_prefetch;
+    std::array<Slot, s_slots> m_slots{};
+};
+
+template <typename Hash, typename Prefetch>
+LookupReadier<Hash, Prefetch> lookupReadier(std::size_t p_count, Hash p_hash, Prefetch p_prefetch)
+{
+    return LookupReadier<Hash, Prefetch>(p_count, p_hash, p_prefetch);
+}
+
 // The objects the words name, in order, without those lying below another of them and without
 // repeats; words that find nothing are dropped.
 template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
@@ -144,7 +211,18 @@ template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
     found.paths.reserve(words);
     found.objects.reserve(words);
     found.fullPaths.reserve(words);
+    auto readier = lookupReadier(
+        words,
+        [p_begin](std::size_t p_item, std::size_t& p_hash) {
+            const std::string& word = *(p_begin + static_cast<std::ptrdiff_t>(p_item));
+            if (word.empty() || word[0] != '/')
+                return false;
+            p_hash = ObjectDB::lookupHash(word);
+            return true;
+        },
+        [db](std::size_t p_hash, int p_stage) { db->prefetchLookup(p_hash, p_stage); });
     for (Word word = p_begin; word != p_end; ++word) {
+        readier.ready(static_cast<std::size_t>(word - p_begin));
         const std::string& name = *word;
         if (name.empty())
             continue;
@@ -155,7 +233,8 @@ template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
         }
         // Nearly every word is a path in normal form already: looked up as it is, no copy.
         if (PathUtils::isNormalisedPath(name)) {
-            if (const VDNObject* object = db->getObjectByPath(name)) {
+            const std::size_t hash = readier.hashOf(static_cast<std::size_t>(word - p_begin));
+            if (const VDNObject* object = db->getObjectByPath(name, hash)) {
                 const bool own = name == object->getPath();
                 found.add(object, own ? &name : nullptr, words, own && name.size() > 1);
             }
@@ -256,7 +335,7 @@ std::size_t indexOfName(const std::vector<VDNObject::NamedParam>& p_params, std:
 // its name never copied; a name the parser gives that the object lacks is asked for by name, which
 // fails as it would for any missing parameter. The root has its own lookup, taken for each name.
 void collectSetParameters(const VDNObject& p_object, bool p_byLookup, bool p_fullPath,
-                          const VDNAPI& p_parser, Scratch& p_scratch)
+                          const std::size_t* p_hash, const VDNAPI& p_parser, Scratch& p_scratch)
 {
     std::vector<const ParamDefinition*>& params = p_scratch.params;
     params.clear();
@@ -272,7 +351,10 @@ void collectSetParameters(const VDNObject& p_object, bool p_byLookup, bool p_ful
     };
     std::vector<char>& named = p_scratch.namedByParser;
     named.assign(own.size(), 0);
-    p_parser.getParameterNames(p_object.getPath(), p_scratch.parserNames, p_fullPath);
+    if (p_fullPath && p_hash != nullptr)
+        p_parser.getParameterNamesOfFullPath(p_object.getPath(), *p_hash, p_scratch.parserNames);
+    else
+        p_parser.getParameterNames(p_object.getPath(), p_scratch.parserNames, p_fullPath);
     // The parser's order is mostly the name order: the search starts behind the last name found.
     std::size_t next = 0;
     for (std::string_view name : p_scratch.parserNames) {
@@ -296,15 +378,17 @@ void collectSetParameters(const VDNObject& p_object, bool p_byLookup, bool p_ful
 // creates objects through their parameters): it is recorded as setting and unsetting a
 // parameter at its present value, which its reversed replay turns into a creation that leaves
 // the parameter unset again.
-void recordSubtreeDeletion(const VDNObject& p_object, bool p_fullPath, const VDNAPI& p_parser,
-                           Scratch& p_scratch, VDNChangeList& p_list)
+// p_hash: the parser's pathHash of the object's path when the caller has it, else null.
+void recordSubtreeDeletion(const VDNObject& p_object, bool p_fullPath, const std::size_t* p_hash,
+                           const VDNAPI& p_parser, Scratch& p_scratch, VDNChangeList& p_list)
 {
     const std::vector<VDNObject*> children = p_object.getChildObjects();
     for (auto child = children.rbegin(); child != children.rend(); ++child)
-        recordSubtreeDeletion(**child, false, p_parser, p_scratch, p_list);
+        recordSubtreeDeletion(**child, false, nullptr, p_parser, p_scratch, p_list);
     // One text of the path for all the object's records.
     const VDNRecordText path(p_object.getPath());
-    collectSetParameters(p_object, &p_object == p_scratch.root, p_fullPath, p_parser, p_scratch);
+    collectSetParameters(p_object, &p_object == p_scratch.root, p_fullPath, p_hash, p_parser,
+                         p_scratch);
     const std::vector<const ParamDefinition*>& params = p_scratch.params;
     for (auto param = params.rbegin(); param != params.rend(); ++param)
         p_list.deleteParam(path, p_scratch.nameText((*param)->getName()),
@@ -332,9 +416,24 @@ void deleteObjects(const Targets& p_targets)
     Scratch scratch;
     scratch.root = ObjectDB::instance()->getRoot();
     const std::size_t count = p_targets.objects.size();
+    // The parser's data are read twice in the targets' order: their nodes readied each time,
+    // each path hashed once, the first time.
+    std::vector<std::size_t> parserHashes(count);
+    const auto prefetchParser = [parser](std::size_t p_hash, int p_stage) {
+        parser->prefetchPath(p_hash, p_stage);
+    };
+    auto recordReadier = lookupReadier(
+        count,
+        [&p_targets, &parserHashes](std::size_t p_item, std::size_t& p_hash) {
+            p_hash = parserHashes[p_item] = VDNAPI::pathHash(*p_targets.paths[p_item]);
+            return true;
+        },
+        prefetchParser);
     for (std::size_t i = 0; i < count; ++i) {
-        recordSubtreeDeletion(*p_targets.objects[i], p_targets.fullPaths[i] != 0, *parser, scratch,
-                              deletion);
+        recordReadier.ready(i);
+        const std::size_t hash = recordReadier.hashOf(i);
+        recordSubtreeDeletion(*p_targets.objects[i], p_targets.fullPaths[i] != 0, &hash, *parser,
+                              scratch, deletion);
         // The first subtree's records tell about the others (a list names objects of a kind):
         // room for as many again per object left, unless that one was large.
         if (i == 0 && deletion.size() <= s_recordsGuessed)
@@ -347,8 +446,17 @@ void deleteObjects(const Targets& p_targets)
         throw internal::error(CLASS_NAME, "invoke", SystemMsg("Pointer to Executive not set."),
                               errtype::error);
     executive->update(&deletion, interpreter->getHistoryStack()->writeableTop(), parser);
-    for (const std::string* path : p_targets.paths)
-        parser->applyDeleteObject(*path, false);
+    auto removalReadier = lookupReadier(
+        count,
+        [&parserHashes](std::size_t p_item, std::size_t& p_hash) {
+            p_hash = parserHashes[p_item];
+            return true;
+        },
+        prefetchParser);
+    for (std::size_t i = 0; i < count; ++i) {
+        removalReadier.ready(i);
+        parser->applyDeleteObject(*p_targets.paths[i], removalReadier.hashOf(i), false);
+    }
 }
 
 void processFollowUp(const char* p_text)

@@ -362,13 +362,14 @@ const std::string& ObjectDB::indexKey(const std::string& p_path, std::string& p_
 // which gives the path itself, is not needed: nearly every path a lookup finds. Null otherwise
 // (the caller normalises then, as before). p_absent tells a path that is not found and is its
 // own normal form: its lookup by normal form, the same search, would not find it either.
-ObjectHolder* ObjectDB::findAsGiven(const std::string& p_path, bool& p_absent) const
+ObjectHolder* ObjectDB::findAsGiven(const std::string& p_path, bool& p_absent,
+                                    const std::size_t* p_hash) const
 {
     p_absent = false;
     if (m_pathNormaliseFun != &identityPath) {
         return nullptr;
     }
-    const std::size_t hash = std::hash<std::string_view>()(p_path);
+    const std::size_t hash = p_hash != nullptr ? *p_hash : std::hash<std::string_view>()(p_path);
     ObjectHolder* holder = findIndexEntry(p_path, hash);
     if (holder != nullptr) {
         return holder->m_indexKeyNormal ? holder : nullptr;
@@ -383,6 +384,32 @@ ObjectHolder* ObjectDB::findAsGiven(const std::string& p_path, bool& p_absent) c
         m_lastMissed.valid = true;
     }
     return nullptr;
+}
+
+std::size_t ObjectDB::lookupHash(const std::string& p_path)
+{
+    return std::hash<std::string_view>()(p_path);
+}
+
+void ObjectDB::prefetchLookup(std::size_t p_hash, int p_stage) const
+{
+    if (m_pathBuckets.empty() || m_pathNormaliseFun != &identityPath) {
+        return;
+    }
+    ObjectHolder* const* bucket = &m_pathBuckets[p_hash & (m_pathBuckets.size() - 1)];
+    if (p_stage == 0) {
+        __builtin_prefetch(bucket);
+        return;
+    }
+    const ObjectHolder* holder = *bucket;
+    if (holder == nullptr) {
+        return;
+    }
+    if (p_stage == 1) {
+        __builtin_prefetch(holder);
+        return;
+    }
+    __builtin_prefetch(holder->m_indexPath.data());
 }
 
 // Whether the path is the one findAsGiven found last not to be filed, which nothing was filed
@@ -564,13 +591,13 @@ void ObjectDB::growPathHash()
 }
 
 // "" and "/" both name the root; the root is never in the index.
-ObjectHolder* ObjectDB::findObjectHolder(const std::string& p_path) const
+ObjectHolder* ObjectDB::findObjectHolder(const std::string& p_path, const std::size_t* p_hash) const
 {
     if (m_lastHolder != nullptr && p_path == m_lastPath) {
         return m_lastHolder;
     }
     bool absent = false;
-    ObjectHolder* holder = findAsGiven(p_path, absent);
+    ObjectHolder* holder = findAsGiven(p_path, absent, p_hash);
     if (holder != nullptr) {
         m_lastPath = p_path;
         m_lastHolder = holder;
@@ -847,6 +874,12 @@ void ObjectDB::destroyHolderAndObject(ObjectHolder* p_holder)
 VDNObject* ObjectDB::getObjectByPath(const std::string& p_path) const
 {
     ObjectHolder* holder = findObjectHolder(p_path);
+    return holder != nullptr ? holder->getObject() : nullptr;
+}
+
+VDNObject* ObjectDB::getObjectByPath(const std::string& p_path, std::size_t p_hash) const
+{
+    ObjectHolder* holder = findObjectHolder(p_path, &p_hash);
     return holder != nullptr ? holder->getObject() : nullptr;
 }
 

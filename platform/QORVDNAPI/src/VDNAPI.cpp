@@ -535,6 +535,12 @@ bool VDNAPI::getParameterNames(const std::string& p_path, std::vector<std::strin
     return parameterNamesOf(p_fullPath ? m_data->find(p_path) : nodeOfPath(*m_data, p_path), p_out);
 }
 
+bool VDNAPI::getParameterNamesOfFullPath(const std::string& p_path, std::size_t p_hash,
+                                         std::vector<std::string_view>& p_out) const
+{
+    return parameterNamesOf(m_data->findHashed(p_path, p_hash), p_out);
+}
+
 void VDNAPI::deleteObj(const std::string& p_path)
 {
     const Node* node = p_path.empty() ? nullptr : m_data->find(p_path);
@@ -596,9 +602,24 @@ void VDNAPI::createMissing(std::string_view p_path, bool p_record, std::size_t p
         list->createObject(created->path);
 }
 
+void VDNAPI::prefetchPath(std::size_t p_hash, int p_stage) const
+{
+    m_data->prefetch(p_hash, p_stage);
+}
+
+std::size_t VDNAPI::pathHash(const std::string& p_path)
+{
+    return VDNDataTree::hashOf(p_path);
+}
+
 void VDNAPI::applyDeleteObject(const std::string& p_path, bool p_record)
 {
-    Node* node = p_path.empty() ? nullptr : m_data->find(p_path);
+    applyDeleteObject(p_path, VDNDataTree::hashOf(p_path), p_record);
+}
+
+void VDNAPI::applyDeleteObject(const std::string& p_path, std::size_t p_hash, bool p_record)
+{
+    Node* node = p_path.empty() ? nullptr : m_data->findHashed(p_path, p_hash);
     if (!node)
         return;
     if (VDNChangeList* list = recordingList(p_record))

@@ -309,6 +309,35 @@ VDNDataTree::Node* VDNDataTree::find(std::string_view p_path, std::size_t& p_has
     return m_index.find(p_path, p_hash);
 }
 
+// The prefetches stay in this function, which is called from outside: a function of this file
+// doing nothing but prefetch may be taken for one without effect, and its calls dropped.
+void VDNDataTree::prefetch(std::size_t p_hash, int p_stage) const
+{
+    Node* const* first = m_index.chainOf(p_hash);
+    if (first == nullptr)
+        return;
+    if (p_stage == 0) {
+        __builtin_prefetch(first);
+        return;
+    }
+    const Node* node = *first;
+    if (node == nullptr)
+        return;
+    // The node's hash, compared first, and its path may lie in two lines.
+    if (p_stage == 1) {
+        __builtin_prefetch(&node->hash);
+        __builtin_prefetch(&node->path);
+    } else
+        __builtin_prefetch(&node->path.str()); // the text's block; its address reads the node only
+}
+
+VDNDataTree::Node* VDNDataTree::findHashed(std::string_view p_path, std::size_t p_hash)
+{
+    if (p_path.empty())
+        return &m_root;
+    return m_index.find(p_path, p_hash);
+}
+
 const VDNDataTree::Node* VDNDataTree::find(std::string_view p_path) const
 {
     return const_cast<VDNDataTree*>(this)->find(p_path);

@@ -143,6 +143,13 @@ public:
     // The hash of the path index: a word at a time, mixed at the end (the bucket is taken from
     // the low bits).
     static std::size_t hashOf(std::string_view p_path);
+    // Readies a find of the path that comes a few finds later, in the stages of
+    // ObjectDB::prefetchLookup: 0 the chain's head, 1 its first node, 2 that node's path text.
+    // Changes nothing.
+    // p_hash is hashOf the path.
+    void prefetch(std::size_t p_hash, int p_stage) const;
+    // find for a path whose hashOf the caller has taken already.
+    Node* findHashed(std::string_view p_path, std::size_t p_hash);
     std::size_t nodeCount() const { return m_index.size(); }
 
     // The full path of a child of p_parent: TYPE alone for an empty name or for a singleton
@@ -244,6 +251,12 @@ private:
     {
     public:
         Node* find(std::string_view p_path, std::size_t p_hash) const;
+        // The head of the chain of that hash; null when there are no buckets.
+        Node* const* chainOf(std::size_t p_hash) const
+        {
+            const auto hash = static_cast<std::uint32_t>(p_hash);
+            return m_size == 0 ? nullptr : &m_buckets[hash & (m_buckets.size() - 1)];
+        }
         // Strong: when the buckets cannot grow, nothing changed.
         void insert(Node& p_node, std::size_t p_hash);
         void erase(const Node& p_node);

@@ -135,6 +135,9 @@ public:
     // caller knows the text to be a full path already (VDNPath::splitFullPath would take it).
     bool getParameterNames(const std::string& p_path, std::vector<std::string_view>& p_out,
                            bool p_fullPath = false) const;
+    // The same for a full path whose pathHash the caller has taken already.
+    bool getParameterNamesOfFullPath(const std::string& p_path, std::size_t p_hash,
+                                     std::vector<std::string_view>& p_out) const;
     // Records, children before parents, deleteParam for every parameter and deleteObject for
     // every object of the subtree, and removes it from the data. vdn::error when the path names
     // no object (or the root).
@@ -151,6 +154,14 @@ public:
     // recording.
     void applyCreateObject(const std::string& p_path, bool p_record);
     void applyDeleteObject(const std::string& p_path, bool p_record);
+    // The same for a path whose pathHash the caller has taken already.
+    void applyDeleteObject(const std::string& p_path, std::size_t p_hash, bool p_record);
+    // Readies a find of the object at a path in the data, for a caller that asks for many
+    // paths in turn (getParameterNames, applyDeleteObject) and tells each a few calls ahead:
+    // stage 0, then 1, then 2, as ObjectDB::prefetchLookup takes them; p_hash is pathHash of
+    // the path. Changes nothing.
+    void prefetchPath(std::size_t p_hash, int p_stage) const;
+    static std::size_t pathHash(const std::string& p_path);
     void applySetParam(const std::string& p_path, const std::string& p_name,
                        const std::string& p_value, bool p_record);
     void applyDeleteParam(const std::string& p_path, const std::string& p_name, bool p_record);
