@@ -12,6 +12,23 @@ namespace qor
 namespace
 {
 
+// The values of the new parameters a replay hands over, in order; the other calls are ignored.
+struct NewValues : VDNChangeProcessor
+{
+    std::vector<std::string> seen;
+    void newObject(const std::string&) override {}
+    void deletedObject(const std::string&) override {}
+    void newParam(const std::string&, const std::string&, const std::string& p_value) override
+    {
+        seen.push_back(p_value);
+    }
+    void deletedParam(const std::string&, const std::string&, const std::string&) override {}
+    void modifiedParam(const std::string&, const std::string&, const std::string&,
+                       const std::string&) override
+    {
+    }
+};
+
 // A shared text must outlive every holder but the last, whatever order they go in, and an
 // assignment from itself (directly or through a copy) must neither free nor lose it.
 TEST(VDNRecordText, SharedTextLivesWhileAnyHolderKeepsIt)
@@ -146,15 +163,8 @@ TEST(VDNRecordString, ValuesComeBackExactlyInEveryForm)
                                           "\xff\x80\xe9\x7f",
                                           std::string("a\0b\0", 4),
                                           std::string(64, 'v')};
-    struct Values : VDNChangeProcessor
+    struct Values : NewValues
     {
-        std::vector<std::string> seen;
-        void newObject(const std::string&) override {}
-        void deletedObject(const std::string&) override {}
-        void newParam(const std::string&, const std::string&, const std::string& p_value) override
-        {
-            seen.push_back(p_value);
-        }
         void deletedParam(const std::string&, const std::string&,
                           const std::string& p_value) override
         {
@@ -212,21 +222,7 @@ TEST(VDNRecordString, EveryLengthOfTheRoomIsCopiedExactly)
     std::string text;
     for (int i = 0; i < 40; ++i)
         text.push_back(static_cast<char>('A' + i));
-    struct Values : VDNChangeProcessor
-    {
-        std::vector<std::string> seen;
-        void newObject(const std::string&) override {}
-        void deletedObject(const std::string&) override {}
-        void newParam(const std::string&, const std::string&, const std::string& p_value) override
-        {
-            seen.push_back(p_value);
-        }
-        void deletedParam(const std::string&, const std::string&, const std::string&) override {}
-        void modifiedParam(const std::string&, const std::string&, const std::string&,
-                           const std::string&) override
-        {
-        }
-    } processor;
+    NewValues processor;
     VDNChangeList list;
     for (std::size_t length = 0; length <= 16; ++length) {
         SCOPED_TRACE(length);
