@@ -15,6 +15,7 @@
 #include "QORException/Error.h"
 #include "QORException/Errors.h"
 #include "QORUtilities/PathUtils.h"
+#include "QORUtilities/SlotCount.h"
 #include "QORVDNAPI/VDNAPI.h"
 #include "QORVDNAPI/VDNChangeList.h"
 
@@ -71,12 +72,8 @@ class ObjectTable
 {
 public:
     explicit ObjectTable(std::size_t p_count)
+        : m_slots(slotCountFor(p_count), nullptr), m_mask(m_slots.size() - 1)
     {
-        std::size_t size = 16;
-        while (size < 2 * p_count)
-            size *= 2;
-        m_slots.assign(size, nullptr);
-        m_mask = size - 1;
     }
 
     // Files p_object unless it is filed already; true when it was not.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "QORUtilities/SlotCount.h"
 #include "QORUtilities/StringUtilities.h"
 #include "QORUtilities/VDNPath.h"
 
@@ -85,12 +86,8 @@ class KeyTable
 {
 public:
     explicit KeyTable(std::size_t p_count)
+        : m_slots(slotCountFor(p_count)), m_mask(m_slots.size() - 1)
     {
-        std::size_t size = 16;
-        while (size < 2 * p_count)
-            size *= 2;
-        m_slots.resize(size);
-        m_mask = size - 1;
     }
 
     // Files p_key unless it is filed already; true when it was not.

@@ -396,25 +396,25 @@ void VDNChangeList::changeParam(const std::string& p_path, const std::string& p_
 
 namespace
 {
-// A value as processors take it: a held string as it is, a short one in a string built for the
-// call (no allocation: it fits any short-string buffer).
-template <typename Call> inline void withString(const VDNRecordString& p_value, Call p_call)
+// A short value as a string: the in-place form copies its whole room, a fixed-size copy.
+inline std::string shortString(const VDNRecordString& p_value)
 {
-    if (const std::string* held = p_value.held()) {
-        p_call(*held);
-        return;
-    }
-    const std::string text = p_value.inPlaceString();
-    p_call(text);
+    return p_value.inPlaceString();
+}
+inline std::string shortString(const VDNRecordValue& p_value)
+{
+    return p_value.str();
 }
 
-template <typename Call> inline void withString(const VDNRecordValue& p_value, Call p_call)
+// A value as processors take it: a held string as it is, a short one in a string built for the
+// call (no allocation: it fits any short-string buffer).
+template <typename Value, typename Call> inline void withString(const Value& p_value, Call p_call)
 {
     if (const std::string* held = p_value.held()) {
         p_call(*held);
         return;
     }
-    const std::string text = p_value.str();
+    const std::string text = shortString(p_value);
     p_call(text);
 }
 } // namespace

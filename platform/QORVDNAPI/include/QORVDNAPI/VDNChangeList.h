@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,7 @@ public:
 
     const std::string& str() const { return m_block ? m_block->text : s_empty; }
     operator const std::string&() const { return str(); }
+    bool equals(std::string_view p_text) const { return str() == p_text; }
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
     const char* c_str() const { return str().c_str(); }
@@ -117,42 +119,6 @@ using VDNRecordPath = VDNRecordText;
 inline bool operator==(const VDNRecordText& p_left, const VDNRecordText& p_right)
 {
     return p_left.str() == p_right.str();
-}
-inline bool operator==(const VDNRecordText& p_left, const std::string& p_right)
-{
-    return p_left.str() == p_right;
-}
-inline bool operator==(const std::string& p_left, const VDNRecordText& p_right)
-{
-    return p_left == p_right.str();
-}
-inline bool operator==(const VDNRecordText& p_left, const char* p_right)
-{
-    return p_left.str() == p_right;
-}
-inline bool operator==(const char* p_left, const VDNRecordText& p_right)
-{
-    return p_left == p_right.str();
-}
-inline bool operator!=(const VDNRecordText& p_left, const VDNRecordText& p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const VDNRecordText& p_left, const std::string& p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const std::string& p_left, const VDNRecordText& p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const VDNRecordText& p_left, const char* p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const char* p_left, const VDNRecordText& p_right)
-{
-    return !(p_left == p_right);
 }
 inline std::string operator+(const std::string& p_left, const VDNRecordText& p_right)
 {
@@ -331,42 +297,6 @@ private:
 inline bool operator==(const VDNRecordValue& p_left, const VDNRecordValue& p_right)
 {
     return p_left.equals(p_right.str());
-}
-inline bool operator==(const VDNRecordValue& p_left, const std::string& p_right)
-{
-    return p_left.equals(p_right);
-}
-inline bool operator==(const std::string& p_left, const VDNRecordValue& p_right)
-{
-    return p_right.equals(p_left);
-}
-inline bool operator==(const VDNRecordValue& p_left, const char* p_right)
-{
-    return p_left.equals(p_right);
-}
-inline bool operator==(const char* p_left, const VDNRecordValue& p_right)
-{
-    return p_right.equals(p_left);
-}
-inline bool operator!=(const VDNRecordValue& p_left, const VDNRecordValue& p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const VDNRecordValue& p_left, const std::string& p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const std::string& p_left, const VDNRecordValue& p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const VDNRecordValue& p_left, const char* p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const char* p_left, const VDNRecordValue& p_right)
-{
-    return !(p_left == p_right);
 }
 inline std::string operator+(const std::string& p_left, const VDNRecordValue& p_right)
 {
@@ -573,42 +503,6 @@ inline bool operator==(const VDNRecordString& p_left, const VDNRecordString& p_r
 {
     return p_left.view() == p_right.view();
 }
-inline bool operator==(const VDNRecordString& p_left, const std::string& p_right)
-{
-    return p_left.equals(p_right);
-}
-inline bool operator==(const std::string& p_left, const VDNRecordString& p_right)
-{
-    return p_right.equals(p_left);
-}
-inline bool operator==(const VDNRecordString& p_left, const char* p_right)
-{
-    return p_left.equals(p_right);
-}
-inline bool operator==(const char* p_left, const VDNRecordString& p_right)
-{
-    return p_right.equals(p_left);
-}
-inline bool operator!=(const VDNRecordString& p_left, const VDNRecordString& p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const VDNRecordString& p_left, const std::string& p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const std::string& p_left, const VDNRecordString& p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const VDNRecordString& p_left, const char* p_right)
-{
-    return !(p_left == p_right);
-}
-inline bool operator!=(const char* p_left, const VDNRecordString& p_right)
-{
-    return !(p_left == p_right);
-}
 inline std::string operator+(const std::string& p_left, const VDNRecordString& p_right)
 {
     std::string joined(p_left);
@@ -630,6 +524,63 @@ inline std::string operator+(const VDNRecordString& p_left, const char* p_right)
 inline std::ostream& operator<<(std::ostream& p_out, const VDNRecordString& p_value)
 {
     return p_out << p_value.view();
+}
+
+// The three record texts read as std::string: each compares with a string or a C string through
+// its own equals(), and != is the negation of its ==, for all three alike.
+template <typename T> struct IsRecordText : std::false_type
+{
+};
+template <> struct IsRecordText<VDNRecordText> : std::true_type
+{
+};
+template <> struct IsRecordText<VDNRecordValue> : std::true_type
+{
+};
+template <> struct IsRecordText<VDNRecordString> : std::true_type
+{
+};
+template <typename T> using IfRecordText = std::enable_if_t<IsRecordText<T>::value, bool>;
+
+template <typename T, IfRecordText<T> = true>
+bool operator==(const T& p_left, const std::string& p_right)
+{
+    return p_left.equals(p_right);
+}
+template <typename T, IfRecordText<T> = true>
+bool operator==(const std::string& p_left, const T& p_right)
+{
+    return p_right.equals(p_left);
+}
+template <typename T, IfRecordText<T> = true> bool operator==(const T& p_left, const char* p_right)
+{
+    return p_left.equals(p_right);
+}
+template <typename T, IfRecordText<T> = true> bool operator==(const char* p_left, const T& p_right)
+{
+    return p_right.equals(p_left);
+}
+template <typename T, IfRecordText<T> = true> bool operator!=(const T& p_left, const T& p_right)
+{
+    return !(p_left == p_right);
+}
+template <typename T, IfRecordText<T> = true>
+bool operator!=(const T& p_left, const std::string& p_right)
+{
+    return !(p_left == p_right);
+}
+template <typename T, IfRecordText<T> = true>
+bool operator!=(const std::string& p_left, const T& p_right)
+{
+    return !(p_left == p_right);
+}
+template <typename T, IfRecordText<T> = true> bool operator!=(const T& p_left, const char* p_right)
+{
+    return !(p_left == p_right);
+}
+template <typename T, IfRecordText<T> = true> bool operator!=(const char* p_left, const T& p_right)
+{
+    return !(p_left == p_right);
 }
 
 // An ordered record of object and parameter changes: the parser fills one while it loads VDN
