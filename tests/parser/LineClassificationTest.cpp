@@ -117,6 +117,10 @@ class ActionSplitting : public ::testing::TestWithParam<ActionCase>
 TEST_P(ActionSplitting, Words)
 {
     EXPECT_EQ(GetParam().words, MiniVDNParser::splitAction(GetParam().line));
+    // A list kept from line to line: the words of a longer line before are written over or gone.
+    std::vector<std::string> kept{"stale", "w1", "w2", "w3", "w4", "w5"};
+    EXPECT_EQ(MiniVDNParser::splitAction(GetParam().line, kept), !GetParam().words.empty());
+    EXPECT_EQ(GetParam().words, kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -27,6 +27,24 @@ TEST(RawActionWords, AsVectorGivesTheActionWordFirst)
     EXPECT_EQ(RawAction::fromWords(action.asVector()), action);
     EXPECT_EQ(RawAction::fromWords({}).asVector(), Strings{""});
     EXPECT_EQ(RawAction("undo", {}).asVector(), Strings{"undo"});
+    EXPECT_EQ(RawAction(), RawAction("", {}));
+    EXPECT_NE(RawAction("copy", {"a"}), RawAction("copy", {"a", ""}));
+}
+
+// A command is handed the action's own list; words taken over come back whole.
+TEST(RawActionWords, WordsTakenOverAreTheActionsOwnAndComeBack)
+{
+    Strings words{"delete", "/A:1", "/A:2"};
+    const std::string* first = words.data();
+    RawAction action = RawAction::fromWords(std::move(words));
+    EXPECT_EQ(action.asVector().data(), first);
+    EXPECT_EQ(action.getArgumentCount(), 2U);
+    EXPECT_EQ(action.getArguments()[1], "/A:2");
+    EXPECT_EQ(Strings(action.getArguments()), (Strings{"/A:1", "/A:2"}));
+    const Strings back = action.takeWords();
+    EXPECT_EQ(back.data(), first);
+    EXPECT_EQ(action.asVector(), Strings{""});
+    EXPECT_TRUE(action.getArguments().empty());
 }
 
 class OperationTimerTest : public ::testing::Test

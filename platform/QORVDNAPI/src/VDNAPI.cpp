@@ -153,8 +153,9 @@ protected:
         static const RawAction s_update("update", {});
         const bool update = std::string_view(p_line) == "> update";
         if (!update)
-            splitAction(p_line, m_word, m_arguments);
-        const RawAction split = update ? RawAction() : RawAction(m_word, m_arguments);
+            splitAction(p_line, m_words);
+        // The words are handed over, not copied, and taken back for the next action line.
+        RawAction split = update ? RawAction() : RawAction::fromWords(std::move(m_words));
         const RawAction& action = update ? s_update : split;
         if (!m_api.m_actionHandler)
             throw vdn::error(s_className, "loadVDNData",
@@ -167,6 +168,8 @@ protected:
                              UserMsg("Action '%1' failed; the VDN after it was not loaded.")
                                  .addArg(action.getName()),
                              errtype::error);
+        if (!update)
+            m_words = split.takeWords();
     }
 
 private:
@@ -273,8 +276,7 @@ private:
     VDNAPI& m_api;
     VDNDataTree& m_data;
     // The words of the last action line, their storage kept from action to action.
-    std::string m_word;
-    std::vector<std::string> m_arguments;
+    std::vector<std::string> m_words;
     // The paths of the open blocks, the first m_depth; the strings beyond are kept for the
     // next blocks, so that a path is built without allocating once a block of its depth ran.
     std::vector<std::string> m_paths;

@@ -183,6 +183,9 @@ public:
     // is not an action line.
     static bool splitAction(std::string_view p_line, std::string& p_word,
                             std::vector<std::string>& p_arguments);
+    // The same words into one list, action word first (no words when the line is not an action
+    // line); the strings p_words held are reused.
+    static bool splitAction(std::string_view p_line, std::vector<std::string>& p_words);
 
     // The line without its comment ("#" outside double quotes), trimmed.
     static std::string stripComment(const std::string& p_line);
