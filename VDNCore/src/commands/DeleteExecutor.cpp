@@ -49,6 +49,9 @@ struct Targets
     std::vector<const VDNObject*> objects;
     // Whether the path is known to be a full path (a word that was one and named its object).
     std::vector<char> fullPaths;
+    // Each object's parent, read while the lookup has just brought the object in: the filter of
+    // the targets reads them after all lookups, when a large database has let them go again.
+    std::vector<const VDNObject*> parents;
     std::vector<std::string> copies;
 
     void add(const VDNObject* p_object, const std::string* p_word, std::size_t p_words,
@@ -63,6 +66,7 @@ struct Targets
         paths.push_back(p_word);
         objects.push_back(p_object);
         fullPaths.push_back(p_fullPath ? 1 : 0);
+        parents.push_back(p_object->getParentObject());
     }
 };
 
@@ -108,8 +112,10 @@ private:
 // (PathUtils::keptByChildFilter) read off the objects: an object's path is its parent's with its
 // own component added, so a listed ancestor by path is one by parent, and two findings of one
 // object are two of one path. Asking the parents costs no hash of a text and no second check
-// of each path's form. The root is no path's ancestor there and none here either.
+// of each path's form. The root is no path's ancestor there and none here either. p_parents
+// holds each object's parent.
 std::vector<bool> keptTargets(const std::vector<const VDNObject*>& p_objects,
+                              const std::vector<const VDNObject*>& p_parents,
                               const VDNObject* p_root)
 {
     ObjectTable found(p_objects.size());
@@ -119,8 +125,7 @@ std::vector<bool> keptTargets(const std::vector<const VDNObject*>& p_objects,
     for (std::size_t i = 0; i < p_objects.size(); ++i) {
         if (!keep[i])
             continue;
-        const VDNObject* object = p_objects[i];
-        for (const VDNObject* up = object->getParentObject(); up != nullptr && up != p_root;) {
+        for (const VDNObject* up = p_parents[i]; up != nullptr && up != p_root;) {
             if (found.contains(up)) {
                 keep[i] = false;
                 break;
@@ -208,6 +213,7 @@ template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
     found.paths.reserve(words);
     found.objects.reserve(words);
     found.fullPaths.reserve(words);
+    found.parents.reserve(words);
     auto readier = lookupReadier(
         words,
         [p_begin](std::size_t p_item, std::size_t& p_hash) {
@@ -240,7 +246,8 @@ template <typename Word> Targets resolveTargets(Word p_begin, Word p_end)
             found.add(object, nullptr, words);
         }
     }
-    const std::vector<bool> keep = keptTargets(found.objects, db->getRoot());
+    const std::vector<bool> keep = keptTargets(found.objects, found.parents, db->getRoot());
+    found.parents = std::vector<const VDNObject*>();
     // The kept ones moved to the front in their order; the copies stay where they are.
     std::size_t out = 0;
     for (std::size_t i = 0; i < keep.size(); ++i)
