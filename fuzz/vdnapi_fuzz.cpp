@@ -43,9 +43,9 @@ public:
             committed = true;
             name == "clear" ? m_api.clearVDNChangeList() : m_api.undo();
         } else if (name == "delete")
-            deleteAll(p_action.getArguments());
+            deleteAll(std::vector<std::string>(p_action.getArguments()));
         else if (name == "nest" && m_depth < 4)
-            return nest(p_action.getArguments());
+            return nest(std::vector<std::string>(p_action.getArguments()));
         return true;
     }
 

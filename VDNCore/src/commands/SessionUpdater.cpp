@@ -95,8 +95,9 @@ bool SessionUpdater::handleAction(const RawAction& p_action)
 {
     try {
         std::vector<std::string> lines = flushLoadedData();
-        const std::vector<std::string> translated = m_strategy->translateAction(
-            m_private.get(), m_main, p_action.getName(), p_action.getArguments());
+        const std::vector<std::string> translated =
+            m_strategy->translateAction(m_private.get(), m_main, p_action.getName(),
+                                        std::vector<std::string>(p_action.getArguments()));
         lines.insert(lines.end(), translated.begin(), translated.end());
         processUpdatedLines(lines);
     } catch (...) {

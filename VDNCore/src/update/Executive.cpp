@@ -80,7 +80,7 @@ constexpr std::string_view s_updateWord = "update";
 
 bool hasNoActionWord(const RawAction& p_action)
 {
-    const std::vector<std::string>& words = p_action.getArguments();
+    const RawAction::Arguments words = p_action.getArguments();
     return std::find(words.begin(), words.end(), "noaction") != words.end();
 }
 } // namespace

@@ -15,7 +15,7 @@ class RawAction
 {
 public:
     // The argument words: a view of the action's own list, valid while the action lives and is
-    // not changed. Reads like a const std::vector<std::string> and converts to one (a copy).
+    // not changed. Reads like a const std::vector<std::string>; made one (a copy) only explicitly.
     class Arguments
     {
     public:
@@ -36,7 +36,7 @@ public:
         }
         const std::string& front() const { return *m_begin; }
         const std::string& back() const { return *(m_end - 1); }
-        operator std::vector<std::string>() const
+        explicit operator std::vector<std::string>() const
         {
             return std::vector<std::string>(m_begin, m_end);
         }
