@@ -139,14 +139,20 @@ inline void reportPerObject(benchmark::State& p_state, std::int64_t p_count)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Times one call and hands the elapsed time to the manual timer. Kept out of line so that a
+// The calls of operator new the program has made so far (AllocationCount.cpp).
+std::uint64_t allocationsSoFar();
+
+// Times one call and hands the elapsed time to the manual timer; the counter "allocations" sums
+// the calls of operator new of the timed calls of all iterations. Kept out of line so that a
 // profiler can collect the timed part alone (callgrind --toggle-collect='*timeOnce*').
 template <typename Work> [[gnu::noinline]] void timeOnce(benchmark::State& p_state, Work&& p_work)
 {
+    const std::uint64_t allocations = allocationsSoFar();
     const auto start = std::chrono::steady_clock::now();
     p_work();
     const auto stop = std::chrono::steady_clock::now();
     p_state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    p_state.counters["allocations"].value += static_cast<double>(allocationsSoFar() - allocations);
 }
 
 } // namespace bench
