@@ -15,11 +15,6 @@ const std::vector<std::string>& emptyNameWords()
 }
 } // namespace
 
-bool RawAction::Arguments::operator==(const Arguments& p_other) const
-{
-    return std::equal(m_begin, m_end, p_other.m_begin, p_other.m_end);
-}
-
 bool operator==(const RawAction::Arguments& p_left, const std::vector<std::string>& p_right)
 {
     return std::equal(p_left.begin(), p_left.end(), p_right.begin(), p_right.end());

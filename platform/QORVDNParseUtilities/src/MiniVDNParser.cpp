@@ -530,60 +530,40 @@ std::vector<std::string> MiniVDNParser::splitAction(const std::string& p_line)
     return words;
 }
 
-namespace
+// The strings the list holds already are written over, so that a list used for line after line
+// keeps its storage.
+bool MiniVDNParser::splitAction(std::string_view p_line, std::vector<std::string>& p_words)
 {
-// The action word into p_word and the argument words through p_argument(view), in order; false
-// when the line is not an action line.
-template <typename AddArgument>
-bool splitActionWords(std::string_view p_line, std::string& p_word, AddArgument p_argument)
-{
-    const View text = MiniVDNParser::commentFree(p_line);
-    if (text.empty() || text[0] != '>')
+    const View text = commentFree(p_line);
+    if (text.empty() || text[0] != '>') {
+        p_words.clear();
         return false;
+    }
     View word;
     View rest;
     bool hasArguments = false;
     splitActionText(text, word, rest, hasArguments);
-    p_word.assign(word);
-    if (hasArguments) {
-        // Every "," separates a word, each trimmed; "> word," still has one (empty) word.
-        for (std::size_t start = 0;;) {
-            const std::size_t comma = rest.find(',', start);
-            p_argument(trimmed(rest.substr(start, comma - start)));
-            if (comma == View::npos)
-                break;
-            start = comma + 1;
-        }
-    }
-    return true;
-}
-} // namespace
-
-bool MiniVDNParser::splitAction(std::string_view p_line, std::string& p_word,
-                                std::vector<std::string>& p_arguments)
-{
-    p_word.clear();
-    p_arguments.clear();
-    return splitActionWords(p_line, p_word,
-                            [&p_arguments](View p_text) { p_arguments.emplace_back(p_text); });
-}
-
-bool MiniVDNParser::splitAction(std::string_view p_line, std::vector<std::string>& p_words)
-{
-    // The strings the list holds already are written over, so that a list used for line after
-    // line keeps its storage.
-    if (p_words.empty())
-        p_words.emplace_back();
-    std::size_t count = 1;
-    const bool action = splitActionWords(p_line, p_words.front(), [&p_words, &count](View p_text) {
+    std::size_t count = 0;
+    const auto add = [&p_words, &count](View p_text) {
         if (count < p_words.size())
             p_words[count].assign(p_text);
         else
             p_words.emplace_back(p_text);
         ++count;
-    });
-    p_words.resize(action ? count : 0);
-    return action;
+    };
+    add(word);
+    if (hasArguments) {
+        // Every "," separates a word, each trimmed; "> word," still has one (empty) word.
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = rest.find(',', start);
+            add(trimmed(rest.substr(start, comma - start)));
+            if (comma == View::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    p_words.resize(count);
+    return true;
 }
 
 // A report quotes a line only so far: a line of a hundred megabytes would otherwise be written

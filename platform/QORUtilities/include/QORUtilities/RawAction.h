@@ -34,15 +34,11 @@ public:
         {
             return *(m_begin + static_cast<std::ptrdiff_t>(p_index));
         }
-        const std::string& front() const { return *m_begin; }
-        const std::string& back() const { return *(m_end - 1); }
         explicit operator std::vector<std::string>() const
         {
             return std::vector<std::string>(m_begin, m_end);
         }
 
-        bool operator==(const Arguments& p_other) const;
-        bool operator!=(const Arguments& p_other) const { return !(*this == p_other); }
         friend bool operator==(const Arguments& p_left, const std::vector<std::string>& p_right);
         friend bool operator==(const std::vector<std::string>& p_left, const Arguments& p_right)
         {

@@ -179,12 +179,8 @@ public:
     // each word trimmed, empty words kept; nothing after the word gives no argument words.
     // The comment is removed first. A line that is not an action line gives no words.
     static std::vector<std::string> splitAction(const std::string& p_line);
-    // The same words as the action word and its arguments; false (both left empty) when the line
-    // is not an action line.
-    static bool splitAction(std::string_view p_line, std::string& p_word,
-                            std::vector<std::string>& p_arguments);
-    // The same words into one list, action word first (no words when the line is not an action
-    // line); the strings p_words held are reused.
+    // The same words into p_words; false (no words) when the line is not an action line. The
+    // strings p_words held are reused.
     static bool splitAction(std::string_view p_line, std::vector<std::string>& p_words);
 
     // The line without its comment ("#" outside double quotes), trimmed.
